@@ -1,0 +1,82 @@
+#include "janelas.h"
+
+#include "plataforma.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QScreen>
+#include <QWindow>
+
+namespace Janelas {
+
+void centralizar(QWidget *janela)
+{
+    QScreen *tela = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow *>(w) && w->objectName() == QLatin1String("frmprincipal")) {
+            tela = w->screen();
+            break;
+        }
+    }
+    if (!tela)
+        tela = QGuiApplication::primaryScreen();
+    if (!tela)
+        return;
+    janela->adjustSize();
+    QRect area = janela->frameGeometry();
+    area.moveCenter(tela->availableGeometry().center());
+    janela->move(area.topLeft());
+}
+
+} // namespace Janelas
+
+void NoTopo(const QString &modo, QWidget *janela)
+{
+    bool topo;
+    if (modo == QLatin1String("ativo"))
+        topo = true;
+    else if (modo == QLatin1String("desativo"))
+        topo = false;
+    else
+        return;
+    if (!janela || janela->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == topo)
+        return;
+    // Told to the window system directly, so the window is neither hidden nor moved.
+    Qt::WindowFlags flags = janela->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, topo);
+    janela->overrideWindowFlags(flags);
+    if (QWindow *janelaSistema = janela->windowHandle())
+        janelaSistema->setFlags(flags);
+}
+
+void AbrirArquivo(const QString &arquivo, QWidget *)
+{
+    const QUrl url = arquivo.contains(QLatin1String("://")) ? QUrl(arquivo) : QUrl::fromLocalFile(arquivo);
+    Plataforma::atual().abrirEndereco(url);
+}
+
+namespace {
+
+class FiltroTeclas : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *evento) override
+    {
+        if (evento->type() != QEvent::KeyPress)
+            return false;
+        const auto *tecla = static_cast<QKeyEvent *>(evento);
+        return !tecla->text().isEmpty() && tecla->text().at(0).isPrint();
+    }
+};
+
+} // namespace
+
+void descartarTeclas(QComboBox *caixa)
+{
+    caixa->installEventFilter(new FiltroTeclas(caixa));
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QComboBox;
+
+// One open instance per window class: closing a window deletes it, so the next opening starts afresh.
+namespace Janelas {
+
+template <class T>
+QPointer<T> &instancia()
+{
+    static QPointer<T> janela;
+    return janela;
+}
+
+// Centres a window on the screen of the main window.
+void centralizar(QWidget *janela);
+
+} // namespace Janelas
+
+// The open window of class T, or nullptr.
+template <class T>
+T *aberta()
+{
+    return Janelas::instancia<T>().data();
+}
+
+// Shows the open window of class T, creating it first when none is open.
+template <class T>
+T *mostrar()
+{
+    QPointer<T> &janela = Janelas::instancia<T>();
+    if (!janela) {
+        janela = new T;
+        janela->setAttribute(Qt::WA_DeleteOnClose);
+        Janelas::centralizar(janela);
+    }
+    janela->show();
+    janela->raise();
+    janela->activateWindow();
+    return janela;
+}
+
+// "ativo" keeps the window above the others, "desativo" takes that off; any other mode does nothing.
+void NoTopo(const QString &modo, QWidget *janela);
+
+// Hands a file path or an address to the desktop's default handler; failures are silent.
+void AbrirArquivo(const QString &arquivo, QWidget *janela);
+
+// Discards typed characters, so the box only changes by picking an item from its list.
+void descartarTeclas(QComboBox *caixa);

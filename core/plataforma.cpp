@@ -1,0 +1,87 @@
+#include "plataforma.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+PlataformaReal real;
+Plataforma *instalada = &real;
+}
+
+Plataforma &Plataforma::atual()
+{
+    return *instalada;
+}
+
+void Plataforma::instalar(Plataforma *plataforma)
+{
+    instalada = plataforma ? plataforma : &real;
+}
+
+QMessageBox::StandardButton PlataformaReal::mensagem(QWidget *pai, const QString &texto, const QString &titulo,
+                                                     QMessageBox::Icon icone, QMessageBox::StandardButtons botoes)
+{
+    QMessageBox caixa(icone, titulo, texto, botoes, pai);
+    return static_cast<QMessageBox::StandardButton>(caixa.exec());
+}
+
+QString PlataformaReal::entrada(QWidget *pai, const QString &pergunta, const QString &titulo,
+                                const QString &proposto)
+{
+    bool ok = false;
+    const QString resposta = QInputDialog::getText(pai, titulo, pergunta, QLineEdit::Normal, proposto, &ok);
+    return ok ? resposta : QString();
+}
+
+QString PlataformaReal::arquivoAbrir(QWidget *pai, const QString &titulo, const QString &filtro,
+                                     const QString &nome)
+{
+    return QFileDialog::getOpenFileName(pai, titulo, nome, filtroQt(filtro));
+}
+
+QString PlataformaReal::arquivoSalvar(QWidget *pai, const QString &titulo, const QString &filtro,
+                                      const QString &nome)
+{
+    return QFileDialog::getSaveFileName(pai, titulo, nome, filtroQt(filtro));
+}
+
+bool PlataformaReal::abrirEndereco(const QUrl &endereco)
+{
+    return endereco.isValid() && QDesktopServices::openUrl(endereco);
+}
+
+bool PlataformaReal::iniciarPrograma(const QStringList &candidatos)
+{
+    for (const QString &nome : candidatos) {
+        const QString caminho = QStandardPaths::findExecutable(nome);
+        if (!caminho.isEmpty())
+            return QProcess::startDetached(caminho, {});
+    }
+    return false;
+}
+
+void PlataformaReal::bipe()
+{
+    QApplication::beep();
+}
+
+QDateTime PlataformaReal::agora()
+{
+    return QDateTime::currentDateTime();
+}
+
+QString filtroQt(const QString &filtro)
+{
+    const QStringList partes = filtro.split(u'|');
+    QStringList entradas;
+    for (qsizetype i = 0; i + 1 < partes.size(); i += 2) {
+        QString padroes = partes[i + 1];
+        padroes.replace(u';', u' ');
+        entradas << partes[i] + QStringLiteral(" (") + padroes + u')';
+    }
+    return entradas.join(QStringLiteral(";;"));
+}

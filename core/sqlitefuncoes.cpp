@@ -1,0 +1,283 @@
+#include "sqlitefuncoes.h"
+
+#include <QChar>
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+char32_t decodificar(const unsigned char *&p, const unsigned char *fim)
+{
+    const unsigned c = *p++;
+    if (c < 0x80)
+        return c;
+    int seguintes;
+    char32_t valor;
+    if ((c & 0xE0) == 0xC0) {
+        seguintes = 1;
+        valor = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        seguintes = 2;
+        valor = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        seguintes = 3;
+        valor = c & 0x07;
+    } else {
+        return 0xFFFD;
+    }
+    for (int i = 0; i < seguintes; ++i) {
+        if (p >= fim || (*p & 0xC0) != 0x80)
+            return 0xFFFD;
+        valor = (valor << 6) | (*p++ & 0x3F);
+    }
+    return valor;
+}
+
+void codificar(char32_t c, std::string &saida)
+{
+    if (c < 0x80) {
+        saida.push_back(char(c));
+    } else if (c < 0x800) {
+        saida.push_back(char(0xC0 | (c >> 6)));
+        saida.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        saida.push_back(char(0xE0 | (c >> 12)));
+        saida.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        saida.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        saida.push_back(char(0xF0 | (c >> 18)));
+        saida.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+        saida.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        saida.push_back(char(0x80 | (c & 0x3F)));
+    }
+}
+
+inline char32_t dobrarLetra(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return QChar::toCaseFolded(c);
+}
+
+// Case-folds UTF-8 text; ASCII bytes take the short road.
+void dobrar(const unsigned char *texto, int tamanho, std::string &saida)
+{
+    saida.clear();
+    const unsigned char *p = texto;
+    const unsigned char *fim = texto + tamanho;
+    while (p < fim) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            saida.push_back(char((c >= 'A' && c <= 'Z') ? c + 32 : c));
+            ++p;
+        } else {
+            codificar(dobrarLetra(decodificar(p, fim)), saida);
+        }
+    }
+}
+
+constexpr char32_t Qualquer = 0xFFFFFFFF; // "%"
+constexpr char32_t Um = 0xFFFFFFFE;       // "_"
+
+struct Padrao
+{
+    char32_t escape = 0;
+    std::vector<char32_t> simbolos;   // folded letters and the two wildcards
+    bool temUm = false;
+    std::vector<std::string> trechos; // without "_": the literal runs between the "%"
+};
+
+Padrao compilar(const unsigned char *texto, int tamanho, char32_t escape)
+{
+    Padrao padrao;
+    padrao.escape = escape;
+    const unsigned char *p = texto;
+    const unsigned char *fim = texto + tamanho;
+    while (p < fim) {
+        char32_t c = decodificar(p, fim);
+        if (escape && c == escape && p < fim) {
+            padrao.simbolos.push_back(dobrarLetra(decodificar(p, fim)));
+        } else if (c == '%') {
+            if (padrao.simbolos.empty() || padrao.simbolos.back() != Qualquer)
+                padrao.simbolos.push_back(Qualquer);
+        } else if (c == '_') {
+            padrao.simbolos.push_back(Um);
+            padrao.temUm = true;
+        } else {
+            padrao.simbolos.push_back(dobrarLetra(c));
+        }
+    }
+    if (!padrao.temUm) {
+        padrao.trechos.emplace_back();
+        for (char32_t s : padrao.simbolos) {
+            if (s == Qualquer)
+                padrao.trechos.emplace_back();
+            else
+                codificar(s, padrao.trechos.back());
+        }
+    }
+    return padrao;
+}
+
+bool casaTrechos(const Padrao &padrao, std::string_view t)
+{
+    const auto &trechos = padrao.trechos;
+    const size_t ultimo = trechos.size() - 1;
+    if (ultimo == 0)
+        return t == trechos[0];
+    if (!t.starts_with(trechos[0]))
+        return false;
+    t.remove_prefix(trechos[0].size());
+    if (!t.ends_with(trechos[ultimo]))
+        return false;
+    t.remove_suffix(trechos[ultimo].size());
+    for (size_t i = 1; i < ultimo; ++i) {
+        const std::string &trecho = trechos[i];
+        if (trecho.empty())
+            continue;
+        const void *achado = memmem(t.data(), t.size(), trecho.data(), trecho.size());
+        if (!achado)
+            return false;
+        t.remove_prefix(static_cast<const char *>(achado) - t.data() + trecho.size());
+    }
+    return true;
+}
+
+bool casaSimbolos(const Padrao &padrao, const std::string &dobrado)
+{
+    std::vector<char32_t> texto;
+    texto.reserve(dobrado.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(dobrado.data());
+    const auto *fim = p + dobrado.size();
+    while (p < fim)
+        texto.push_back(decodificar(p, fim));
+
+    const auto &s = padrao.simbolos;
+    size_t i = 0, j = 0, estrela = size_t(-1), marca = 0;
+    while (i < texto.size()) {
+        if (j < s.size() && (s[j] == Um || s[j] == texto[i])) {
+            ++i;
+            ++j;
+        } else if (j < s.size() && s[j] == Qualquer) {
+            estrela = j++;
+            marca = i;
+        } else if (estrela != size_t(-1)) {
+            j = estrela + 1;
+            i = ++marca;
+        } else {
+            return false;
+        }
+    }
+    while (j < s.size() && s[j] == Qualquer)
+        ++j;
+    return j == s.size();
+}
+
+void apagarPadrao(void *p)
+{
+    delete static_cast<Padrao *>(p);
+}
+
+void funcaoLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    char32_t escape = 0;
+    if (argc == 3) {
+        const auto *e = sqlite3_value_text(argv[2]);
+        const int n = sqlite3_value_bytes(argv[2]);
+        if (!e)
+            return;
+        const unsigned char *p = e;
+        escape = n > 0 ? decodificar(p, e + n) : 0;
+        if (n == 0 || p != e + n) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+    }
+    const auto *padraoTexto = sqlite3_value_text(argv[0]);
+    const int padraoTamanho = sqlite3_value_bytes(argv[0]);
+    const auto *texto = sqlite3_value_text(argv[1]);
+    const int tamanho = sqlite3_value_bytes(argv[1]);
+    if (!padraoTexto || !texto)
+        return;
+
+    // The pattern is a constant of the statement: compile it once and keep it with the argument.
+    auto *padrao = static_cast<Padrao *>(sqlite3_get_auxdata(ctx, 0));
+    if (!padrao || padrao->escape != escape) {
+        sqlite3_set_auxdata(ctx, 0, new Padrao(compilar(padraoTexto, padraoTamanho, escape)), apagarPadrao);
+        padrao = static_cast<Padrao *>(sqlite3_get_auxdata(ctx, 0));
+        if (!padrao) {
+            sqlite3_result_error_nomem(ctx);
+            return;
+        }
+    }
+
+    thread_local std::string dobrado;
+    dobrar(texto, tamanho, dobrado);
+    sqlite3_result_int(ctx, padrao->temUm ? casaSimbolos(*padrao, dobrado) : casaTrechos(*padrao, dobrado));
+}
+
+int comparaSemCaso(void *, int n1, const void *v1, int n2, const void *v2)
+{
+    const auto *p1 = static_cast<const unsigned char *>(v1);
+    const auto *p2 = static_cast<const unsigned char *>(v2);
+    const auto *f1 = p1 + n1;
+    const auto *f2 = p2 + n2;
+    while (p1 < f1 && p2 < f2) {
+        const char32_t a = dobrarLetra(decodificar(p1, f1));
+        const char32_t b = dobrarLetra(decodificar(p2, f2));
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    if (p1 < f1)
+        return 1;
+    return p2 < f2 ? -1 : 0;
+}
+
+int comparaPtBr(void *, int n1, const void *v1, int n2, const void *v2)
+{
+    static const QCollator colacao = [] {
+        QCollator c(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const QString a = QString::fromUtf8(static_cast<const char *>(v1), n1);
+    const QString b = QString::fromUtf8(static_cast<const char *>(v2), n2);
+    if (const int r = colacao.compare(a, b))
+        return r < 0 ? -1 : 1;
+    // Names equal to the reader still need one fixed order for the index.
+    const int r = std::memcmp(v1, v2, size_t(std::min(n1, n2)));
+    if (r)
+        return r < 0 ? -1 : 1;
+    return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+}
+
+} // namespace
+
+namespace Banco {
+
+int registrarColacoes(sqlite3 *handle)
+{
+    int rc = sqlite3_create_collation_v2(handle, "PTBR", SQLITE_UTF8, nullptr, comparaPtBr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_collation_v2(handle, "SEMCASO", SQLITE_UTF8, nullptr, comparaSemCaso, nullptr);
+    return rc;
+}
+
+int registrarLike(sqlite3 *handle)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+    int rc = sqlite3_create_function_v2(handle, "like", 2, flags, nullptr, funcaoLike, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(handle, "like", 3, flags, nullptr, funcaoLike, nullptr, nullptr, nullptr);
+    return rc;
+}
+
+} // namespace Banco

@@ -1,0 +1,88 @@
+#include "textos.h"
+
+namespace Textos {
+
+QString aparar(QStringView texto)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && texto[inicio] == u' ')
+        ++inicio;
+    while (fim > inicio && texto[fim - 1] == u' ')
+        --fim;
+    return texto.sliced(inicio, fim - inicio).toString();
+}
+
+QString dataBanco(const QDate &data)
+{
+    return data.isValid() ? data.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+}
+
+namespace {
+
+// Reads two or four digits at `pos`; -1 when any of them is not a digit.
+int digitos(QStringView t, qsizetype pos, qsizetype quantos)
+{
+    int valor = 0;
+    for (qsizetype i = pos; i < pos + quantos; ++i) {
+        const char16_t c = t[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        valor = valor * 10 + (c - u'0');
+    }
+    return valor;
+}
+
+// Lists read a date per row: parse by hand rather than through a format string.
+QDate lerData(QStringView texto, bool anoPrimeiro)
+{
+    qsizetype inicio = 0;
+    qsizetype fim = texto.size();
+    while (inicio < fim && texto[inicio] == u' ')
+        ++inicio;
+    while (fim > inicio && texto[fim - 1] == u' ')
+        --fim;
+    const QStringView t = texto.sliced(inicio, fim - inicio);
+    if (t.size() != 10)
+        return {};
+    const qsizetype barra1 = anoPrimeiro ? 4 : 2;
+    const qsizetype barra2 = anoPrimeiro ? 7 : 5;
+    if (t[barra1] != u'/' || t[barra2] != u'/')
+        return {};
+    const int ano = anoPrimeiro ? digitos(t, 0, 4) : digitos(t, 6, 4);
+    const int mes = anoPrimeiro ? digitos(t, 5, 2) : digitos(t, 3, 2);
+    const int dia = anoPrimeiro ? digitos(t, 8, 2) : digitos(t, 0, 2);
+    if (ano < 0 || mes < 0 || dia < 0)
+        return {};
+    return QDate(ano, mes, dia);
+}
+
+} // namespace
+
+QDate lerDataBanco(QStringView texto)
+{
+    return lerData(texto, true);
+}
+
+QString dataTela(const QDate &data)
+{
+    return data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QDate lerDataTela(QStringView texto)
+{
+    return lerData(texto, false);
+}
+
+QString bancoParaTela(const QString &texto)
+{
+    const QDate data = lerDataBanco(texto);
+    return data.isValid() ? dataTela(data) : texto;
+}
+
+QString textoDias(qint64 dias)
+{
+    return QString::number(dias) + QStringLiteral(" dias");
+}
+
+} // namespace Textos

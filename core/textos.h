@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+// Stored encodings and date texts shared by every window.
+namespace Textos {
+
+// Removes leading and trailing blanks (spaces only: line breaks of notes stay).
+QString aparar(QStringView texto);
+// Trimmed.
+inline QString T(QStringView texto) { return aparar(texto); }
+// Trimmed, then one blank appended: empty input is stored as a single blank.
+inline QString Tmais(QStringView texto) { return aparar(texto) + u' '; }
+
+// "yyyy/mm/dd", the stored and queried form.
+QString dataBanco(const QDate &data);
+// Reads a stored "yyyy/mm/dd", trailing blank allowed; invalid when it is not a date.
+QDate lerDataBanco(QStringView texto);
+// "dd/mm/yyyy", the shown form.
+QString dataTela(const QDate &data);
+QDate lerDataTela(QStringView texto);
+// The stored date rewritten as shown; a text that is not a date comes back unchanged.
+QString bancoParaTela(const QString &texto);
+
+// "N dias", with no singular form.
+QString textoDias(qint64 dias);
+
+} // namespace Textos

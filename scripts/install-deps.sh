@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Lumaro needs to build, run and test. Safe to run again.
+set -euo pipefail
+
+pacotes=(
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 libsqlite3-dev
+  qt6-translations-l10n adwaita-icon-theme fonts-dejavu-core cmake ninja-build g++ make
+)
+
+faltando=()
+for p in "${pacotes[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || faltando+=("$p")
+done
+[ ${#faltando[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -q
+"${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${faltando[@]}"

@@ -1,0 +1,70 @@
+#include "ambiente.h"
+
+#include "banco.h"
+#include "configuracoes.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QWidget>
+
+namespace Ambiente {
+
+namespace {
+const QString NomeTeste = QStringLiteral("teste-arquivo");
+}
+
+void limpar()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Banco::fechar();
+    QSqlDatabase::removeDatabase(NomeTeste);
+    QFile::remove(Banco::caminhoLocal());
+    QSettings(Configuracoes::Aplicacao, Configuracoes::Aplicacao).clear();
+}
+
+QSqlDatabase arquivo()
+{
+    if (!QFile::exists(Banco::caminhoLocal())) {
+        const QString erro = Banco::abrir(QStringLiteral("teste-criar"), Banco::caminhoLocal(),
+                                          Configuracoes::SenhaPadrao, true);
+        QSqlDatabase::removeDatabase(QStringLiteral("teste-criar"));
+        if (!erro.isEmpty())
+            qFatal("%s", qPrintable(erro));
+    }
+    if (QSqlDatabase::contains(NomeTeste))
+        return QSqlDatabase::database(NomeTeste);
+    // The program's own opening registers the collations that the indexes need.
+    const QString erro = Banco::abrir(NomeTeste, Banco::caminhoLocal(), Configuracoes::SenhaPadrao, false);
+    if (!erro.isEmpty())
+        qFatal("%s", qPrintable(erro));
+    return QSqlDatabase::database(NomeTeste);
+}
+
+void executar(const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(arquivo());
+    q.prepare(sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+QVariant ler(const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q(arquivo());
+    q.prepare(sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q.next() ? q.value(0) : QVariant();
+}
+
+} // namespace Ambiente

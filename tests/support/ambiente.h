@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTest>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+// Every test program runs on its own data folder and settings file, and each test starts from
+// no database and no settings.
+namespace Ambiente {
+
+// Closes every window and drops the connection, the local database and the settings.
+void limpar();
+
+// A plain connection to the local file, to look at what the program stored.
+QSqlDatabase arquivo();
+
+// Runs `sql` on the local file (created by the program first) and fails the test when it fails.
+void executar(const QString &sql, const QVariantList &valores = {});
+
+// The first column of the first row of `sql`, read straight from the local file.
+QVariant ler(const QString &sql, const QVariantList &valores = {});
+
+} // namespace Ambiente
+
+#define LUMARO_TEST_MAIN(Classe)                                                                   \
+    int main(int argc, char **argv)                                                                \
+    {                                                                                              \
+        QTemporaryDir pasta;                                                                       \
+        qputenv("XDG_DATA_HOME", (pasta.path() + "/dados").toUtf8());                              \
+        qputenv("XDG_CONFIG_HOME", (pasta.path() + "/config").toUtf8());                           \
+        qputenv("QTEST_FUNCTION_TIMEOUT", "60000");                                                \
+        QApplication app(argc, argv);                                                              \
+        app.setOrganizationName(QStringLiteral("Lumaro"));                                         \
+        app.setApplicationName(QStringLiteral("Lumaro"));                                          \
+        app.setQuitOnLastWindowClosed(false);                                                      \
+        Classe teste;                                                                              \
+        return QTest::qExec(&teste, argc, argv);                                                   \
+    }

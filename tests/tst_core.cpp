@@ -1,0 +1,471 @@
+#include "ambiente.h"
+#include "plataformafalsa.h"
+
+#include "banco.h"
+#include "configuracoes.h"
+#include "janelas.h"
+#include "linhas.h"
+#include "listatabela.h"
+#include "seletordata.h"
+#include "textos.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWindow>
+
+#include <thread>
+
+namespace {
+
+QString lerConfiguracao(const QString &chave)
+{
+    QSettings s(Configuracoes::Aplicacao, Configuracoes::Aplicacao);
+    s.beginGroup(Configuracoes::Secao);
+    return s.value(chave).toString();
+}
+
+QStringList nomes(const QString &sql, const QVariantList &valores = {})
+{
+    QSqlQuery q(Conexao());
+    q.prepare(sql);
+    for (const QVariant &v : valores)
+        q.addBindValue(v);
+    if (!q.exec())
+        qWarning() << q.lastError().text();
+    QStringList lidos;
+    while (q.next())
+        lidos << q.value(0).toString();
+    return lidos;
+}
+
+void inserirContatos(const QStringList &lista)
+{
+    for (const QString &nome : lista)
+        Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {nome});
+}
+
+} // namespace
+
+class tst_core : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { Ambiente::limpar(); }
+
+    void codificacoes_data();
+    void codificacoes();
+    void datas_data();
+    void datas();
+    void estatus_data();
+    void estatus();
+
+    void bancoLocalCriadoNoPrimeiroUso();
+    void falhaDeAbertura_data();
+    void falhaDeAbertura();
+    void bancoEmRede();
+    void senhaGuardadaSoComoResumo();
+    void escritaDesfeitaQuandoUmPassoFalha();
+    void escritaConcorrenteEspera();
+
+    void likeSemCaso_data();
+    void likeSemCaso();
+    void likeComEscape();
+    void ordemPorNome();
+    void grupoUnicoSemCaso();
+
+    void listaTabela();
+    void seletorData();
+    void noTopo();
+    void filtroDeArquivos();
+};
+
+void tst_core::codificacoes_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("t");
+    QTest::addColumn<QString>("tmais");
+    QTest::newRow("vazio") << "" << "" << " ";
+    QTest::newRow("brancos") << "   " << "" << " ";
+    QTest::newRow("em volta") << "  Rio de Janeiro  " << "Rio de Janeiro" << "Rio de Janeiro ";
+    QTest::newRow("quebras ficam") << " linha 1\nlinha 2\n " << "linha 1\nlinha 2\n" << "linha 1\nlinha 2\n ";
+}
+
+void tst_core::codificacoes()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, t);
+    QFETCH(QString, tmais);
+    QCOMPARE(Textos::T(texto), t);
+    QCOMPARE(Textos::Tmais(texto), tmais);
+}
+
+void tst_core::datas_data()
+{
+    QTest::addColumn<QString>("guardado");
+    QTest::addColumn<QString>("mostrado");
+    QTest::newRow("com branco") << "1980/05/17 " << "17/05/1980";
+    QTest::newRow("sem branco") << "2026/12/31" << "31/12/2026";
+    QTest::newRow("não é data") << "abc " << "abc ";
+    QTest::newRow("dia inválido") << "2026/02/30" << "2026/02/30";
+    QTest::newRow("branco só") << " " << " ";
+}
+
+void tst_core::datas()
+{
+    QFETCH(QString, guardado);
+    QFETCH(QString, mostrado);
+    QCOMPARE(Textos::bancoParaTela(guardado), mostrado);
+    const QDate data = Textos::lerDataBanco(guardado);
+    if (data.isValid()) {
+        QCOMPARE(Textos::dataBanco(data), Textos::aparar(guardado));
+        QCOMPARE(Textos::lerDataTela(mostrado), data);
+    }
+}
+
+void tst_core::estatus_data()
+{
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<QString>("estatus");
+    QTest::newRow("hoje") << "2026/12/31" << "0 dias";
+    QTest::newRow("amanhã") << "2027/01/01" << "1 dias";
+    QTest::newRow("semana passada") << "2026/12/24" << "-7 dias";
+    QTest::newRow("ilegível") << "31/12/2026" << "";
+}
+
+void tst_core::estatus()
+{
+    QFETCH(QString, data);
+    QFETCH(QString, estatus);
+    QCOMPARE(textoEstatus(data, QDate(2026, 12, 31)), estatus);
+}
+
+void tst_core::bancoLocalCriadoNoPrimeiroUso()
+{
+    PlataformaFalsa plataforma;
+    QVERIFY(!QFile::exists(Banco::caminhoLocal()));
+    ConectarBanco();
+    QVERIFY(Conexao().isOpen());
+    QVERIFY(plataforma.mensagens.isEmpty());
+    QVERIFY(QFile::exists(Banco::caminhoLocal()));
+    QCOMPARE(nomes(QStringLiteral("select mes from anotacoes")),
+             QStringList({"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO", "JULHO", "AGOSTO",
+                          "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"}));
+    QCOMPARE(nomes(QStringLiteral("PRAGMA journal_mode")), QStringList({"delete"}));
+
+    // A second opening finds the same file and adds nothing.
+    ConectarBanco();
+    QCOMPARE(nomes(QStringLiteral("select count(*) from anotacoes")), QStringList({"12"}));
+}
+
+void tst_core::falhaDeAbertura_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("descricao");
+    QTest::newRow("SemRede em minúsculas") << "semrede" << "não foi encontrado";
+    QTest::newRow("caminho inalcançável") << "inalcancavel" << "não foi encontrado";
+    QTest::newRow("não é banco") << "texto" << "não é um banco de dados";
+    QTest::newRow("banco de outro programa") << "outro" << "não é um banco de dados do Lumaro";
+    QTest::newRow("senha errada") << "senha" << "senha do banco de dados não confere";
+}
+
+void tst_core::falhaDeAbertura()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, descricao);
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("rede.mdb"));
+    Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
+    if (caso == QLatin1String("semrede")) {
+        Configuracoes::gravar(Configuracoes::RedeLocal, QStringLiteral("semrede"));
+    } else if (caso == QLatin1String("inalcancavel")) {
+        Configuracoes::gravar(Configuracoes::RedeLocal, QStringLiteral("/mnt/servidor-ausente/dados.mdb"));
+    } else if (caso == QLatin1String("texto")) {
+        QFile arquivo(caminho);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(QByteArray(4096, 'x'));
+        arquivo.close();
+        Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    } else if (caso == QLatin1String("outro")) {
+        {
+            QSqlDatabase outro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outro"));
+            outro.setDatabaseName(caminho);
+            QVERIFY(outro.open());
+            QVERIFY(QSqlQuery(outro).exec(QStringLiteral("CREATE TABLE agenda (nome TEXT)")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outro"));
+        Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    } else {
+        QVERIFY(Banco::abrir(QStringLiteral("criar"), caminho, QStringLiteral("outra senha"), true).isEmpty());
+        QSqlDatabase::removeDatabase(QStringLiteral("criar"));
+        Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    }
+
+    ConectarBanco();
+    QVERIFY(!Conexao().isOpen());
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    const auto &m = plataforma.mensagens.first();
+    QVERIFY2(m.texto.startsWith(QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: ")), qPrintable(m.texto));
+    QVERIFY2(m.texto.endsWith(QStringLiteral(" o banco de dados foi definido como local, reinicie o software.")), qPrintable(m.texto));
+    QVERIFY2(m.texto.contains(descricao), qPrintable(m.texto));
+    QVERIFY(!m.texto.contains(QStringLiteral("outra senha")));
+    QCOMPARE(m.titulo, QStringLiteral("Erro"));
+    QCOMPARE(m.icone, QMessageBox::Critical);
+    QCOMPARE(m.botoes, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("0"));
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), QStringLiteral("SemRede"));
+
+    // A query on the unopened connection fails quietly; the next call opens the local file.
+    QVERIFY(nomes(QStringLiteral("select nome from agenda")).isEmpty());
+    ConectarBanco();
+    QVERIFY(Conexao().isOpen());
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(QFileInfo(Conexao().databaseName().section(u'?', 0, 0)).fileName(), QStringLiteral("dados.mdb"));
+}
+
+void tst_core::bancoEmRede()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
+    QVERIFY(Banco::abrir(QStringLiteral("criar"), caminho, Configuracoes::SenhaPadrao, true).isEmpty());
+    QSqlDatabase::removeDatabase(QStringLiteral("criar"));
+    Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+
+    ConectarBanco();
+    QVERIFY(plataforma.mensagens.isEmpty());
+    QVERIFY(QSqlQuery(Conexao()).exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Trabalho')")));
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo")), QStringList({"Trabalho"}));
+    // The network file is used, not the local one.
+    QVERIFY(!QFile::exists(Banco::caminhoLocal()));
+}
+
+void tst_core::senhaGuardadaSoComoResumo()
+{
+    ConectarBanco();
+    Banco::fechar();
+    QFile arquivo(Banco::caminhoLocal());
+    QVERIFY(arquivo.open(QIODevice::ReadOnly));
+    QVERIFY(!arquivo.readAll().contains(Configuracoes::SenhaPadrao.toUtf8()));
+}
+
+void tst_core::escritaDesfeitaQuandoUmPassoFalha()
+{
+    ConectarBanco();
+    QString erro;
+    const bool ok = Banco::escrever(
+        [](QSqlDatabase &db, QString &motivo) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Amigos')"));
+            if (q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('AMIGOS')")))
+                return true;
+            motivo = Banco::descricao(q.lastError());
+            return false;
+        },
+        &erro);
+    QVERIFY(!ok);
+    QCOMPARE(erro, QStringLiteral("já existe um registro com este valor."));
+    QCOMPARE(nomes(QStringLiteral("select count(*) from grupo")), QStringList({"0"}));
+}
+
+void tst_core::escritaConcorrenteEspera()
+{
+    ConectarBanco();
+    // Another program holds the write lock for a moment: our save waits for it instead of failing.
+    QSemaphore travado;
+    std::thread outroPrograma([&travado] {
+        {
+            QVERIFY(Banco::abrir(QStringLiteral("outro-programa"), Banco::caminhoLocal(),
+                                 Configuracoes::SenhaPadrao, false).isEmpty());
+            QSqlDatabase db = QSqlDatabase::database(QStringLiteral("outro-programa"));
+            QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
+            QSqlQuery(db).exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Deles')"));
+            travado.release();
+            QThread::msleep(300);
+            QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("outro-programa"));
+    });
+    travado.acquire();
+    QString erro;
+    const bool ok = Banco::escrever(
+        [](QSqlDatabase &db, QString &) {
+            return QSqlQuery(db).exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Nossos')"));
+        },
+        &erro);
+    outroPrograma.join();
+    QVERIFY2(ok, qPrintable(erro));
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo order by nome")), QStringList({"Deles", "Nossos"}));
+}
+
+void tst_core::likeSemCaso_data()
+{
+    QTest::addColumn<QString>("padrao");
+    QTest::addColumn<QStringList>("achados");
+    QTest::newRow("ana") << "%ana%" << QStringList{"Ana", "JULIANA", "Mariana"};
+    QTest::newRow("acentos em maiúsculas") << "%ÁLVARO%" << QStringList{"álvaro Souza"};
+    QTest::newRow("março") << "%MARÇO%" << QStringList{"Feira de março"};
+    QTest::newRow("apóstrofo") << "%d'ávila%" << QStringList{"Pedro D'ÁVILA"};
+    QTest::newRow("sublinhado é um caractere") << "_na" << QStringList{"Ana"};
+    QTest::newRow("sublinhado e acento") << "%jo_o%" << QStringList{"JOÃO"};
+    QTest::newRow("prefixo") << "mar%" << QStringList{"Mariana"};
+    QTest::newRow("sufixo") << "%ANA" << QStringList{"Ana", "JULIANA", "Mariana"};
+    QTest::newRow("exato") << "joão" << QStringList{"JOÃO"};
+    QTest::newRow("trechos em ordem") << "%ju%na%" << QStringList{"JULIANA"};
+    QTest::newRow("nenhum") << "%xyz%" << QStringList{};
+    QTest::newRow("tudo") << "%" << QStringList{"álvaro Souza", "Ana", "Feira de março", "JOÃO", "JULIANA", "Mariana", "Pedro D'ÁVILA"};
+}
+
+void tst_core::likeSemCaso()
+{
+    QFETCH(QString, padrao);
+    QFETCH(QStringList, achados);
+    ConectarBanco();
+    inserirContatos({"Mariana", "JULIANA", "Ana", "álvaro Souza", "JOÃO", "Pedro D'ÁVILA", "Feira de março"});
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by nome"), {padrao}), achados);
+}
+
+void tst_core::likeComEscape()
+{
+    ConectarBanco();
+    inserirContatos({"100% Ótimo", "100 por cento"});
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? escape '!' order by nome"), {"%0!%%"}),
+             QStringList({"100% Ótimo"}));
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by nome"), {"%0%"}),
+             QStringList({"100 por cento", "100% Ótimo"}));
+}
+
+void tst_core::ordemPorNome()
+{
+    ConectarBanco();
+    inserirContatos({"Zé", "bruno", "Álvaro", "ana", "Ana", "Érica", "Eduardo"});
+    const QStringList ordem = nomes(QStringLiteral("select nome from agenda order by nome"));
+    // Letter case and accents only break ties, in one fixed order.
+    QCOMPARE(ordem, QStringList({"Álvaro", "Ana", "ana", "bruno", "Eduardo", "Érica", "Zé"}));
+    // The index gives the order: no sort step over the whole table.
+    QSqlQuery q(Conexao());
+    QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN select * from agenda order by nome")));
+    QString detalhe;
+    while (q.next())
+        detalhe += q.value(3).toString() + u'\n';
+    QVERIFY2(detalhe.contains(QStringLiteral("agenda_nome")) && !detalhe.contains(QStringLiteral("TEMP B-TREE")),
+             qPrintable(detalhe));
+}
+
+void tst_core::grupoUnicoSemCaso()
+{
+    ConectarBanco();
+    QSqlQuery q(Conexao());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Família')")));
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('FAMÍLIA')")));
+    QVERIFY(!q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('família')")));
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Familia')")));
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo where nome = ? collate SEMCASO"), {"FAMÍLIA"}),
+             QStringList({"Família"}));
+}
+
+void tst_core::listaTabela()
+{
+    ListaTabela lista;
+    lista.definirColunas({{"A", 50, 0}, {"B", 0, 1}, {"C", 80, 2}});
+    QCOMPARE(lista.selecionada(), -1);
+    LinhasLista linhas(3);
+    linhas.adicionar({"a1", "b1", "c1"}, 10);
+    linhas.novaLinha(20);
+    linhas.celula(u"a2");
+    linhas.adicionar({"a3", "", "c3"}, 30);
+    lista.definirLinhas(std::move(linhas));
+
+    QCOMPARE(lista.contagem(), 3);
+    QCOMPARE(lista.texto(1, 0), QStringLiteral("a2"));
+    QCOMPARE(lista.texto(1, 1), QString()); // never set
+    QCOMPARE(lista.texto(1, 2), QString());
+    QCOMPARE(lista.texto(2, 2), QStringLiteral("c3"));
+    QCOMPARE(lista.chave(2), 30);
+    QCOMPARE(lista.selecionada(), 0);
+    lista.selecionar(2);
+    QCOMPARE(lista.selecionada(), 2);
+    QVERIFY(lista.isColumnHidden(1));
+    QCOMPARE(lista.coluna(2).alinhamento, 2);
+    QCOMPARE(lista.model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("C"));
+    QCOMPARE(lista.model()->data(lista.model()->index(2, 2)).toString(), QStringLiteral("c3"));
+    lista.limpar();
+    QCOMPARE(lista.contagem(), 0);
+    QCOMPARE(lista.selecionada(), -1);
+}
+
+void tst_core::seletorData()
+{
+    SeletorData seletor;
+    seletor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&seletor));
+    QVERIFY(seletor.vazio());
+    QCOMPARE(seletor.texto(), QString());
+
+    seletor.definirTexto(QStringLiteral("17/05/1980"));
+    QCOMPARE(seletor.data(), QDate(1980, 5, 17));
+    QCOMPARE(seletor.texto(), QStringLiteral("17/05/1980"));
+
+    seletor.limpar();
+    QVERIFY(seletor.vazio());
+    QTest::keyClicks(seletor.campo(), QStringLiteral("01022026"));
+    QCOMPARE(seletor.texto(), QStringLiteral("01/02/2026"));
+    QCOMPARE(seletor.data(), QDate(2026, 2, 1));
+
+    // Emptied from the keyboard.
+    seletor.campo()->selectAll();
+    QTest::keyClick(seletor.campo(), Qt::Key_Delete);
+    QVERIFY(seletor.vazio());
+
+    QSignalSpy entrou(&seletor, &SeletorData::focoEntrou);
+    QSignalSpy saiu(&seletor, &SeletorData::focoSaiu);
+    QLineEdit outro;
+    outro.show();
+    seletor.activateWindow();
+    seletor.setFocus();
+    QTRY_COMPARE(entrou.size(), 1);
+    outro.activateWindow();
+    outro.setFocus();
+    QTRY_COMPARE(saiu.size(), 1);
+}
+
+void tst_core::noTopo()
+{
+    QWidget janela;
+    janela.setGeometry(100, 100, 300, 200);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    const QRect antes = janela.geometry();
+
+    NoTopo(QStringLiteral("ativo"), &janela);
+    QVERIFY(janela.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(janela.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(janela.isVisible());
+    QCOMPARE(janela.geometry(), antes);
+
+    NoTopo(QStringLiteral("Desativo"), &janela); // exact comparison: does nothing
+    QVERIFY(janela.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    NoTopo(QStringLiteral("desativo"), &janela);
+    QVERIFY(!janela.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(janela.isVisible());
+    QCOMPARE(janela.geometry(), antes);
+}
+
+void tst_core::filtroDeArquivos()
+{
+    QCOMPARE(filtroQt(QStringLiteral("Arquivos de imagens|*.bmp;*.jpg;*.gif")),
+             QStringLiteral("Arquivos de imagens (*.bmp *.jpg *.gif)"));
+    QCOMPARE(filtroQt(QStringLiteral("Texto|*.txt|Tudo|*.*")), QStringLiteral("Texto (*.txt);;Tudo (*.*)"));
+}
+
+LUMARO_TEST_MAIN(tst_core)
+#include "tst_core.moc"

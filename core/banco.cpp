@@ -49,6 +49,16 @@ QString resumoSenha(const QString &sal, const QString &senha)
     return QString::fromLatin1(resumo.toHex());
 }
 
+sqlite3 *handleDe(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3 *const *>(handle.data())
+               : nullptr;
+}
+
 bool executar(QSqlDatabase &db, const QString &sql, QString *erro = nullptr, QVariant *primeiro = nullptr)
 {
     QSqlQuery q(db);
@@ -120,6 +130,61 @@ QString conferir(QSqlDatabase &db, const QString &senha)
 
 } // namespace
 
+Leitura::Leitura(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+{
+    sqlite3 *sqlite = handleDe(db);
+    if (!sqlite)
+        return;
+    if (sqlite3_prepare16_v2(sqlite, sql.utf16(), int(sql.size() * 2), &m_consulta, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_consulta);
+        m_consulta = nullptr;
+        return;
+    }
+    for (int i = 0; i < valores.size(); ++i) {
+        const QVariant &valor = valores[i];
+        if (valor.isNull()) {
+            sqlite3_bind_null(m_consulta, i + 1);
+        } else if (valor.typeId() == QMetaType::Int || valor.typeId() == QMetaType::LongLong) {
+            sqlite3_bind_int64(m_consulta, i + 1, valor.toLongLong());
+        } else {
+            const QString texto = valor.toString();
+            sqlite3_bind_text16(m_consulta, i + 1, texto.utf16(), int(texto.size() * 2), SQLITE_TRANSIENT);
+        }
+    }
+}
+
+Leitura::~Leitura()
+{
+    sqlite3_finalize(m_consulta);
+}
+
+bool Leitura::proxima()
+{
+    return m_consulta && sqlite3_step(m_consulta) == SQLITE_ROW;
+}
+
+int Leitura::coluna(QStringView nome) const
+{
+    const int colunas = m_consulta ? sqlite3_column_count(m_consulta) : 0;
+    for (int i = 0; i < colunas; ++i)
+        if (QString::fromUtf8(sqlite3_column_name(m_consulta, i)).compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QUtf8StringView Leitura::texto(int coluna) const
+{
+    if (!m_consulta || coluna < 0)
+        return {};
+    const auto *texto = reinterpret_cast<const char *>(sqlite3_column_text(m_consulta, coluna));
+    return texto ? QUtf8StringView(texto, sqlite3_column_bytes(m_consulta, coluna)) : QUtf8StringView();
+}
+
+qint64 Leitura::inteiro(int coluna) const
+{
+    return m_consulta && coluna >= 0 ? sqlite3_column_int64(m_consulta, coluna) : 0;
+}
+
 void ConectarBanco()
 {
     const QString anterior = nomeAtual;
@@ -178,10 +243,7 @@ QString abrir(const QString &nome, const QString &caminho, const QString &senha,
         return QStringLiteral("não foi possível abrir o arquivo %1 (%2).")
             .arg(QDir::toNativeSeparators(caminho), db.lastError().driverText());
 
-    const QVariant handle = db.driver()->handle();
-    auto *sqlite = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-                       ? *static_cast<sqlite3 *const *>(handle.data())
-                       : nullptr;
+    sqlite3 *sqlite = handleDe(db);
     if (!sqlite || registrarColacoes(sqlite) != SQLITE_OK || registrarLike(sqlite) != SQLITE_OK) {
         db.close();
         return QStringLiteral("não foi possível preparar a conexão com o banco de dados.");
@@ -223,6 +285,25 @@ bool escrever(const std::function<bool(QSqlDatabase &, QString &)> &passos, QStr
     if (erro)
         *erro = motivo;
     return ok;
+}
+
+bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int *linhas)
+{
+    return escrever(
+        [&](QSqlDatabase &db, QString &motivo) {
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (const QVariant &valor : valores)
+                q.addBindValue(valor);
+            if (!q.exec()) {
+                motivo = descricao(q.lastError());
+                return false;
+            }
+            if (linhas)
+                *linhas = q.numRowsAffected();
+            return true;
+        },
+        erro);
 }
 
 QString descricao(const QSqlError &erro)

@@ -3,8 +3,38 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QVariant>
+
+#include <QStringView>
+#include <QUtf8StringView>
+#include <QVariantList>
 
 #include <functional>
+
+struct sqlite3_stmt;
+
+// Reads a query forward only, straight from SQLite on a connection of ours: a list of 100 000 rows
+// then costs no QVariant per cell. Values are bound, never spliced into the SQL.
+class Leitura
+{
+public:
+    Leitura(const QSqlDatabase &db, const QString &sql, const QVariantList &valores = {});
+    ~Leitura();
+    Leitura(const Leitura &) = delete;
+    Leitura &operator=(const Leitura &) = delete;
+
+    // False when the connection is not open or the statement failed to prepare.
+    bool valida() const { return m_consulta != nullptr; }
+    bool proxima();
+    // The index of a column by name, without regard to case; -1 when the query has none.
+    int coluna(QStringView nome) const;
+    // The text of a column of the current row, valid until the next row; "" for NULL or a bad index.
+    QUtf8StringView texto(int coluna) const;
+    qint64 inteiro(int coluna) const;
+
+private:
+    sqlite3_stmt *m_consulta = nullptr;
+};
 
 // Opens the configured database and leaves it in the shared connection. On failure it tells the
 // person, points the settings back at the local database and leaves an unopened connection.
@@ -27,6 +57,9 @@ QString abrir(const QString &nome, const QString &caminho, const QString &senha,
 // Runs `passos` inside one write transaction (BEGIN IMMEDIATE ... COMMIT) on the shared connection;
 // everything is rolled back when a step fails. `erro` receives the description.
 bool escrever(const std::function<bool(QSqlDatabase &, QString &erro)> &passos, QString *erro);
+
+// One statement with bound values through escrever(); `linhas` receives how many rows it changed.
+bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int *linhas = nullptr);
 
 // A Portuguese description of a failed statement, for the person's message box.
 QString descricao(const QSqlError &erro);

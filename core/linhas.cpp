@@ -1,5 +1,6 @@
 #include "linhas.h"
 
+#include "banco.h"
 #include "textos.h"
 
 #include <QSqlQuery>
@@ -14,7 +15,7 @@ QList<Coluna> colunasContato()
         {QStringLiteral("Nome do contato"), 220, 0},
         {QStringLiteral("Grupo do contato"), 130, 0},
         {QStringLiteral("Tipo de contato"), 110, 0},
-        {QStringLiteral("CPF/CNPJ"), 120, 0},
+        {QStringLiteral("CPF/CNPJ"), 140, 0},
         {QStringLiteral("Nascimento"), 90, 0},
         {QStringLiteral("País"), 90, 0},
         {QStringLiteral("Estado"), 90, 0},
@@ -29,33 +30,36 @@ QList<Coluna> colunasContato()
     };
 }
 
-QString tipoContato(const QString &tipo)
-{
-    return tipo == QLatin1String("f") ? QStringLiteral("Pessoa Física") : QStringLiteral("Pessoa Jurídica");
-}
+namespace {
+const QUtf8StringView PessoaFisica = u8"Pessoa Física";
+const QUtf8StringView PessoaJuridica = u8"Pessoa Jurídica";
+} // namespace
 
-LinhasLista linhasContato(QSqlQuery &consulta)
+LinhasLista linhasContato(Leitura &consulta)
 {
-    static const std::array<const char *, 16> campos = {
-        "código", "nome", "grupo", "tipo", "cpf", "nascimento", "pais", "estado",
-        "cidade", "bairro", "endereco", "tel", "tel2", "cel", "email", "site"};
-    const QSqlRecord registro = consulta.record();
+    static const std::array<QStringView, 16> campos = {
+        u"código", u"nome",   u"grupo",    u"tipo", u"cpf", u"nascimento", u"pais",  u"estado",
+        u"cidade", u"bairro", u"endereco", u"tel",  u"tel2", u"cel",       u"email", u"site"};
     std::array<int, 16> indices;
     for (size_t i = 0; i < campos.size(); ++i)
-        indices[i] = registro.indexOf(QString::fromUtf8(campos[i]));
+        indices[i] = consulta.coluna(campos[i]);
 
     LinhasLista linhas(16);
-    while (consulta.next()) {
-        const qint64 chave = consulta.value(indices[0]).toLongLong();
-        linhas.novaLinha(chave);
+    while (consulta.proxima()) {
+        linhas.novaLinha(consulta.inteiro(indices[0]));
         for (size_t i = 0; i < campos.size(); ++i) {
-            const QString valor = indices[i] < 0 ? QString() : consulta.value(indices[i]).toString();
-            if (i == 3)
-                linhas.celula(tipoContato(valor));
-            else if (i == 5)
-                linhas.celula(Textos::bancoParaTela(valor));
-            else
+            const QUtf8StringView valor = consulta.texto(indices[i]);
+            if (i == 3) {
+                linhas.celula(valor == u8"f" ? PessoaFisica : PessoaJuridica);
+            } else if (i == 5) {
+                const QDate data = Textos::lerDataBanco(valor);
+                if (data.isValid())
+                    linhas.celula(Textos::dataTela(data));
+                else
+                    linhas.celula(valor);
+            } else {
                 linhas.celula(valor);
+            }
         }
     }
     return linhas;

@@ -5,16 +5,16 @@
 #include <QDate>
 #include <QList>
 
+class Leitura;
 class QSqlQuery;
 
 // Row layouts shared by the list windows and the reports.
 
 // The sixteen columns of a contact list.
 QList<Coluna> colunasContato();
-// "Pessoa Física" only for exactly "f".
-QString tipoContato(const QString &tipo);
-// Reads every row of a query over `agenda` (select *) in the contact layout; the key is `código`.
-LinhasLista linhasContato(QSqlQuery &consulta);
+// Reads every row of a query over `agenda` (select *) in the contact layout, the type shown as
+// "Pessoa Física" only for exactly "f"; the key is `código`.
+LinhasLista linhasContato(Leitura &consulta);
 
 // The five columns of an appointment list.
 QList<Coluna> colunasCompromisso();

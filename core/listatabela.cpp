@@ -11,13 +11,18 @@ void LinhasLista::novaLinha(qint64 chave)
     m_celulasNaLinha = 0;
 }
 
-void LinhasLista::celula(QStringView texto)
+void LinhasLista::celula(QUtf8StringView texto)
 {
     if (m_celulasNaLinha >= m_colunas)
         return;
     m_inicios.push_back(quint32(m_textos.size()));
-    m_textos.insert(m_textos.end(), texto.utf16(), texto.utf16() + texto.size());
+    m_textos.insert(m_textos.end(), texto.data(), texto.data() + texto.size());
     ++m_celulasNaLinha;
+}
+
+void LinhasLista::celula(QStringView texto)
+{
+    celula(QUtf8StringView(texto.toUtf8()));
 }
 
 void LinhasLista::adicionar(const QStringList &celulas, qint64 chave)
@@ -44,7 +49,7 @@ QString LinhasLista::texto(int linha, int coluna) const
         return {};
     const size_t inicio = m_inicios[indice];
     const size_t fim = indice + 1 < m_inicios.size() ? m_inicios[indice + 1] : m_textos.size();
-    return QString(reinterpret_cast<const QChar *>(m_textos.data() + inicio), qsizetype(fim - inicio));
+    return QString::fromUtf8(m_textos.data() + inicio, qsizetype(fim - inicio));
 }
 
 void ModeloLista::definirColunas(const QList<Coluna> &colunas)

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUtf8StringView>
 #include <QTreeView>
 
 #include <vector>
@@ -16,7 +17,8 @@ struct Coluna
     int alinhamento = 0;
 };
 
-// The rows of a list, every cell text in one pool: 100 000 contacts stay compact and load fast.
+// The rows of a list, every cell text in one UTF-8 pool: 100 000 contacts stay compact, and a load
+// copies the database's bytes as they are.
 class LinhasLista
 {
 public:
@@ -27,6 +29,7 @@ public:
 
     // Starts a row; its cells follow with celula(). A cell never given reads as "".
     void novaLinha(qint64 chave = 0);
+    void celula(QUtf8StringView texto);
     void celula(QStringView texto);
     void adicionar(const QStringList &celulas, qint64 chave = 0);
 
@@ -38,7 +41,7 @@ private:
 
     int m_colunas;
     int m_celulasNaLinha = 0;
-    std::vector<char16_t> m_textos;
+    std::vector<char> m_textos;
     std::vector<quint32> m_inicios; // start of each cell; the next start (or the pool's end) ends it
     std::vector<qint64> m_chaves;
 };

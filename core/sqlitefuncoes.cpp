@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -41,25 +42,6 @@ char32_t decodificar(const unsigned char *&p, const unsigned char *fim)
     return valor;
 }
 
-void codificar(char32_t c, std::string &saida)
-{
-    if (c < 0x80) {
-        saida.push_back(char(c));
-    } else if (c < 0x800) {
-        saida.push_back(char(0xC0 | (c >> 6)));
-        saida.push_back(char(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        saida.push_back(char(0xE0 | (c >> 12)));
-        saida.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        saida.push_back(char(0x80 | (c & 0x3F)));
-    } else {
-        saida.push_back(char(0xF0 | (c >> 18)));
-        saida.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-        saida.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-        saida.push_back(char(0x80 | (c & 0x3F)));
-    }
-}
-
 inline char32_t dobrarLetra(char32_t c)
 {
     if (c < 0x80)
@@ -67,21 +49,61 @@ inline char32_t dobrarLetra(char32_t c)
     return QChar::toCaseFolded(c);
 }
 
-// Case-folds UTF-8 text; ASCII bytes take the short road.
-void dobrar(const unsigned char *texto, int tamanho, std::string &saida)
+
+char *codificar(char32_t c, char *saida)
 {
-    saida.clear();
+    if (c < 0x80) {
+        *saida++ = char(c);
+    } else if (c < 0x800) {
+        *saida++ = char(0xC0 | (c >> 6));
+        *saida++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *saida++ = char(0xE0 | (c >> 12));
+        *saida++ = char(0x80 | ((c >> 6) & 0x3F));
+        *saida++ = char(0x80 | (c & 0x3F));
+    } else {
+        *saida++ = char(0xF0 | (c >> 18));
+        *saida++ = char(0x80 | ((c >> 12) & 0x3F));
+        *saida++ = char(0x80 | ((c >> 6) & 0x3F));
+        *saida++ = char(0x80 | (c & 0x3F));
+    }
+    return saida;
+}
+
+void codificar(char32_t c, std::string &saida)
+{
+    char bytes[4];
+    saida.append(bytes, size_t(codificar(c, bytes) - bytes));
+}
+
+const std::array<char, 128> Minusculas = [] {
+    std::array<char, 128> tabela{};
+    for (int i = 0; i < 128; ++i)
+        tabela[size_t(i)] = char((i >= 'A' && i <= 'Z') ? i + 32 : i);
+    return tabela;
+}();
+
+// Case-folds UTF-8 text into a buffer kept between calls: this runs once per row of a search.
+std::string_view dobrar(const unsigned char *texto, int tamanho)
+{
+    thread_local std::vector<char> buffer;
+    // A folded letter takes at most half as many bytes again as the original.
+    const size_t preciso = size_t(tamanho) * 2 + 4;
+    if (buffer.size() < preciso)
+        buffer.resize(preciso);
+    char *saida = buffer.data();
     const unsigned char *p = texto;
     const unsigned char *fim = texto + tamanho;
     while (p < fim) {
         const unsigned char c = *p;
         if (c < 0x80) {
-            saida.push_back(char((c >= 'A' && c <= 'Z') ? c + 32 : c));
+            *saida++ = Minusculas[c];
             ++p;
         } else {
-            codificar(dobrarLetra(decodificar(p, fim)), saida);
+            saida = codificar(dobrarLetra(decodificar(p, fim)), saida);
         }
     }
+    return {buffer.data(), size_t(saida - buffer.data())};
 }
 
 constexpr char32_t Qualquer = 0xFFFFFFFF; // "%"
@@ -151,7 +173,7 @@ bool casaTrechos(const Padrao &padrao, std::string_view t)
     return true;
 }
 
-bool casaSimbolos(const Padrao &padrao, const std::string &dobrado)
+bool casaSimbolos(const Padrao &padrao, std::string_view dobrado)
 {
     std::vector<char32_t> texto;
     texto.reserve(dobrado.size());
@@ -219,8 +241,7 @@ void funcaoLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         }
     }
 
-    thread_local std::string dobrado;
-    dobrar(texto, tamanho, dobrado);
+    const std::string_view dobrado = dobrar(texto, tamanho);
     sqlite3_result_int(ctx, padrao->temUm ? casaSimbolos(*padrao, dobrado) : casaTrechos(*padrao, dobrado));
 }
 

@@ -20,12 +20,23 @@ QString dataBanco(const QDate &data)
 
 namespace {
 
+char16_t unidade(QStringView t, qsizetype i)
+{
+    return t.utf16()[i];
+}
+
+char16_t unidade(QUtf8StringView t, qsizetype i)
+{
+    return char16_t(static_cast<unsigned char>(t.data()[i]));
+}
+
 // Reads two or four digits at `pos`; -1 when any of them is not a digit.
-int digitos(QStringView t, qsizetype pos, qsizetype quantos)
+template <class Visao>
+int digitos(Visao t, qsizetype pos, qsizetype quantos)
 {
     int valor = 0;
     for (qsizetype i = pos; i < pos + quantos; ++i) {
-        const char16_t c = t[i].unicode();
+        const char16_t c = unidade(t, i);
         if (c < u'0' || c > u'9')
             return -1;
         valor = valor * 10 + (c - u'0');
@@ -34,20 +45,21 @@ int digitos(QStringView t, qsizetype pos, qsizetype quantos)
 }
 
 // Lists read a date per row: parse by hand rather than through a format string.
-QDate lerData(QStringView texto, bool anoPrimeiro)
+template <class Visao>
+QDate lerData(Visao texto, bool anoPrimeiro)
 {
     qsizetype inicio = 0;
     qsizetype fim = texto.size();
-    while (inicio < fim && texto[inicio] == u' ')
+    while (inicio < fim && unidade(texto, inicio) == u' ')
         ++inicio;
-    while (fim > inicio && texto[fim - 1] == u' ')
+    while (fim > inicio && unidade(texto, fim - 1) == u' ')
         --fim;
-    const QStringView t = texto.sliced(inicio, fim - inicio);
+    const Visao t = texto.sliced(inicio, fim - inicio);
     if (t.size() != 10)
         return {};
     const qsizetype barra1 = anoPrimeiro ? 4 : 2;
     const qsizetype barra2 = anoPrimeiro ? 7 : 5;
-    if (t[barra1] != u'/' || t[barra2] != u'/')
+    if (unidade(t, barra1) != u'/' || unidade(t, barra2) != u'/')
         return {};
     const int ano = anoPrimeiro ? digitos(t, 0, 4) : digitos(t, 6, 4);
     const int mes = anoPrimeiro ? digitos(t, 5, 2) : digitos(t, 3, 2);
@@ -58,6 +70,11 @@ QDate lerData(QStringView texto, bool anoPrimeiro)
 }
 
 } // namespace
+
+QDate lerDataBanco(QUtf8StringView texto)
+{
+    return lerData(texto, true);
+}
 
 QDate lerDataBanco(QStringView texto)
 {
@@ -74,10 +91,10 @@ QDate lerDataTela(QStringView texto)
     return lerData(texto, false);
 }
 
-QString bancoParaTela(const QString &texto)
+QString bancoParaTela(QStringView texto)
 {
     const QDate data = lerDataBanco(texto);
-    return data.isValid() ? dataTela(data) : texto;
+    return data.isValid() ? dataTela(data) : texto.toString();
 }
 
 QString textoDias(qint64 dias)

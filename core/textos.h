@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QString>
 #include <QStringView>
+#include <QUtf8StringView>
 
 // Stored encodings and date texts shared by every window.
 namespace Textos {
@@ -18,11 +19,12 @@ inline QString Tmais(QStringView texto) { return aparar(texto) + u' '; }
 QString dataBanco(const QDate &data);
 // Reads a stored "yyyy/mm/dd", trailing blank allowed; invalid when it is not a date.
 QDate lerDataBanco(QStringView texto);
+QDate lerDataBanco(QUtf8StringView texto);
 // "dd/mm/yyyy", the shown form.
 QString dataTela(const QDate &data);
 QDate lerDataTela(QStringView texto);
 // The stored date rewritten as shown; a text that is not a date comes back unchanged.
-QString bancoParaTela(const QString &texto);
+QString bancoParaTela(QStringView texto);
 
 // "N dias", with no singular form.
 QString textoDias(qint64 dias);

@@ -2,6 +2,7 @@
 
 #include "plataforma.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -75,6 +76,12 @@ protected:
 };
 
 } // namespace
+
+void definirChaves(std::initializer_list<std::pair<QAction *, const char *>> botoes)
+{
+    for (const auto &[botao, chave] : botoes)
+        botao->setData(QString::fromLatin1(chave));
+}
 
 void descartarTeclas(QComboBox *caixa)
 {

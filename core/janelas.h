@@ -4,6 +4,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+#include <utility>
+
+class QAction;
 class QComboBox;
 
 // One open instance per window class: closing a window deletes it, so the next opening starts afresh.
@@ -49,6 +53,9 @@ void NoTopo(const QString &modo, QWidget *janela);
 
 // Hands a file path or an address to the desktop's default handler; failures are silent.
 void AbrirArquivo(const QString &arquivo, QWidget *janela);
+
+// Gives each toolbar button its key, which the window's handler dispatches on.
+void definirChaves(std::initializer_list<std::pair<QAction *, const char *>> botoes);
 
 // Discards typed characters, so the box only changes by picking an item from its list.
 void descartarTeclas(QComboBox *caixa);

@@ -3,9 +3,6 @@
 #include "banco.h"
 #include "textos.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
-
 #include <array>
 
 QList<Coluna> colunasContato()
@@ -76,32 +73,34 @@ QList<Coluna> colunasCompromisso()
     };
 }
 
-QString textoEstatus(const QString &dataBanco, const QDate &hoje)
+QString textoEstatus(const QDate &data, const QDate &hoje)
 {
-    const QDate data = Textos::lerDataBanco(dataBanco);
     if (!data.isValid() || !hoje.isValid())
         return {};
     return Textos::textoDias(hoje.daysTo(data));
 }
 
-LinhasLista linhasCompromisso(QSqlQuery &consulta, const QDate &hoje)
+LinhasLista linhasCompromisso(Leitura &consulta, const QDate &hoje)
 {
-    const QSqlRecord registro = consulta.record();
-    const int codigo = registro.indexOf(QStringLiteral("codigo"));
-    const int data = registro.indexOf(QStringLiteral("Data"));
-    const int hora = registro.indexOf(QStringLiteral("hora"));
-    const int titulo = registro.indexOf(QStringLiteral("Titulo"));
-    const int local = registro.indexOf(QStringLiteral("local"));
+    const int codigo = consulta.coluna(u"codigo");
+    const int data = consulta.coluna(u"Data");
+    const int hora = consulta.coluna(u"hora");
+    const int titulo = consulta.coluna(u"Titulo");
+    const int local = consulta.coluna(u"local");
 
     LinhasLista linhas(5);
-    while (consulta.next()) {
-        linhas.novaLinha(consulta.value(codigo).toLongLong());
-        const QString dataBanco = consulta.value(data).toString();
-        linhas.celula(Textos::bancoParaTela(dataBanco));
-        linhas.celula(consulta.value(hora).toString());
-        linhas.celula(consulta.value(titulo).toString());
-        linhas.celula(consulta.value(local).toString());
-        linhas.celula(textoEstatus(dataBanco, hoje));
+    while (consulta.proxima()) {
+        linhas.novaLinha(consulta.inteiro(codigo));
+        const QUtf8StringView dataBanco = consulta.texto(data);
+        const QDate dia = Textos::lerDataBanco(dataBanco);
+        if (dia.isValid())
+            linhas.celula(Textos::dataTela(dia));
+        else
+            linhas.celula(dataBanco);
+        linhas.celula(consulta.texto(hora));
+        linhas.celula(consulta.texto(titulo));
+        linhas.celula(consulta.texto(local));
+        linhas.celula(textoEstatus(dia, hoje));
     }
     return linhas;
 }

@@ -6,7 +6,6 @@
 #include <QList>
 
 class Leitura;
-class QSqlQuery;
 
 // Row layouts shared by the list windows and the reports.
 
@@ -18,7 +17,7 @@ LinhasLista linhasContato(Leitura &consulta);
 
 // The five columns of an appointment list.
 QList<Coluna> colunasCompromisso();
-// Whole days from today to the stored date, as "N dias"; "" when the date cannot be read.
-QString textoEstatus(const QString &dataBanco, const QDate &hoje);
+// Whole calendar days from today to the appointment's date, as "N dias"; "" without a date.
+QString textoEstatus(const QDate &data, const QDate &hoje);
 // Reads every row of a query over `compromisso` (select *) in the appointment layout; the key is `codigo`.
-LinhasLista linhasCompromisso(QSqlQuery &consulta, const QDate &hoje);
+LinhasLista linhasCompromisso(Leitura &consulta, const QDate &hoje);

@@ -1,6 +1,7 @@
 #include "listatabela.h"
 
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
 
 void LinhasLista::novaLinha(qint64 chave)
@@ -190,7 +191,8 @@ void ListaTabela::selecionar(int linha)
 void ListaTabela::mousePressEvent(QMouseEvent *evento)
 {
     QTreeView::mousePressEvent(evento);
-    emit botaoPressionado(evento->button(), evento->globalPosition().toPoint());
+    if (m_menu && evento->button() == Qt::RightButton)
+        m_menu->popup(evento->globalPosition().toPoint());
 }
 
 void ListaTabela::mouseDoubleClickEvent(QMouseEvent *evento)

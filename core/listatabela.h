@@ -7,6 +7,8 @@
 #include <QUtf8StringView>
 #include <QTreeView>
 
+class QMenu;
+
 #include <vector>
 
 // One column of a list: header text, width in pixels (0 hides it), alignment (0 left, 1 right, 2 centre).
@@ -93,9 +95,11 @@ public:
     int selecionada() const;
     void selecionar(int linha);
 
+    // The pop-up menu, opened at the mouse by the right button and by no other.
+    void definirMenu(QMenu *menu) { m_menu = menu; }
+
 signals:
     void duploClique();
-    void botaoPressionado(Qt::MouseButton botao, const QPoint &posicaoGlobal);
 
 protected:
     void mousePressEvent(QMouseEvent *evento) override;
@@ -105,4 +109,5 @@ private:
     void aplicarLarguras();
 
     ModeloLista m_modelo;
+    QMenu *m_menu = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
@@ -113,6 +114,23 @@ bool SeletorData::eventFilter(QObject *objeto, QEvent *evento)
         }
     }
     return QWidget::eventFilter(objeto, evento);
+}
+
+void SeletorData::showEvent(QShowEvent *evento)
+{
+    QWidget::showEvent(evento);
+    // The focus lives in the inner field: give it the name a screen reader should announce.
+    QString nome = accessibleName();
+    if (nome.isEmpty()) {
+        for (const QLabel *rotulo : window()->findChildren<QLabel *>()) {
+            if (rotulo->buddy() == this) {
+                nome = rotulo->text().remove(u'&');
+                break;
+            }
+        }
+    }
+    if (!nome.isEmpty())
+        m_campo->setAccessibleName(nome);
 }
 
 void SeletorData::abrirCalendario()

@@ -35,6 +35,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;
+    void showEvent(QShowEvent *evento) override;
 
 private:
     void abrirCalendario();

@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSqlError>
@@ -145,7 +147,7 @@ void tst_core::estatus()
 {
     QFETCH(QString, data);
     QFETCH(QString, estatus);
-    QCOMPARE(textoEstatus(data, QDate(2026, 12, 31)), estatus);
+    QCOMPARE(textoEstatus(Textos::lerDataBanco(data), QDate(2026, 12, 31)), estatus);
 }
 
 void tst_core::bancoLocalCriadoNoPrimeiroUso()
@@ -405,9 +407,17 @@ void tst_core::listaTabela()
 
 void tst_core::seletorData()
 {
-    SeletorData seletor;
-    seletor.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&seletor));
+    QWidget janela;
+    auto *layout = new QHBoxLayout(&janela);
+    auto *rotulo = new QLabel(QStringLiteral("Data de &nascimento:"));
+    auto &seletor = *new SeletorData;
+    rotulo->setBuddy(&seletor);
+    layout->addWidget(rotulo);
+    layout->addWidget(&seletor);
+    janela.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&janela));
+    // A screen reader announces the field by its label.
+    QCOMPARE(seletor.campo()->accessibleName(), QStringLiteral("Data de nascimento:"));
     QVERIFY(seletor.vazio());
     QCOMPARE(seletor.texto(), QString());
 
@@ -430,7 +440,7 @@ void tst_core::seletorData()
     QSignalSpy saiu(&seletor, &SeletorData::focoSaiu);
     QLineEdit outro;
     outro.show();
-    seletor.activateWindow();
+    janela.activateWindow();
     seletor.setFocus();
     QTRY_COMPARE(entrou.size(), 1);
     outro.activateWindow();

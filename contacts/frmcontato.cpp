@@ -1,0 +1,218 @@
+#include "frmcontato.h"
+#include "ui_frmcontato.h"
+
+#include "banco.h"
+#include "frmcadcontato.h"
+#include "janelas.h"
+#include "linhas.h"
+#include "plataforma.h"
+#include "textos.h"
+
+#include <QMenu>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+struct Filtro
+{
+    const char *item;
+    const char *coluna;
+};
+
+// The search fields and the columns they search; the column names never come from the person.
+const Filtro Filtros[] = {
+    {"Nome do contato", "nome"}, {"Grupo do contato", "grupo"}, {"País", "pais"},
+    {"Estado", "estado"},        {"Cidade", "cidade"},          {"Bairro", "bairro"},
+    {"Data de nascimento", "nascimento"},
+};
+
+QString colunaDoFiltro(const QString &item)
+{
+    const QString procurado = item.toLower();
+    for (const Filtro &f : Filtros)
+        if (QString::fromUtf8(f.item).toLower() == procurado)
+            return QString::fromLatin1(f.coluna);
+    return {};
+}
+
+// A contact's site opens in the browser: web addresses only, never a local file or a program.
+QUrl enderecoDoSite(const QString &site)
+{
+    const QString texto = Textos::aparar(site);
+    if (texto.isEmpty())
+        return {};
+    const QUrl url(texto.contains(QLatin1String("://")) ? texto : QStringLiteral("http://") + texto,
+                   QUrl::TolerantMode);
+    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
+        return {};
+    return url;
+}
+
+} // namespace
+
+frmcontato::frmcontato(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmcontato)
+{
+    ui->setupUi(this);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+
+    definirChaves({
+        {ui->btnnovo, "novo"},   {ui->btneditar, "editar"}, {ui->btnremover, "remover"},
+        {ui->btnimprimir, "imprimir"}, {ui->btnhtml, "html"}, {ui->btntxt, "txt"},
+        {ui->btnfechar, "fechar"},
+    });
+    connect(ui->tbrbarra, &QToolBar::actionTriggered, this, &frmcontato::botaoClicado);
+
+    ui->lstcontato->definirColunas(colunasContato());
+    for (const Filtro &f : Filtros)
+        ui->cbotipo->addItem(QString::fromUtf8(f.item));
+    descartarTeclas(ui->cbotipo);
+
+    m_busca.setSingleShot(true);
+    m_busca.setInterval(0);
+    connect(ui->txtbusca, &QLineEdit::textChanged, &m_busca, qOverload<>(&QTimer::start));
+    connect(&m_busca, &QTimer::timeout, this, &frmcontato::buscaAlterada);
+    connect(ui->cmdtudo, &QPushButton::clicked, this, &frmcontato::Carregartudo);
+
+    auto *mnupopup = new QMenu(this);
+    mnupopup->setObjectName(QStringLiteral("mnupopup"));
+    mnupopup->addActions({ui->mnunovo, ui->mnueditar, ui->mnuremover});
+    mnupopup->addSeparator();
+    mnupopup->addActions({ui->mnuimprimir, ui->mnuhtml, ui->mnutxt});
+    mnupopup->addSeparator();
+    mnupopup->addActions({ui->mnuemail, ui->mnusite});
+    connect(ui->mnunovo, &QAction::triggered, this, &frmcontato::adicionar);
+    connect(ui->mnueditar, &QAction::triggered, this, &frmcontato::editar);
+    connect(ui->mnuremover, &QAction::triggered, this, &frmcontato::remover);
+    connect(ui->mnuemail, &QAction::triggered, this, &frmcontato::enviarEmail);
+    connect(ui->mnusite, &QAction::triggered, this, &frmcontato::acessarSite);
+
+    connect(ui->lstcontato, &ListaTabela::duploClique, this, &frmcontato::editar);
+    ui->lstcontato->definirMenu(mnupopup);
+
+    setFixedSize(1000, 620);
+}
+
+frmcontato::~frmcontato()
+{
+    delete ui;
+}
+
+void frmcontato::botaoClicado(QAction *botao)
+{
+    const QString chave = botao->data().toString();
+    if (chave == QLatin1String("novo"))
+        adicionar();
+    else if (chave == QLatin1String("editar"))
+        editar();
+    else if (chave == QLatin1String("remover"))
+        remover();
+    else if (chave == QLatin1String("fechar"))
+        close();
+}
+
+void frmcontato::Carregartudo()
+{
+    ui->lstcontato->limpar();
+    ConectarBanco();
+    Leitura consulta(Conexao(), QStringLiteral("select * from agenda order by nome"));
+    if (consulta.valida())
+        ui->lstcontato->definirLinhas(linhasContato(consulta));
+    ui->lbltopo->setText(QStringLiteral("Exibindo todos os contatos"));
+}
+
+void frmcontato::Carregarfiltro()
+{
+    const QString coluna = colunaDoFiltro(ui->cbotipo->currentText());
+    ui->lstcontato->limpar();
+    ConectarBanco();
+    if (!coluna.isEmpty()) {
+        Leitura consulta(Conexao(), QStringLiteral("select * from agenda where %1 like ? order by nome").arg(coluna),
+                         {u'%' + Textos::aparar(ui->txtbusca->text()) + u'%'});
+        if (consulta.valida())
+            ui->lstcontato->definirLinhas(linhasContato(consulta));
+    }
+    ui->lbltopo->setText(QStringLiteral("Filtrando dados por ") + ui->cbotipo->currentText()
+                         + QStringLiteral(" - ") + ui->txtbusca->text());
+}
+
+void frmcontato::buscaAlterada()
+{
+    if (Textos::aparar(ui->txtbusca->text()).isEmpty())
+        Carregartudo();
+    else
+        Carregarfiltro();
+}
+
+void frmcontato::adicionar()
+{
+    frmcadcontato *editor = mostrar<frmcadcontato>();
+    editor->definirModo(QStringLiteral("Cadastrar novo contato"), QStringLiteral("Adicionar contato"));
+    editor->CarregarGrupo();
+}
+
+void frmcontato::editar()
+{
+    const int linha = ui->lstcontato->selecionada();
+    if (linha < 0)
+        return;
+    const QString codigo = ui->lstcontato->texto(linha, 0);
+
+    QSqlQuery consulta(Conexao());
+    consulta.prepare(QStringLiteral("select * from agenda where \"código\" = ?"));
+    consulta.addBindValue(codigo);
+    QSqlRecord contato;
+    if (consulta.exec() && consulta.next()) {
+        contato = consulta.record();
+    } else {
+        // The row is gone: the editor still names this contact, so a save fails instead of
+        // writing over whichever contact it showed before.
+        QSqlField campo(QStringLiteral("código"), QMetaType(QMetaType::QString));
+        campo.setValue(codigo);
+        contato.append(campo);
+    }
+
+    frmcadcontato *editor = mostrar<frmcadcontato>();
+    editor->definirModo(QStringLiteral("Editar contato"), QStringLiteral("Editar contato"));
+    editor->preencher(contato);
+    editor->CarregarGrupo();
+    if (contato.contains(QStringLiteral("grupo")))
+        editor->definirGrupo(contato.value(QStringLiteral("grupo")).toString());
+    editor->update();
+}
+
+void frmcontato::remover()
+{
+    const int linha = ui->lstcontato->selecionada();
+    if (linha < 0)
+        return;
+    const auto resposta = Plataforma::atual().mensagem(
+        this, QStringLiteral("Tem certeza que deseja remover o item selecionado do banco de dados?"),
+        QStringLiteral("Remover"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+    if (resposta != QMessageBox::Yes)
+        return;
+    QSqlQuery comando(Conexao());
+    comando.prepare(QStringLiteral("delete from agenda where \"código\" = ?"));
+    comando.addBindValue(ui->lstcontato->texto(linha, 0));
+    comando.exec();
+    Carregartudo();
+}
+
+void frmcontato::enviarEmail()
+{
+    const int linha = ui->lstcontato->selecionada();
+    if (linha < 0)
+        return;
+    Plataforma::atual().abrirEndereco(QUrl(QStringLiteral("mailto:") + Textos::aparar(ui->lstcontato->texto(linha, 14))));
+}
+
+void frmcontato::acessarSite()
+{
+    const int linha = ui->lstcontato->selecionada();
+    if (linha < 0)
+        return;
+    const QUrl url = enderecoDoSite(ui->lstcontato->texto(linha, 15));
+    if (url.isValid())
+        Plataforma::atual().abrirEndereco(url);
+}

@@ -1,0 +1,68 @@
+#include "frmestagenda.h"
+#include "ui_frmestagenda.h"
+
+#include "banco.h"
+
+#include <QHeaderView>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString textoTotais(const QString &contatos, qint64 fisicas, qint64 juridicas)
+{
+    return QStringLiteral("Total de contatos cadastrados: ") + contatos + QStringLiteral("\r\n\r\n")
+           + QStringLiteral("Total de Pessoas Físicas: ") + QString::number(fisicas) + QStringLiteral("\r\n\r\n")
+           + QStringLiteral("Total de Pessoas Jurídicas: ") + QString::number(juridicas);
+}
+
+} // namespace
+
+frmestagenda::frmestagenda(QWidget *pai) : QWidget(pai), ui(new Ui::frmestagenda)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    ui->lstgrupo->definirColunas({{QStringLiteral("Nome do Grupo"), 260, 0}, {QStringLiteral("Total de contatos"), 120, 1}});
+    ui->lstgrupo->header()->setStretchLastSection(true);
+    ui->lblestbasicas->setText(textoTotais(QStringLiteral("0 contatos"), 0, 0));
+    connect(ui->cmdok, &QPushButton::clicked, this, &QWidget::close);
+}
+
+frmestagenda::~frmestagenda()
+{
+    delete ui;
+}
+
+void frmestagenda::carregar()
+{
+    ConectarBanco();
+    const QSqlDatabase banco = Conexao();
+
+    qint64 fisicas = 0;
+    qint64 juridicas = 0;
+    QSqlQuery totais(banco);
+    // A person is exactly "f"; anything else, upper-case "F" and empty included, is a company.
+    if (totais.exec(QStringLiteral("SELECT count(*), sum(tipo = 'f') FROM agenda")) && totais.next()) {
+        fisicas = totais.value(1).toLongLong();
+        juridicas = totais.value(0).toLongLong() - fisicas;
+    }
+    ui->lblestbasicas->setText(textoTotais(QString::number(fisicas + juridicas), fisicas, juridicas));
+
+    QSqlQuery grupos(banco);
+    grupos.setForwardOnly(true);
+    // Same expression as the index on agenda.grupo, so each group is one index range, not a scan.
+    QSqlQuery contagem(banco);
+    contagem.setForwardOnly(true);
+    contagem.prepare(QStringLiteral("SELECT count(*) FROM agenda WHERE rtrim(grupo, ' ') COLLATE SEMCASO = ?"));
+    LinhasLista linhas(2);
+    if (grupos.exec(QStringLiteral("select * from grupo"))) {
+        const int nome = grupos.record().indexOf(QStringLiteral("nome"));
+        while (grupos.next()) {
+            const QString grupo = grupos.value(nome).toString();
+            contagem.bindValue(0, grupo);
+            const bool contou = contagem.exec() && contagem.next();
+            linhas.adicionar({grupo, contou ? contagem.value(0).toString() : QString()});
+        }
+    }
+    ui->lstgrupo->definirLinhas(std::move(linhas));
+}

@@ -1,0 +1,414 @@
+#include "ambiente.h"
+#include "plataformafalsa.h"
+
+#include "configuracoes.h"
+#include "frmcontato.h"
+#include "janelas.h"
+#include "listatabela.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace {
+
+struct Contato
+{
+    QString nome;
+    QString tipo = QStringLiteral("f");
+    QString nascimento = QStringLiteral(" ");
+    QString cidade = QStringLiteral(" ");
+    QString grupo = QStringLiteral(" ");
+    QString email = QStringLiteral(" ");
+    QString site = QStringLiteral(" ");
+};
+
+void inserir(const Contato &c)
+{
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro,"
+                                      " endereco, tel, tel2, cel, email, site, local, adicionais)"
+                                      " VALUES (?, ?, ?, '123 ', ?, 'Brasil ', 'RJ ', ?, 'Centro ', 'Rua A, 1 ',"
+                                      " '20000-000 ', '(21) 3333-4444 ', '(21) 99999-8888 ', ?, ?, '', ' ')"),
+                       {c.nome, c.grupo, c.tipo, c.nascimento, c.cidade, c.email, c.site});
+}
+
+void inserirNomes(const QStringList &nomes)
+{
+    for (const QString &n : nomes)
+        inserir({n});
+}
+
+} // namespace
+
+class tst_contacts : public QObject
+{
+    Q_OBJECT
+
+    frmcontato *janela = nullptr;
+
+    frmcontato *abrir()
+    {
+        janela = mostrar<frmcontato>();
+        janela->Carregartudo();
+        return janela;
+    }
+    ListaTabela *lista() const { return janela->findChild<ListaTabela *>(QStringLiteral("lstcontato")); }
+    QString topo() const { return janela->findChild<QLabel *>(QStringLiteral("lbltopo"))->text(); }
+    QLineEdit *busca() const { return janela->findChild<QLineEdit *>(QStringLiteral("txtbusca")); }
+    QComboBox *campo() const { return janela->findChild<QComboBox *>(QStringLiteral("cbotipo")); }
+    QStringList coluna(int c) const
+    {
+        QStringList textos;
+        for (int i = 0; i < lista()->contagem(); ++i)
+            textos << lista()->texto(i, c);
+        return textos;
+    }
+    void digitar(const QString &texto)
+    {
+        QTest::keyClicks(busca(), texto);
+        QCoreApplication::processEvents();
+    }
+    void acionar(const char *nome) { janela->findChild<QAction *>(QString::fromLatin1(nome))->trigger(); }
+
+private slots:
+    void init() { Ambiente::limpar(); }
+
+    void janelaEControles();
+    void cabecalhos();
+    void listaVazia();
+    void colunasDoContato_data();
+    void colunasDoContato();
+    void filtro_data();
+    void filtro();
+    void filtroPorCidadeMostraOCabecalho();
+    void trocarCampoNaoRecarrega();
+    void teclasDoCampoDescartadas();
+    void remover();
+    void removerDepoisDoFiltro();
+    void acoesComListaVazia();
+    void emailESite_data();
+    void emailESite();
+    void menuSoNoBotaoDireito();
+    void bancoIndisponivel();
+    void instanciaUnica();
+};
+
+void tst_contacts::janelaEControles()
+{
+    abrir();
+    QCOMPARE(janela->windowTitle(), QStringLiteral("Agenda de contatos"));
+    QVERIFY(!janela->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(janela->minimumSize(), janela->maximumSize());
+    QCOMPARE(janela->findChild<QPushButton *>(QStringLiteral("cmdtudo"))->text(), QStringLiteral("Mostrar Tudo"));
+    QCOMPARE(busca()->toolTip(), QStringLiteral("Os dados são filtrados assim quando são digitados"));
+    QVERIFY(!busca()->accessibleName().isEmpty());
+    QVERIFY(janela->findChild<QWidget *>(QStringLiteral("barraprogresso"))->isHidden());
+
+    QStringList itens;
+    for (int i = 0; i < campo()->count(); ++i)
+        itens << campo()->itemText(i);
+    QCOMPARE(itens, QStringList({"Nome do contato", "Grupo do contato", "País", "Estado", "Cidade", "Bairro",
+                                 "Data de nascimento"}));
+    QCOMPARE(campo()->currentText(), QStringLiteral("Nome do contato"));
+
+    QStringList botoes;
+    for (QAction *a : janela->findChild<QToolBar *>(QStringLiteral("tbrbarra"))->actions())
+        botoes << a->text() + u'|' + a->data().toString() + u'|' + a->toolTip();
+    QCOMPARE(botoes, QStringList({
+                         "Novo contato|novo|Cadastrar novo contato",
+                         "Editar contato|editar|Editar o contato selecionado",
+                         "Remover contato|remover|Remover o contato selecionado",
+                         "Imprimir lista|imprimir|Imprimir lista de contato",
+                         "Salvar em HTML|html|Salvar lista de contato em html",
+                         "Salvar em TXT|txt|Salvar lista de contato em txt",
+                         "Fechar|fechar|Fechar a agenda de contatos",
+                     }));
+
+    QStringList menu;
+    for (QAction *a : janela->findChild<QMenu *>(QStringLiteral("mnupopup"))->actions())
+        menu << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + u'|' + a->text());
+    QCOMPARE(menu, QStringList({"mnunovo|Novo contato", "mnueditar|Editar contato", "mnuremover|Remover contato", "-",
+                                "mnuimprimir|Imprimir lista", "mnuhtml|Salvar em HTML", "mnutxt|Salvar em TXT", "-",
+                                "mnuemail|Enviar e-mail", "mnusite|Acessar site"}));
+
+    acionar("btnfechar");
+    QTRY_VERIFY(!aberta<frmcontato>());
+}
+
+void tst_contacts::cabecalhos()
+{
+    abrir();
+    QStringList textos;
+    for (int c = 0; c < lista()->colunas(); ++c)
+        textos << lista()->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(textos, QStringList({"ID", "Nome do contato", "Grupo do contato", "Tipo de contato", "CPF/CNPJ",
+                                  "Nascimento", "País", "Estado", "Cidade", "Bairro", "Endereço", "CEP", "Telefone",
+                                  "Celular/Nextel", "E-mail", "Site"}));
+}
+
+void tst_contacts::listaVazia()
+{
+    PlataformaFalsa plataforma;
+    abrir();
+    QCOMPARE(lista()->contagem(), 0);
+    QCOMPARE(topo(), QStringLiteral("Exibindo todos os contatos"));
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_contacts::colunasDoContato_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("nascimento");
+    QTest::addColumn<QString>("tipoMostrado");
+    QTest::addColumn<QString>("nascimentoMostrado");
+    QTest::newRow("pessoa física") << "f" << "1980/05/17 " << "Pessoa Física" << "17/05/1980";
+    QTest::newRow("jurídica") << "j" << " " << "Pessoa Jurídica" << " ";
+    QTest::newRow("F maiúsculo") << "F" << "sem data " << "Pessoa Jurídica" << "sem data ";
+    QTest::newRow("tipo vazio") << "" << "2000/02/29 " << "Pessoa Jurídica" << "29/02/2000";
+    QTest::newRow("outro tipo") << "x" << "1999/13/01 " << "Pessoa Jurídica" << "1999/13/01 ";
+}
+
+void tst_contacts::colunasDoContato()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, nascimento);
+    QFETCH(QString, tipoMostrado);
+    QFETCH(QString, nascimentoMostrado);
+    Contato c{QStringLiteral("Ana")};
+    c.tipo = tipo;
+    c.nascimento = nascimento;
+    c.grupo = QStringLiteral("Família ");
+    inserir(c);
+    abrir();
+    QCOMPARE(lista()->contagem(), 1);
+    const QString id = Ambiente::ler(QStringLiteral("select \"código\" from agenda")).toString();
+    QStringList linha;
+    for (int col = 0; col < 16; ++col)
+        linha << lista()->texto(0, col);
+    QCOMPARE(linha, QStringList({id, "Ana", "Família ", tipoMostrado, "123 ", nascimentoMostrado, "Brasil ", "RJ ",
+                                 " ", "Centro ", "Rua A, 1 ", "20000-000 ", "(21) 3333-4444 ", "(21) 99999-8888 ",
+                                 " ", " "}));
+}
+
+void tst_contacts::filtro_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QStringList>("nomes");
+    QTest::newRow("parte do nome") << "Nome do contato" << "ana" << QStringList{"Ana", "JULIANA", "Mariana"};
+    QTest::newRow("acento em outra caixa") << "Nome do contato" << "JOÃO" << QStringList{"joão Pedro"};
+    QTest::newRow("apóstrofo") << "Nome do contato" << "D'Ávila" << QStringList{"Luís d'ávila"};
+    QTest::newRow("só brancos lista tudo") << "Nome do contato" << "   "
+                                           << QStringList{"Ana", "joão Pedro", "JULIANA", "Luís d'ávila", "Mariana"};
+    QTest::newRow("nascimento guardado") << "Data de nascimento" << "05/17" << QStringList{"Mariana"};
+    QTest::newRow("nascimento como mostrado") << "Data de nascimento" << "17/05" << QStringList{};
+    QTest::newRow("grupo") << "Grupo do contato" << "trab" << QStringList{"JULIANA"};
+    QTest::newRow("sublinhado é curinga") << "Nome do contato" << "j_liana" << QStringList{"JULIANA"};
+}
+
+void tst_contacts::filtro()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, texto);
+    QFETCH(QStringList, nomes);
+    inserirNomes({"Mariana", "Ana", "joão Pedro", "Luís d'ávila"});
+    Contato juliana{QStringLiteral("JULIANA")};
+    juliana.grupo = QStringLiteral("Trabalho ");
+    inserir(juliana);
+    Ambiente::executar(QStringLiteral("UPDATE agenda SET nascimento = '1980/05/17 ' WHERE nome = 'Mariana'"));
+    abrir();
+    this->campo()->setCurrentText(campo);
+    digitar(texto);
+    QCOMPARE(coluna(1), nomes);
+    if (texto.trimmed().isEmpty())
+        QCOMPARE(topo(), QStringLiteral("Exibindo todos os contatos"));
+    else
+        QCOMPARE(topo(), QStringLiteral("Filtrando dados por ") + campo + QStringLiteral(" - ") + texto);
+
+    // Clearing the box lists everyone again.
+    busca()->selectAll();
+    QTest::keyClick(busca(), Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    QCOMPARE(lista()->contagem(), 5);
+    QCOMPARE(topo(), QStringLiteral("Exibindo todos os contatos"));
+}
+
+void tst_contacts::filtroPorCidadeMostraOCabecalho()
+{
+    Contato rio{QStringLiteral("Ana")};
+    rio.cidade = QStringLiteral("Rio de Janeiro ");
+    inserir(rio);
+    inserirNomes({"Bruno"});
+    abrir();
+    campo()->setCurrentText(QStringLiteral("Cidade"));
+    digitar(QStringLiteral("Rio"));
+    QCOMPARE(topo(), QStringLiteral("Filtrando dados por Cidade - Rio"));
+    QCOMPARE(coluna(1), QStringList({"Ana"}));
+    // The header keeps the text as typed, blanks included.
+    digitar(QStringLiteral(" "));
+    QCOMPARE(topo(), QStringLiteral("Filtrando dados por Cidade - Rio "));
+    QCOMPARE(coluna(1), QStringList({"Ana"}));
+}
+
+void tst_contacts::trocarCampoNaoRecarrega()
+{
+    inserirNomes({"Ana", "Bruno"});
+    abrir();
+    digitar(QStringLiteral("an"));
+    QCOMPARE(coluna(1), QStringList({"Ana"}));
+    campo()->setCurrentText(QStringLiteral("Cidade"));
+    QCoreApplication::processEvents();
+    QCOMPARE(coluna(1), QStringList({"Ana"}));
+    QCOMPARE(topo(), QStringLiteral("Filtrando dados por Nome do contato - an"));
+}
+
+void tst_contacts::teclasDoCampoDescartadas()
+{
+    abrir();
+    campo()->setFocus();
+    QTest::keyClicks(campo(), QStringLiteral("Cidade"));
+    QCOMPARE(campo()->currentText(), QStringLiteral("Nome do contato"));
+}
+
+void tst_contacts::remover()
+{
+    PlataformaFalsa plataforma;
+    inserirNomes({"Ana", "Bruno", "Carla"});
+    abrir();
+    lista()->selecionar(1);
+
+    plataforma.respostas.enqueue(QMessageBox::No);
+    acionar("btnremover");
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    const auto &pergunta = plataforma.mensagens.first();
+    QCOMPARE(pergunta.texto, QStringLiteral("Tem certeza que deseja remover o item selecionado do banco de dados?"));
+    QCOMPARE(pergunta.titulo, QStringLiteral("Remover"));
+    QCOMPARE(pergunta.icone, QMessageBox::Question);
+    QCOMPARE(pergunta.botoes, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(Ambiente::ler(QStringLiteral("select count(*) from agenda")).toInt(), 3);
+
+    plataforma.respostas.enqueue(QMessageBox::Yes);
+    acionar("mnuremover");
+    QCOMPARE(coluna(1), QStringList({"Ana", "Carla"}));
+    QCOMPARE(Ambiente::ler(QStringLiteral("select count(*) from agenda where nome = 'Bruno'")).toInt(), 0);
+}
+
+void tst_contacts::removerDepoisDoFiltro()
+{
+    PlataformaFalsa plataforma;
+    inserirNomes({"Ana", "Mariana", "Bruno"});
+    abrir();
+    digitar(QStringLiteral("ana"));
+    QCOMPARE(coluna(1), QStringList({"Ana", "Mariana"}));
+    lista()->selecionar(0);
+    plataforma.respostas.enqueue(QMessageBox::Yes);
+    acionar("btnremover");
+    QCOMPARE(coluna(1), QStringList({"Bruno", "Mariana"}));
+    QCOMPARE(topo(), QStringLiteral("Exibindo todos os contatos"));
+    QCOMPARE(busca()->text(), QStringLiteral("ana"));
+}
+
+void tst_contacts::acoesComListaVazia()
+{
+    PlataformaFalsa plataforma;
+    abrir();
+    for (const char *acao : {"btneditar", "btnremover", "mnueditar", "mnuremover", "mnuemail", "mnusite"})
+        acionar(acao);
+    QVERIFY(plataforma.mensagens.isEmpty());
+    QVERIFY(plataforma.enderecos.isEmpty());
+    const auto janelas = QApplication::topLevelWidgets();
+    QVERIFY(std::none_of(janelas.begin(), janelas.end(), [](QWidget *w) {
+        return w->isVisible() && w->objectName() == QLatin1String("frmcadcontato");
+    }));
+}
+
+void tst_contacts::emailESite_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("abertoEmail");
+    QTest::addColumn<QString>("abertoSite");
+    QTest::newRow("endereços comuns") << "ana@exemplo.com.br " << "www.exemplo.com.br "
+                                      << "mailto:ana@exemplo.com.br" << "http://www.exemplo.com.br";
+    QTest::newRow("site com esquema") << " " << "https://exemplo.com/página "
+                                      << "mailto:" << "https://exemplo.com/p%C3%A1gina";
+    QTest::newRow("site que não é web") << " " << "file:///etc/passwd " << "mailto:" << "";
+}
+
+void tst_contacts::emailESite()
+{
+    QFETCH(QString, email);
+    QFETCH(QString, site);
+    QFETCH(QString, abertoEmail);
+    QFETCH(QString, abertoSite);
+    PlataformaFalsa plataforma;
+    Contato c{QStringLiteral("Ana")};
+    c.email = email;
+    c.site = site;
+    inserir(c);
+    abrir();
+    acionar("mnuemail");
+    QCOMPARE(plataforma.enderecos.size(), 1);
+    QCOMPARE(plataforma.enderecos.first().toString(QUrl::FullyEncoded), abertoEmail);
+    acionar("mnusite");
+    if (abertoSite.isEmpty()) {
+        QCOMPARE(plataforma.enderecos.size(), 1);
+    } else {
+        QCOMPARE(plataforma.enderecos.size(), 2);
+        QCOMPARE(plataforma.enderecos.last().toString(QUrl::FullyEncoded), abertoSite);
+    }
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_contacts::menuSoNoBotaoDireito()
+{
+    inserirNomes({"Ana"});
+    abrir();
+    QVERIFY(QTest::qWaitForWindowExposed(janela));
+    auto *menu = janela->findChild<QMenu *>(QStringLiteral("mnupopup"));
+    const QPoint ponto = lista()->visualRect(lista()->model()->index(0, 1)).center();
+    QTest::mousePress(lista()->viewport(), Qt::LeftButton, {}, ponto);
+    QTest::mouseRelease(lista()->viewport(), Qt::LeftButton, {}, ponto);
+    QVERIFY(!menu->isVisible());
+    QTest::mousePress(lista()->viewport(), Qt::RightButton, {}, ponto);
+    QTRY_VERIFY(menu->isVisible());
+    menu->hide();
+}
+
+void tst_contacts::bancoIndisponivel()
+{
+    PlataformaFalsa plataforma;
+    inserirNomes({"Ana"});
+    Configuracoes::gravar(Configuracoes::RedeLocal, QStringLiteral("/mnt/ausente/dados.mdb"));
+    abrir();
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(lista()->contagem(), 0);
+    QCOMPARE(topo(), QStringLiteral("Exibindo todos os contatos"));
+    // The settings now point at the local file, which the next load reads.
+    janela->Carregartudo();
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(coluna(1), QStringList({"Ana"}));
+}
+
+void tst_contacts::instanciaUnica()
+{
+    inserirNomes({"Ana"});
+    frmcontato *primeira = abrir();
+    inserirNomes({"Bruno"});
+    QCOMPARE(abrir(), primeira);
+    QCOMPARE(coluna(1), QStringList({"Ana", "Bruno"}));
+    digitar(QStringLiteral("an"));
+    primeira->close();
+    QTRY_VERIFY(!aberta<frmcontato>());
+    // The next opening starts afresh.
+    abrir();
+    QCOMPARE(busca()->text(), QString());
+    QCOMPARE(coluna(1), QStringList({"Ana", "Bruno"}));
+}
+
+LUMARO_TEST_MAIN(tst_contacts)
+#include "tst_contacts.moc"

@@ -1,0 +1,122 @@
+#include "frmprincipal.h"
+#include "ui_frmprincipal.h"
+
+#include "configuracoes.h"
+#include "frmcompromisso.h"
+#include "frmcontato.h"
+#include "frmestagenda.h"
+#include "frmestcomp.h"
+#include "frmgrupo.h"
+#include "janelas.h"
+#include "plataforma.h"
+
+#include <QLabel>
+
+namespace {
+
+// 15 twips make one pixel at 96 dpi.
+constexpr int RecuoDoacao = 3120 / 15;
+constexpr int TopoDoacao = 840 / 15;
+
+const QStringList Calculadoras = {
+    QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),     QStringLiteral("galculator"),
+    QStringLiteral("qalculate-gtk"),    QStringLiteral("mate-calc"), QStringLiteral("xcalc"),
+};
+const QStringList Editores = {
+    QStringLiteral("gnome-text-editor"), QStringLiteral("gedit"), QStringLiteral("kate"), QStringLiteral("kwrite"),
+    QStringLiteral("mousepad"),          QStringLiteral("pluma"), QStringLiteral("xed"),
+};
+
+} // namespace
+
+frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprincipal)
+{
+    ui->setupUi(this);
+    ui->tbrbarra->setFixedHeight(810 / 15);
+    ui->StatusBar1->addWidget(new QLabel(QStringLiteral("Seja bem vindo ao software"), ui->StatusBar1), 1);
+
+    definirChaves({
+        {ui->tbcontato, "contato"},     {ui->tbcompromisso, "compromisso"}, {ui->tbaniversariante, "aniversariante"},
+        {ui->tbdespertador, "despertador"}, {ui->tbanotacoes, "anotacoes"}, {ui->tbcomprar, "comprar"},
+        {ui->tbfechar, "fechar"},
+    });
+    connect(ui->tbrbarra, &QToolBar::actionTriggered, this, &frmprincipal::botaoClicado);
+
+    connect(ui->mnucadcontato, &QAction::triggered, this, [] { mostrar<frmcontato>()->Carregartudo(); });
+    connect(ui->nugrupocont, &QAction::triggered, this, [] { mostrar<frmgrupo>(); });
+    connect(ui->mnucadcomp, &QAction::triggered, this, [] { mostrar<frmcompromisso>()->Carregartudo(); });
+    connect(ui->mnuestcontato, &QAction::triggered, this, [] { mostrar<frmestagenda>()->carregar(); });
+    connect(ui->mnuestcomp, &QAction::triggered, this, [] { mostrar<frmestcomp>()->carregar(); });
+    connect(ui->mnufim, &QAction::triggered, this, &QWidget::close);
+    connect(ui->mnucalc, &QAction::triggered, this, [] { Plataforma::atual().iniciarPrograma(Calculadoras); });
+    connect(ui->mnunotepad, &QAction::triggered, this, [] { Plataforma::atual().iniciarPrograma(Editores); });
+    connect(ui->mnusoftware, &QAction::triggered, this, [this] { abrirPagina({}); });
+    connect(ui->mnusuporte, &QAction::triggered, this, [this] { abrirPagina(QStringLiteral("/suporte.aspx")); });
+    connect(ui->mnufaleconosco, &QAction::triggered, this, [this] { abrirPagina(QStringLiteral("/contato.aspx")); });
+    connect(ui->mnunewsletter, &QAction::triggered, this, [this] { abrirPagina(QStringLiteral("/newsletter.aspx")); });
+    connect(ui->mnusite, &QAction::triggered, this, [this] { abrirPagina({}); });
+    connect(ui->cmdregistrar, &QPushButton::clicked, this, [this] { abrirPagina(QStringLiteral("/")); });
+
+    // Windows that later versions bring are listed but not yet available.
+    for (QAction *pendente : {ui->mnucaddesp, ui->mnuanotacoes, ui->mnuretaggeral, ui->mnuretagpf, ui->mnuretagpj,
+                              ui->mnucompgerl, ui->mnucompdia, ui->mnucompmes, ui->mnuretniver, ui->mnurede,
+                              ui->mnucalendario, ui->frmcalcjuros, ui->mnucalparcelas, ui->mnucalcdias,
+                              ui->tbaniversariante, ui->tbdespertador, ui->tbanotacoes})
+        pendente->setEnabled(false);
+
+    ui->cmdregistrar->raise();
+    CarregarInicio();
+}
+
+frmprincipal::~frmprincipal()
+{
+    delete ui;
+}
+
+void frmprincipal::CarregarInicio()
+{
+    // Nothing runs at start: the database is opened by the first window that loads data.
+}
+
+void frmprincipal::botaoClicado(QAction *botao)
+{
+    const QString chave = botao->data().toString();
+    if (chave == QLatin1String("contato"))
+        ui->mnucadcontato->trigger();
+    else if (chave == QLatin1String("compromisso"))
+        ui->mnucadcomp->trigger();
+    else if (chave == QLatin1String("aniversariante"))
+        ui->mnuretniver->trigger();
+    else if (chave == QLatin1String("despertador"))
+        ui->mnucaddesp->trigger();
+    else if (chave == QLatin1String("anotacoes"))
+        ui->mnuanotacoes->trigger();
+    else if (chave == QLatin1String("comprar"))
+        abrirPagina(QStringLiteral("/produtos/lumaro/comprar.aspx"));
+    else if (chave == QLatin1String("fechar"))
+        ui->mnufim->trigger();
+}
+
+void frmprincipal::abrirPagina(const QString &caminho)
+{
+    Plataforma::atual().abrirEndereco(QUrl(Configuracoes::enderecoSite() + caminho));
+}
+
+void frmprincipal::posicionarDoacao()
+{
+    // The button keeps its right edge near the window's right edge, just under the toolbar.
+    const QPoint cliente = ui->centralwidget->mapFrom(this, QPoint(0, menuBar()->height()));
+    ui->cmdregistrar->move(frameGeometry().width() - RecuoDoacao, cliente.y() + TopoDoacao);
+}
+
+void frmprincipal::resizeEvent(QResizeEvent *evento)
+{
+    QMainWindow::resizeEvent(evento);
+    posicionarDoacao();
+}
+
+void frmprincipal::showEvent(QShowEvent *evento)
+{
+    QMainWindow::showEvent(evento);
+    posicionarDoacao();
+}

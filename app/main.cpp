@@ -1,0 +1,37 @@
+#include "frmprincipal.h"
+#include "janelas.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("Lumaro"));
+    app.setApplicationName(QStringLiteral("Lumaro"));
+    app.setApplicationDisplayName(QStringLiteral("Lumaro"));
+    app.setDesktopFileName(QStringLiteral("lumaro"));
+    app.setWindowIcon(QIcon(QStringLiteral(":/lumaro.svg")));
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+
+    // The standard buttons read "Sim" / "Não" and the dialogs speak Portuguese.
+    QTranslator traducao;
+    if (traducao.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&traducao);
+
+    // Without a desktop theme (or with the bare fallback) the icons come from Adwaita.
+    const QString tema = QIcon::themeName();
+    if (tema.isEmpty() || tema == QLatin1String("hicolor")) {
+        QIcon::setThemeSearchPaths(QIcon::themeSearchPaths() << QStringLiteral("/usr/share/icons"));
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
+
+    frmprincipal principal;
+    Janelas::centralizar(&principal);
+    principal.showMaximized();
+    return app.exec();
+}

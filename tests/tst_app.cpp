@@ -1,0 +1,256 @@
+#include "ambiente.h"
+#include "plataformafalsa.h"
+
+#include "banco.h"
+#include "configuracoes.h"
+#include "frmcontato.h"
+#include "frmprincipal.h"
+#include "janelas.h"
+#include "listatabela.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+
+class tst_app : public QObject
+{
+    Q_OBJECT
+
+    QAction *acao(frmprincipal &p, const QString &nome) { return p.findChild<QAction *>(nome); }
+
+private slots:
+    void init() { Ambiente::limpar(); }
+
+    void menus();
+    void barraDeFerramentas();
+    void paginasDoFabricante_data();
+    void paginasDoFabricante();
+    void programasDoSistema();
+    void regraDoBotaoDeDoacao_data();
+    void regraDoBotaoDeDoacao();
+    void cadastrarContatoRecarregaAMesmaJanela();
+    void entradasAbremJanelas_data();
+    void entradasAbremJanelas();
+    void finalizar();
+    void semBancoAoIniciar();
+};
+
+namespace {
+
+// Captions of a menu, submenus in brackets, separators as "-".
+QString descrever(QMenu *menu)
+{
+    QStringList partes;
+    for (QAction *a : menu->actions()) {
+        if (a->isSeparator())
+            partes << QStringLiteral("-");
+        else if (a->menu())
+            partes << a->menu()->objectName() + u'=' + a->text() + u'[' + descrever(a->menu()) + u']';
+        else
+            partes << a->objectName() + u'=' + a->text();
+    }
+    return partes.join(u',');
+}
+
+} // namespace
+
+void tst_app::menus()
+{
+    frmprincipal p;
+    QCOMPARE(p.windowTitle(), QStringLiteral("Lumaro"));
+    QStringList topo;
+    for (QAction *a : p.menuBar()->actions())
+        topo << a->menu()->objectName() + u'=' + a->text() + u'[' + descrever(a->menu()) + u']';
+    QCOMPARE(topo, QStringList({
+        "mnuprincipal=..:: Principal[mnucadcontato=Cadastrar Contato,-,nugrupocont=Cadastrar grupo de contato,-,"
+        "mnucadcomp=Cadastrar compromisso,-,mnucaddesp=Cadastrar despertador,-,mnuanotacoes=Cadastrar anotações,-,"
+        "mnufim=Finalizar software]",
+        "mnurelatorio=Relatórios[mnuretagenda=Agenda de contato[mnuretaggeral=Geral,mnuretagpf=Pessoa Física,"
+        "mnuretagpj=Pessoa Jurídica],-,mnuretcomp=Compromissos[mnucompgerl=Geral,mnucompdia=Do dia,mnucompmes=Do mês],-,"
+        "mnuretniver=Aniversariantes]",
+        "mnuest=Estatísticas[mnuestcontato=Agenda de contatos,-,mnuestcomp=Compromissos]",
+        "mnubackup=Backup[]",
+        "mnuferramentas=Ferramentas[mnurede=Trabalhar em rede,-,mnucalendario=Calendário,-,frmcalcjuros=Calculo de juros,-,"
+        "mnucalparcelas=Calculadora de juros em parcelas,-,mnucalcdias=Calculadora de dias,-,mnucalc=Calculadora,-,"
+        "mnunotepad=Bloco de notas]",
+        "mnuajuda=Ajuda[mnusoftware=O software,-,mnusuporte=Suporte Técnico,mnufaleconosco=Fale conosco,-,"
+        "mnunewsletter=Newsletter (boletim de novidades),-,mnusite=Visite nosso site]",
+    }));
+    QCOMPARE(p.statusBar()->findChild<QLabel *>()->text(), QStringLiteral("Seja bem vindo ao software"));
+    QCOMPARE(p.findChild<QPushButton *>(QStringLiteral("cmdregistrar"))->text(), QStringLiteral("Faça Uma Doação"));
+}
+
+void tst_app::barraDeFerramentas()
+{
+    PlataformaFalsa plataforma;
+    frmprincipal p;
+    auto *barra = p.findChild<QToolBar *>(QStringLiteral("tbrbarra"));
+    QStringList botoes;
+    for (QAction *a : barra->actions())
+        botoes << a->text() + u'|' + a->data().toString();
+    QCOMPARE(botoes, QStringList({"Agenda de Contatos|contato", "Compromissos|compromisso",
+                                  "Aniversariantes|aniversariante", "Despertador|despertador", "Anotações|anotacoes",
+                                  "FAÇA UMA DOAÇÃO|comprar", "Fechar|fechar"}));
+    QCOMPARE(barra->actions()[5]->toolTip(), QStringLiteral("COLABORE CONOSCO E AJUDE A MANTER O SOFTWARE ATUALIZADO"));
+    QCOMPARE(barra->height(), 810 / 15);
+
+    barra->actions()[0]->trigger();
+    QVERIFY(aberta<frmcontato>());
+    QVERIFY(aberta<frmcontato>()->isVisible());
+}
+
+void tst_app::paginasDoFabricante_data()
+{
+    QTest::addColumn<QString>("acao");
+    QTest::addColumn<QString>("endereco");
+    QTest::newRow("O software") << "mnusoftware" << "https://agenda.example";
+    QTest::newRow("Suporte") << "mnusuporte" << "https://agenda.example/suporte.aspx";
+    QTest::newRow("Fale conosco") << "mnufaleconosco" << "https://agenda.example/contato.aspx";
+    QTest::newRow("Newsletter") << "mnunewsletter" << "https://agenda.example/newsletter.aspx";
+    QTest::newRow("Site") << "mnusite" << "https://agenda.example";
+    QTest::newRow("Doação na barra") << "tbcomprar" << "https://agenda.example/produtos/lumaro/comprar.aspx";
+    QTest::newRow("Botão de doação") << "cmdregistrar" << "https://agenda.example/";
+}
+
+void tst_app::paginasDoFabricante()
+{
+    QFETCH(QString, acao);
+    QFETCH(QString, endereco);
+    PlataformaFalsa plataforma;
+    plataforma.abrirFunciona = false; // a failure stays silent
+    Configuracoes::gravar(Configuracoes::EnderecoSite, QStringLiteral("https://agenda.example"));
+    frmprincipal p;
+    if (auto *botao = p.findChild<QPushButton *>(acao))
+        botao->click();
+    else
+        this->acao(p, acao)->trigger();
+    QCOMPARE(plataforma.enderecos, QList<QUrl>({QUrl(endereco)}));
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_app::programasDoSistema()
+{
+    PlataformaFalsa plataforma;
+    frmprincipal p;
+    acao(p, QStringLiteral("mnucalc"))->trigger();
+    acao(p, QStringLiteral("mnunotepad"))->trigger();
+    QCOMPARE(plataforma.programas.size(), 2);
+    QVERIFY(plataforma.programas[0].contains(QStringLiteral("gnome-calculator")));
+    QVERIFY(plataforma.programas[1].contains(QStringLiteral("gedit")));
+    // None of them is installed in the fake: still no message.
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_app::regraDoBotaoDeDoacao_data()
+{
+    QTest::addColumn<int>("largura");
+    QTest::newRow("larga") << 1200;
+    QTest::newRow("estreita") << 700;
+    QTest::newRow("mais estreita que o recuo") << 150;
+}
+
+void tst_app::regraDoBotaoDeDoacao()
+{
+    QFETCH(int, largura);
+    frmprincipal p;
+    p.setMinimumSize(0, 0);
+    p.resize(largura, 500);
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    auto *botao = p.findChild<QPushButton *>(QStringLiteral("cmdregistrar"));
+    QCOMPARE(botao->x(), p.frameGeometry().width() - 3120 / 15);
+    // Its top stays 840 twips below the menu bar, just under the toolbar.
+    QCOMPARE(botao->mapTo(&p, QPoint(0, 0)).y(), p.menuBar()->height() + 840 / 15);
+    QVERIFY(botao->mapTo(&p, QPoint(0, 0)).y() >= p.findChild<QToolBar *>()->geometry().bottom());
+}
+
+void tst_app::cadastrarContatoRecarregaAMesmaJanela()
+{
+    PlataformaFalsa plataforma;
+    frmprincipal p;
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Ana')"));
+    acao(p, QStringLiteral("mnucadcontato"))->trigger();
+    frmcontato *lista = aberta<frmcontato>();
+    QVERIFY(lista);
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Bruno')"));
+    acao(p, QStringLiteral("mnucadcontato"))->trigger();
+    QCOMPARE(aberta<frmcontato>(), lista);
+    QCOMPARE(lista->findChild<ListaTabela *>()->contagem(), 2);
+    const auto janelas = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(janelas.begin(), janelas.end(),
+                           [](QWidget *w) { return qobject_cast<frmcontato *>(w) != nullptr; }),
+             1);
+}
+
+void tst_app::entradasAbremJanelas_data()
+{
+    QTest::addColumn<QString>("acao");
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("carregado"); // a text the loaded window shows, "" when it loads nothing
+    QTest::newRow("contatos") << "mnucadcontato" << "frmcontato" << "Ana";
+    QTest::newRow("contatos na barra") << "tbcontato" << "frmcontato" << "Ana";
+    QTest::newRow("grupos") << "nugrupocont" << "frmgrupo" << "Amigos";
+    QTest::newRow("compromissos") << "mnucadcomp" << "frmcompromisso" << "Dentista";
+    QTest::newRow("compromissos na barra") << "tbcompromisso" << "frmcompromisso" << "Dentista";
+    QTest::newRow("estatísticas de contatos") << "mnuestcontato" << "frmestagenda" << "Total de contatos cadastrados: 1";
+    QTest::newRow("estatísticas de compromissos") << "mnuestcomp" << "frmestcomp" << "Total de compromissos cadastrados: 1";
+}
+
+void tst_app::entradasAbremJanelas()
+{
+    QFETCH(QString, acao);
+    QFETCH(QString, janela);
+    QFETCH(QString, carregado);
+    PlataformaFalsa plataforma;
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome, tipo) VALUES ('Ana', 'f')"));
+    Ambiente::executar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Amigos')"));
+    Ambiente::executar(QStringLiteral("INSERT INTO compromisso (Data, hora, Titulo, local, descricao)"
+                                      " VALUES ('2027/01/05', '10:00 ', 'Dentista', ' ', ' ')"));
+    frmprincipal p;
+    this->acao(p, acao)->trigger();
+    const auto janelas = QApplication::topLevelWidgets();
+    const auto achada = std::find_if(janelas.begin(), janelas.end(), [&](QWidget *w) {
+        return w->isVisible() && w->objectName() == janela;
+    });
+    QVERIFY(achada != janelas.end());
+    // What the window shows after its loader ran: a list cell or a label.
+    QStringList textos;
+    for (auto *lista : (*achada)->findChildren<ListaTabela *>())
+        for (int i = 0; i < lista->contagem(); ++i)
+            for (int c = 0; c < lista->colunas(); ++c)
+                textos << lista->texto(i, c);
+    for (auto *rotulo : (*achada)->findChildren<QLabel *>())
+        textos << rotulo->text().split(QStringLiteral("\r\n"));
+    QVERIFY2(textos.contains(carregado), qPrintable(textos.join(u'|')));
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_app::finalizar()
+{
+    for (const char *nome : {"mnufim", "tbfechar"}) {
+        auto *p = new frmprincipal;
+        p->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<frmprincipal> vivo(p);
+        p->show();
+        acao(*p, QString::fromLatin1(nome))->trigger();
+        QTRY_VERIFY(!vivo);
+    }
+}
+
+void tst_app::semBancoAoIniciar()
+{
+    frmprincipal p;
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    QVERIFY(!Conexao().isOpen());
+    QVERIFY(!QFile::exists(Banco::caminhoLocal()));
+    // "Backup" has no items and does nothing.
+    QVERIFY(p.findChild<QMenu *>(QStringLiteral("mnubackup"))->actions().isEmpty());
+}
+
+LUMARO_TEST_MAIN(tst_app)
+#include "tst_app.moc"

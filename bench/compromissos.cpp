@@ -1,0 +1,72 @@
+#include "medida.h"
+#include "semear.h"
+
+#include "banco.h"
+#include "frmcompromisso.h"
+#include "frmestcomp.h"
+#include "listatabela.h"
+#include "plataforma.h"
+#include "textos.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
+
+namespace {
+
+qint64 contarBruto(sqlite3 *db, const QByteArray &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
+        qFatal("%s: %s", sql.constData(), sqlite3_errmsg(db));
+    const qint64 total = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+    sqlite3_finalize(st);
+    return total;
+}
+
+} // namespace
+
+int benchCompromissos(int n)
+{
+    const QDate hoje = Plataforma::atual().agora().date();
+    const QByteArray dia = Textos::dataBanco(hoje).toUtf8();
+    semearCompromissos(n, QString::fromUtf8(dia));
+    sqlite3 *bruto = Medida::abrirBruto(Banco::caminhoLocal());
+
+    frmcompromisso lista;
+    auto *tabela = lista.findChild<ListaTabela *>(QStringLiteral("lstcompromisso"));
+    const double vazio = Medida::memoriaAtualMb();
+    Medida::zerarPico();
+    lista.Carregartudo();
+    if (tabela->contagem() != n)
+        qFatal("listed %d of %d appointments", tabela->contagem(), n);
+    const double memoria = Medida::picoMemoriaMb() - vazio;
+
+    const char *tudo = "select * from compromisso order by data ASC";
+    long linhas = 0;
+    const double nossoTudo = Medida::milissegundos([&] { lista.Carregartudo(); });
+    const double cruTudo = Medida::milissegundos([&] { linhas = Medida::lerBruto(bruto, tudo); });
+    if (linhas != tabela->contagem())
+        qFatal("%d rows listed, %ld raw", tabela->contagem(), linhas);
+    Medida::imprimir(QStringLiteral("Carregartudo"), nossoTudo, cruTudo);
+
+    // The same four counts the statistics window makes.
+    const QByteArray contagens[] = {
+        "select count(*) from compromisso",
+        "select count(*) from compromisso where (data like '" + dia + "')",
+        "select count(*) from compromisso where (data like '%" + dia.left(7) + "%')",
+        "select count(*) from compromisso where data < '" + dia + "'",
+    };
+    frmestcomp estatisticas;
+    const double nossoEst = Medida::milissegundos([&] { estatisticas.carregar(); });
+    const double cruEst = Medida::milissegundos([&] {
+        for (const QByteArray &sql : contagens)
+            if (contarBruto(bruto, sql) < 0)
+                qFatal("%s gave no count", sql.constData());
+    });
+    Medida::imprimir(QStringLiteral("estatisticas_carregar"), nossoEst, cruEst);
+
+    Medida::imprimirMemoria(QStringLiteral("memoria_lista_completa"), memoria);
+    sqlite3_close(bruto);
+    return 0;
+}

@@ -1,0 +1,27 @@
+#include "medida.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+// lumaro-bench contatos|estatisticas|compromissos [N]: seeds N rows and prints our figures against
+// the raw sqlite3 C API reading the same rows.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    Medida::prepararAmbiente();
+    QApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("Lumaro"));
+    app.setApplicationName(QStringLiteral("Lumaro"));
+
+    const QString figura = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const int n = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
+    if (figura == QLatin1String("contatos"))
+        return benchContatos(n);
+    if (figura == QLatin1String("estatisticas"))
+        return benchEstatisticas(n);
+    if (figura == QLatin1String("compromissos"))
+        return benchCompromissos(n);
+    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos [N]\n");
+    return 2;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+struct sqlite3;
+
+namespace Medida {
+
+// Median wall time of `vezes` runs, in milliseconds.
+double milissegundos(const std::function<void()> &passo, int vezes = 5);
+
+// Prints "NAME  ours=12.3ms  raw=10.1ms  ratio=1.22".
+void imprimir(const QString &nome, double nosso, double bruto);
+// Prints "NAME  mb=87".
+void imprimirMemoria(const QString &nome, double mb);
+
+// Peak resident memory of the process so far, and the resident memory now, in MB.
+double picoMemoriaMb();
+double memoriaAtualMb();
+// Resets the peak counter (Linux clear_refs), so a later peak measures one stretch only.
+void zerarPico();
+
+// A raw connection to `caminho` through the sqlite3 C API, with our collations but SQLite's own LIKE.
+sqlite3 *abrirBruto(const QString &caminho);
+// Steps `sql` and copies every column of every row into strings, as a program reading a list would.
+// Returns the number of rows read.
+long lerBruto(sqlite3 *db, const char *sql, const char *parametro = nullptr);
+
+// Fresh data folder and settings, the local database created empty.
+void prepararAmbiente();
+
+} // namespace Medida
+
+// Each figure set seeds its own data and prints its lines.
+int benchContatos(int n);
+int benchEstatisticas(int n);
+int benchCompromissos(int n);

@@ -293,8 +293,11 @@ bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int 
         [&](QSqlDatabase &db, QString &motivo) {
             QSqlQuery q(db);
             q.prepare(sql);
+            // A text the person left empty is stored as empty text, never as NULL.
             for (const QVariant &valor : valores)
-                q.addBindValue(valor);
+                q.addBindValue(valor.typeId() == QMetaType::QString && valor.toString().isNull()
+                                   ? QVariant(QStringLiteral(""))
+                                   : valor);
             if (!q.exec()) {
                 motivo = descricao(q.lastError());
                 return false;

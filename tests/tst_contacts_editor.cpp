@@ -280,6 +280,8 @@ private slots:
         QCOMPARE(linha.value(QStringLiteral("grupo")).toString(), QStringLiteral("Trabalho "));
         QCOMPARE(linha.value(QStringLiteral("tipo")).toString(), QStringLiteral("f"));
         QCOMPARE(linha.value(QStringLiteral("nascimento")).toString(), QStringLiteral(" "));
+        // Empty text, not NULL: no photo chosen.
+        QVERIFY(!linha.isNull(QStringLiteral("local")));
         QCOMPARE(linha.value(QStringLiteral("local")).toString(), QString());
         for (const char *campo : {"cpf", "pais", "estado", "cidade", "bairro", "endereco", "tel", "tel2", "cel",
                                   "email", "site", "adicionais"})

@@ -12,9 +12,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Lumaro"));
     app.setApplicationName(QStringLiteral("Lumaro"));
-    app.setApplicationDisplayName(QStringLiteral("Lumaro"));
     app.setDesktopFileName(QStringLiteral("lumaro"));
-    app.setWindowIcon(QIcon(QStringLiteral(":/lumaro.svg")));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
     // The standard buttons read "Sim" / "Não" and the dialogs speak Portuguese.
@@ -31,6 +29,7 @@ int main(int argc, char **argv)
     }
 
     frmprincipal principal;
+    app.setWindowIcon(QIcon(QStringLiteral(":/lumaro.svg")));
     Janelas::centralizar(&principal);
     principal.showMaximized();
     return app.exec();

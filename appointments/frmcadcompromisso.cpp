@@ -14,6 +14,7 @@ frmcadcompromisso::frmcadcompromisso(QWidget *pai)
     : QDialog(pai), ui(new Ui::frmcadcompromisso)
 {
     ui->setupUi(this);
+    bordaFixa(this, false);
     setFixedSize(minimumSizeHint().expandedTo(QSize(466, 335)));
     ui->cbodata->campo()->setAccessibleName(QStringLiteral("Data do compromisso"));
 

@@ -16,7 +16,7 @@
 frmcompromisso::frmcompromisso(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmcompromisso)
 {
     ui->setupUi(this);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    bordaFixa(this, true);
     setFixedSize(745, 507);
 
     definirChaves({

@@ -2,6 +2,7 @@
 #include "ui_frmestcomp.h"
 
 #include "banco.h"
+#include "janelas.h"
 #include "plataforma.h"
 #include "textos.h"
 
@@ -23,6 +24,7 @@ frmestcomp::frmestcomp(QWidget *pai)
     : QDialog(pai), ui(new Ui::frmestcomp)
 {
     ui->setupUi(this);
+    bordaFixa(this, false);
     connect(ui->cmdok, &QPushButton::clicked, this, &frmestcomp::close);
     exibir(0, 0, 0, 0);
 }

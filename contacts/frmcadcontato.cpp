@@ -24,8 +24,7 @@ frmcadcontato::frmcadcontato(QWidget *pai) : QWidget(pai), ui(new Ui::frmcadcont
 {
     Q_INIT_RESOURCE(contacts);
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    bordaFixa(this, true);
 
     carregarFoto(FotoPadrao);
     ui->img1->installEventFilter(this);

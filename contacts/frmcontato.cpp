@@ -55,7 +55,7 @@ QUrl enderecoDoSite(const QString &site)
 frmcontato::frmcontato(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmcontato)
 {
     ui->setupUi(this);
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    bordaFixa(this, true);
 
     definirChaves({
         {ui->btnnovo, "novo"},   {ui->btneditar, "editar"}, {ui->btnremover, "remover"},

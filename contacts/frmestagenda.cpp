@@ -2,6 +2,7 @@
 #include "ui_frmestagenda.h"
 
 #include "banco.h"
+#include "janelas.h"
 
 #include <QHeaderView>
 #include <QSqlQuery>
@@ -21,7 +22,7 @@ QString textoTotais(const QString &contatos, qint64 fisicas, qint64 juridicas)
 frmestagenda::frmestagenda(QWidget *pai) : QWidget(pai), ui(new Ui::frmestagenda)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    bordaFixa(this, false);
     ui->lstgrupo->definirColunas({{QStringLiteral("Nome do Grupo"), 260, 0}, {QStringLiteral("Total de contatos"), 120, 1}});
     ui->lstgrupo->header()->setStretchLastSection(true);
     ui->lblestbasicas->setText(textoTotais(QStringLiteral("0 contatos"), 0, 0));

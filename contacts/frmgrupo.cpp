@@ -14,8 +14,7 @@
 frmgrupo::frmgrupo(QWidget *pai) : QWidget(pai), ui(new Ui::frmgrupo)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    bordaFixa(this, true);
     ui->lstgrupo->definirColunas({{QStringLiteral("Nome do grupo de contato"), 330, 0}});
     ui->lstgrupo->header()->setStretchLastSection(true);
 

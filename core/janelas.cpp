@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QWindow>
@@ -25,13 +26,23 @@ void centralizar(QWidget *janela)
         tela = QGuiApplication::primaryScreen();
     if (!tela)
         return;
-    janela->adjustSize();
+    // A window sized by its layout takes that size now, so that it is centred as it will be shown.
+    if (janela->layout() && janela->layout()->sizeConstraint() == QLayout::SetFixedSize)
+        janela->adjustSize();
     QRect area = janela->frameGeometry();
     area.moveCenter(tela->availableGeometry().center());
     janela->move(area.topLeft());
 }
 
 } // namespace Janelas
+
+void bordaFixa(QWidget *janela, bool minimizar)
+{
+    Qt::WindowFlags flags = (janela->windowFlags() & Qt::WindowType_Mask) | Qt::CustomizeWindowHint
+                            | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    flags.setFlag(Qt::WindowMinimizeButtonHint, minimizar);
+    janela->setWindowFlags(flags);
+}
 
 void NoTopo(const QString &modo, QWidget *janela)
 {

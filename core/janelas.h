@@ -48,6 +48,9 @@ T *mostrar()
     return janela;
 }
 
+// A fixed-border window: title, close box and, when asked, the minimise button; never maximise.
+void bordaFixa(QWidget *janela, bool minimizar);
+
 // "ativo" keeps the window above the others, "desativo" takes that off; any other mode does nothing.
 void NoTopo(const QString &modo, QWidget *janela);
 

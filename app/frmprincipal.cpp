@@ -10,7 +10,9 @@
 #include "janelas.h"
 #include "plataforma.h"
 
+#include <QIcon>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -31,6 +33,7 @@ const QStringList Editores = {
 
 frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprincipal)
 {
+    Q_INIT_RESOURCE(lumaro);
     ui->setupUi(this);
     ui->tbrbarra->setFixedHeight(810 / 15);
     ui->StatusBar1->addWidget(new QLabel(QStringLiteral("Seja bem vindo ao software"), ui->StatusBar1), 1);
@@ -64,6 +67,17 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
                               ui->tbaniversariante, ui->tbdespertador, ui->tbanotacoes})
         pendente->setEnabled(false);
 
+    // The program's mark in the middle of the empty desk; the donation button stays free of layouts.
+    auto *marca = new QLabel(ui->centralwidget);
+    marca->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    marca->setPixmap(QIcon(QStringLiteral(":/lumaro.svg")).pixmap(128, 128));
+    auto *nome = new QLabel(QStringLiteral("<span style=\"font-size:28pt; color:#4a6f96;\">Lumaro</span><br>"
+                                           "<span style=\"font-size:12pt; color:#6d88a6;\">Agenda pessoal e profissional</span>"),
+                            ui->centralwidget);
+    nome->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    auto *centro = new QVBoxLayout(ui->centralwidget);
+    centro->addWidget(marca, 1);
+    centro->addWidget(nome, 1);
     ui->cmdregistrar->raise();
     CarregarInicio();
 }

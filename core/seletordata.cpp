@@ -1,5 +1,6 @@
 #include "seletordata.h"
 
+#include "plataforma.h"
 #include "textos.h"
 
 #include <QCalendarWidget>
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QToolButton>
 
 SeletorData::SeletorData(QWidget *pai)
@@ -152,10 +154,18 @@ void SeletorData::abrirCalendario()
         connect(m_calendario, &QCalendarWidget::activated, this, escolher);
     }
     const QDate atual = data();
-    if (atual.isValid())
-        m_calendario->setSelectedDate(atual);
+    m_calendario->setSelectedDate(atual.isValid() ? atual : Plataforma::atual().agora().date());
     m_janelaCalendario->adjustSize();
-    m_janelaCalendario->move(mapToGlobal(QPoint(0, height())));
+    // Below the field, or above it when the screen ends first.
+    QRect area(mapToGlobal(QPoint(0, height())), m_janelaCalendario->size());
+    if (const QScreen *tela = screen()) {
+        const QRect disponivel = tela->availableGeometry();
+        if (area.bottom() > disponivel.bottom())
+            area.moveBottom(mapToGlobal(QPoint(0, 0)).y() - 1);
+        if (area.right() > disponivel.right())
+            area.moveRight(disponivel.right());
+    }
+    m_janelaCalendario->move(area.topLeft());
     m_janelaCalendario->show();
     m_calendario->setFocus();
 }

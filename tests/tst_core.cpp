@@ -10,6 +10,8 @@
 #include "textos.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QToolButton>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,6 +88,7 @@ private slots:
 
     void listaTabela();
     void seletorData();
+    void calendarioDoSeletor();
     void noTopo();
     void filtroDeArquivos();
 };
@@ -446,6 +449,25 @@ void tst_core::seletorData()
     outro.activateWindow();
     outro.setFocus();
     QTRY_COMPARE(saiu.size(), 1);
+}
+
+void tst_core::calendarioDoSeletor()
+{
+    PlataformaFalsa plataforma;
+    SeletorData seletor;
+    seletor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&seletor));
+    seletor.findChild<QToolButton *>()->click();
+    auto *calendario = seletor.findChild<QCalendarWidget *>();
+    QVERIFY(calendario && calendario->isVisible());
+    // An empty field opens on today, by the program's clock.
+    QCOMPARE(calendario->selectedDate(), plataforma.relogio.date());
+    emit calendario->clicked(QDate(2027, 1, 5));
+    QCOMPARE(seletor.texto(), QStringLiteral("05/01/2027"));
+    QVERIFY(!calendario->isVisible());
+    // Reopened, it shows the chosen date.
+    seletor.findChild<QToolButton *>()->click();
+    QCOMPARE(calendario->selectedDate(), QDate(2027, 1, 5));
 }
 
 void tst_core::noTopo()

@@ -94,21 +94,15 @@ void frmprincipal::CarregarInicio()
 
 void frmprincipal::botaoClicado(QAction *botao)
 {
-    const QString chave = botao->data().toString();
-    if (chave == QLatin1String("contato"))
-        ui->mnucadcontato->trigger();
-    else if (chave == QLatin1String("compromisso"))
-        ui->mnucadcomp->trigger();
-    else if (chave == QLatin1String("aniversariante"))
-        ui->mnuretniver->trigger();
-    else if (chave == QLatin1String("despertador"))
-        ui->mnucaddesp->trigger();
-    else if (chave == QLatin1String("anotacoes"))
-        ui->mnuanotacoes->trigger();
-    else if (chave == QLatin1String("comprar"))
-        abrirPagina(QStringLiteral("/produtos/lumaro/comprar.aspx"));
-    else if (chave == QLatin1String("fechar"))
-        ui->mnufim->trigger();
+    despachar(botao, {
+                         {"contato", [this] { ui->mnucadcontato->trigger(); }},
+                         {"compromisso", [this] { ui->mnucadcomp->trigger(); }},
+                         {"aniversariante", [this] { ui->mnuretniver->trigger(); }},
+                         {"despertador", [this] { ui->mnucaddesp->trigger(); }},
+                         {"anotacoes", [this] { ui->mnuanotacoes->trigger(); }},
+                         {"comprar", [this] { abrirPagina(QStringLiteral("/produtos/lumaro/comprar.aspx")); }},
+                         {"fechar", [this] { ui->mnufim->trigger(); }},
+                     });
 }
 
 void frmprincipal::abrirPagina(const QString &caminho)

@@ -53,15 +53,12 @@ frmcompromisso::~frmcompromisso()
 
 void frmcompromisso::botaoClicado(QAction *botao)
 {
-    const QString chave = botao->data().toString();
-    if (chave == QLatin1String("novo"))
-        adicionar();
-    else if (chave == QLatin1String("editar"))
-        editar();
-    else if (chave == QLatin1String("remover"))
-        remover();
-    else if (chave == QLatin1String("fechar"))
-        close();
+    despachar(botao, {
+                         {"novo", [this] { adicionar(); }},
+                         {"editar", [this] { editar(); }},
+                         {"remover", [this] { remover(); }},
+                         {"fechar", [this] { close(); }},
+                     });
 }
 
 void frmcompromisso::carregarConsulta(const QString &sql)

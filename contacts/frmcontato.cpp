@@ -101,15 +101,12 @@ frmcontato::~frmcontato()
 
 void frmcontato::botaoClicado(QAction *botao)
 {
-    const QString chave = botao->data().toString();
-    if (chave == QLatin1String("novo"))
-        adicionar();
-    else if (chave == QLatin1String("editar"))
-        editar();
-    else if (chave == QLatin1String("remover"))
-        remover();
-    else if (chave == QLatin1String("fechar"))
-        close();
+    despachar(botao, {
+                         {"novo", [this] { adicionar(); }},
+                         {"editar", [this] { editar(); }},
+                         {"remover", [this] { remover(); }},
+                         {"fechar", [this] { close(); }},
+                     });
 }
 
 void frmcontato::Carregartudo()

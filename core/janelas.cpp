@@ -94,6 +94,17 @@ void definirChaves(std::initializer_list<std::pair<QAction *, const char *>> bot
         botao->setData(QString::fromLatin1(chave));
 }
 
+void despachar(const QAction *botao, std::initializer_list<std::pair<const char *, std::function<void()>>> acoes)
+{
+    const QString chave = botao->data().toString();
+    for (const auto &[candidata, acao] : acoes) {
+        if (chave == QLatin1String(candidata)) {
+            acao();
+            return;
+        }
+    }
+}
+
 void descartarTeclas(QComboBox *caixa)
 {
     caixa->installEventFilter(new FiltroTeclas(caixa));

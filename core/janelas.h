@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
@@ -59,6 +60,10 @@ void AbrirArquivo(const QString &arquivo, QWidget *janela);
 
 // Gives each toolbar button its key, which the window's handler dispatches on.
 void definirChaves(std::initializer_list<std::pair<QAction *, const char *>> botoes);
+
+// Runs the action of the first key, in the order given, that equals the clicked button's key; a key
+// that matches none does nothing.
+void despachar(const QAction *botao, std::initializer_list<std::pair<const char *, std::function<void()>>> acoes);
 
 // Discards typed characters, so the box only changes by picking an item from its list.
 void descartarTeclas(QComboBox *caixa);

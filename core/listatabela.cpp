@@ -1,6 +1,8 @@
 #include "listatabela.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -193,6 +195,25 @@ void ListaTabela::mousePressEvent(QMouseEvent *evento)
     QTreeView::mousePressEvent(evento);
     if (m_menu && evento->button() == Qt::RightButton)
         m_menu->popup(evento->globalPosition().toPoint());
+}
+
+void ListaTabela::contextMenuEvent(QContextMenuEvent *evento)
+{
+    if (!m_menu || evento->reason() != QContextMenuEvent::Keyboard)
+        return;
+    const int linha = selecionada();
+    const QRect celula = linha < 0 ? QRect() : visualRect(m_modelo.index(linha, 0));
+    m_menu->popup(viewport()->mapToGlobal(celula.isValid() ? celula.center() : QPoint(0, 0)));
+}
+
+void ListaTabela::keyPressEvent(QKeyEvent *evento)
+{
+    // Enter on a row does what a double click does.
+    if ((evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter) && contagem() > 0) {
+        emit duploClique();
+        return;
+    }
+    QTreeView::keyPressEvent(evento);
 }
 
 void ListaTabela::mouseDoubleClickEvent(QMouseEvent *evento)

@@ -95,7 +95,8 @@ public:
     int selecionada() const;
     void selecionar(int linha);
 
-    // The pop-up menu, opened at the mouse by the right button and by no other.
+    // The pop-up menu, opened at the mouse by the right button and by no other mouse button; the
+    // keyboard's menu key opens it at the selected row.
     void definirMenu(QMenu *menu) { m_menu = menu; }
 
 signals:
@@ -104,6 +105,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *evento) override;
     void mouseDoubleClickEvent(QMouseEvent *evento) override;
+    void contextMenuEvent(QContextMenuEvent *evento) override;
+    void keyPressEvent(QKeyEvent *evento) override;
 
 private:
     void aplicarLarguras();

@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -87,6 +88,7 @@ private slots:
     void grupoUnicoSemCaso();
 
     void listaTabela();
+    void listaPeloTeclado();
     void seletorData();
     void calendarioDoSeletor();
     void noTopo();
@@ -406,6 +408,37 @@ void tst_core::listaTabela()
     lista.limpar();
     QCOMPARE(lista.contagem(), 0);
     QCOMPARE(lista.selecionada(), -1);
+}
+
+void tst_core::listaPeloTeclado()
+{
+    ListaTabela lista;
+    QMenu menu;
+    menu.addAction(QStringLiteral("Editar"));
+    lista.definirColunas({{"A", 50, 0}});
+    lista.definirMenu(&menu);
+    QSignalSpy duplo(&lista, &ListaTabela::duploClique);
+    lista.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lista));
+
+    // Nothing to act on: Enter does nothing.
+    QTest::keyClick(&lista, Qt::Key_Return);
+    QCOMPARE(duplo.size(), 0);
+
+    LinhasLista linhas(1);
+    linhas.adicionar({"a"});
+    lista.definirLinhas(std::move(linhas));
+    QTest::keyClick(&lista, Qt::Key_Return);
+    QCOMPARE(duplo.size(), 1);
+
+    QContextMenuEvent teclado(QContextMenuEvent::Keyboard, QPoint(1, 1), lista.viewport()->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(lista.viewport(), &teclado);
+    QTRY_VERIFY(menu.isVisible());
+    menu.hide();
+    // A context-menu event that comes from the mouse is not the right button's press.
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(1, 1), lista.viewport()->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(lista.viewport(), &mouse);
+    QVERIFY(!menu.isVisible());
 }
 
 void tst_core::seletorData()

@@ -12,6 +12,8 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QMenuBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,6 +81,13 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
     centro->addWidget(marca, 1);
     centro->addWidget(nome, 1);
     ui->cmdregistrar->raise();
+
+    // The menu captions carry no access keys, so F10 opens the menu bar from the keyboard.
+    auto *abrirMenus = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(abrirMenus, &QShortcut::activated, this, [this] {
+        menuBar()->setFocus(Qt::ShortcutFocusReason);
+        menuBar()->setActiveAction(menuBar()->actions().constFirst());
+    });
     CarregarInicio();
 }
 

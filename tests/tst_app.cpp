@@ -35,6 +35,7 @@ private slots:
     void cadastrarContatoRecarregaAMesmaJanela();
     void entradasAbremJanelas_data();
     void entradasAbremJanelas();
+    void menusPeloTeclado();
     void finalizar();
     void semBancoAoIniciar();
 };
@@ -227,6 +228,17 @@ void tst_app::entradasAbremJanelas()
         textos << rotulo->text().split(QStringLiteral("\r\n"));
     QVERIFY2(textos.contains(carregado), qPrintable(textos.join(u'|')));
     QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_app::menusPeloTeclado()
+{
+    frmprincipal p;
+    p.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&p));
+    p.activateWindow();
+    QTRY_VERIFY(p.isActiveWindow());
+    QTest::keyClick(&p, Qt::Key_F10);
+    QTRY_COMPARE(p.menuBar()->activeAction(), p.menuBar()->actions().first());
 }
 
 void tst_app::finalizar()

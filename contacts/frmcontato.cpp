@@ -189,10 +189,8 @@ void frmcontato::remover()
         QStringLiteral("Remover"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
     if (resposta != QMessageBox::Yes)
         return;
-    QSqlQuery comando(Conexao());
-    comando.prepare(QStringLiteral("delete from agenda where \"código\" = ?"));
-    comando.addBindValue(ui->lstcontato->texto(linha, 0));
-    comando.exec();
+    // A delete that fails leaves the row, and the reload below shows it still there.
+    Banco::gravar(QStringLiteral("delete from agenda where \"código\" = ?"), {ui->lstcontato->texto(linha, 0)}, nullptr);
     Carregartudo();
 }
 

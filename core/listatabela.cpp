@@ -70,14 +70,6 @@ void ModeloLista::definirLinhas(LinhasLista &&linhas)
     endResetModel();
 }
 
-void ModeloLista::adicionar(const QStringList &celulas, qint64 chave)
-{
-    const int linha = m_linhas.contagem();
-    beginInsertRows({}, linha, linha);
-    m_linhas.adicionar(celulas, chave);
-    endInsertRows();
-}
-
 int ModeloLista::rowCount(const QModelIndex &pai) const
 {
     return pai.isValid() ? 0 : m_linhas.contagem();
@@ -165,13 +157,6 @@ void ListaTabela::definirLinhas(LinhasLista &&linhas)
 {
     m_modelo.definirLinhas(std::move(linhas));
     if (contagem() > 0)
-        selecionar(0);
-}
-
-void ListaTabela::adicionarLinha(const QStringList &celulas, qint64 chave)
-{
-    m_modelo.adicionar(celulas, chave);
-    if (contagem() == 1)
         selecionar(0);
 }
 

@@ -58,7 +58,6 @@ public:
     void definirColunas(const QList<Coluna> &colunas);
     const QList<Coluna> &colunas() const { return m_colunas; }
     void definirLinhas(LinhasLista &&linhas);
-    void adicionar(const QStringList &celulas, qint64 chave);
     const LinhasLista &linhas() const { return m_linhas; }
 
     int rowCount(const QModelIndex &pai = {}) const override;
@@ -85,7 +84,6 @@ public:
 
     void limpar();
     void definirLinhas(LinhasLista &&linhas);
-    void adicionarLinha(const QStringList &celulas, qint64 chave = 0);
 
     int contagem() const { return m_modelo.linhas().contagem(); }
     QString texto(int linha, int coluna) const { return m_modelo.linhas().texto(linha, coluna); }

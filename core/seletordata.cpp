@@ -40,7 +40,6 @@ SeletorData::SeletorData(QWidget *pai)
 
     connect(m_botao, &QToolButton::clicked, this, &SeletorData::abrirCalendario);
     connect(m_campo, &QLineEdit::textEdited, this, &SeletorData::editado);
-    connect(m_campo, &QLineEdit::textChanged, this, &SeletorData::alterado);
 }
 
 QString SeletorData::texto() const

@@ -31,7 +31,6 @@ signals:
     void focoEntrou();
     void focoSaiu();
     void teclaPressionada(int tecla);
-    void alterado();
 
 protected:
     bool eventFilter(QObject *objeto, QEvent *evento) override;

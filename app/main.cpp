@@ -1,5 +1,6 @@
 #include "frmprincipal.h"
 #include "janelas.h"
+#include "linhacomando.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -7,11 +8,14 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Lumaro"));
     app.setApplicationName(QStringLiteral("Lumaro"));
+    app.setApplicationVersion(QStringLiteral(LUMARO_VERSAO));
     app.setDesktopFileName(QStringLiteral("lumaro"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
@@ -20,6 +24,13 @@ int main(int argc, char **argv)
     if (traducao.load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&traducao);
+
+    const LinhaDeComando linha = lerLinhaDeComando(app.arguments());
+    if (linha.acao != LinhaDeComando::Acao::Executar) {
+        const bool falhou = linha.acao == LinhaDeComando::Acao::Erro;
+        std::fputs(linha.texto.toLocal8Bit().constData(), falhou ? stderr : stdout);
+        return falhou ? 1 : 0;
+    }
 
     // Without a desktop theme (or with the bare fallback) the icons come from Adwaita.
     const QString tema = QIcon::themeName();

@@ -20,6 +20,11 @@ inline const QString SitePadrao = QStringLiteral("https://lumaro.example");
 QString ler(const QString &chave, const QString &padrao);
 void gravar(const QString &chave, const QString &valor);
 
+// Points this run at the database file `caminho` (the command line's --banco) without touching the
+// stored settings: until the program ends, "RedeLocal" and "EmRede" are read and written in memory,
+// so even the reset after a failed opening stays within this run. An empty path ends the override.
+void sobreporBanco(const QString &caminho);
+
 // Base address of the maker's site: scheme and host, no trailing slash.
 QString enderecoSite();
 

@@ -6,15 +6,21 @@
 #include "frmcontato.h"
 #include "frmprincipal.h"
 #include "janelas.h"
+#include "linhacomando.h"
 #include "listatabela.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
+#include <QUrl>
 
 class tst_app : public QObject
 {
@@ -38,6 +44,9 @@ private slots:
     void menusPeloTeclado();
     void finalizar();
     void semBancoAoIniciar();
+    void linhaDeComando_data();
+    void linhaDeComando();
+    void bancoDaLinhaDeComando();
 };
 
 namespace {
@@ -262,6 +271,63 @@ void tst_app::semBancoAoIniciar()
     QVERIFY(!QFile::exists(Banco::caminhoLocal()));
     // "Backup" has no items and does nothing.
     QVERIFY(p.findChild<QMenu *>(QStringLiteral("mnubackup"))->actions().isEmpty());
+}
+
+void tst_app::linhaDeComando_data()
+{
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<LinhaDeComando::Acao>("acao");
+    QTest::addColumn<QString>("trecho");
+    using A = LinhaDeComando::Acao;
+    QTest::newRow("nenhuma opção") << QStringList{"lumaro"} << A::Executar << "";
+    QTest::newRow("--help") << QStringList{"lumaro", "--help"} << A::Mostrar << "--banco <ARQUIVO>";
+    QTest::newRow("-h") << QStringList{"lumaro", "-h"} << A::Mostrar << "Mostra esta ajuda e sai.";
+    QTest::newRow("--version") << QStringList{"lumaro", "--version"} << A::Mostrar << "Lumaro 9.8.7\n";
+    QTest::newRow("-v antes de --banco") << QStringList{"lumaro", "-v", "--banco", "/nao/existe.mdb"} << A::Mostrar
+                                       << "Lumaro 9.8.7\n";
+    QTest::newRow("opção desconhecida") << QStringList{"lumaro", "--rede"} << A::Erro << "'rede'";
+    QTest::newRow("banco sem arquivo") << QStringList{"lumaro", "--banco"} << A::Erro << "'--banco'";
+    QTest::newRow("argumento solto") << QStringList{"lumaro", "dados.mdb"} << A::Erro
+                                     << "lumaro: argumento inesperado: dados.mdb\nUse \"lumaro --help\"";
+    QTest::newRow("arquivo inexistente") << QStringList{"lumaro", "--banco", "/nao/existe/dados.mdb"} << A::Erro
+                                         << "lumaro: o arquivo /nao/existe/dados.mdb não foi encontrado.\n";
+    QTest::newRow("pasta") << QStringList{"lumaro", "--banco", QDir::tempPath()} << A::Erro << "não foi encontrado";
+}
+
+void tst_app::linhaDeComando()
+{
+    QFETCH(QStringList, argumentos);
+    QFETCH(LinhaDeComando::Acao, acao);
+    QFETCH(QString, trecho);
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
+    const LinhaDeComando linha = lerLinhaDeComando(argumentos);
+    QCOMPARE(linha.acao, acao);
+    QVERIFY2(linha.texto.contains(trecho), qPrintable(linha.texto));
+    QVERIFY(acao == LinhaDeComando::Acao::Executar || linha.texto.endsWith(u'\n'));
+    // Nothing but a usable --banco points the run elsewhere.
+    QCOMPARE(Configuracoes::ler(Configuracoes::RedeLocal, Configuracoes::SemRede), Configuracoes::SemRede);
+}
+
+void tst_app::bancoDaLinhaDeComando()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    Ambiente::criarBanco(pasta.filePath(QStringLiteral("copia.mdb")));
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(pasta.path());
+    const LinhaDeComando linha = lerLinhaDeComando({QStringLiteral("lumaro"), QStringLiteral("--banco"),
+                                                    QStringLiteral("copia.mdb")});
+    QDir::setCurrent(antes);
+    QCOMPARE(linha.acao, LinhaDeComando::Acao::Executar);
+
+    // The relative path was taken where it was typed; the first load opens that file.
+    ConectarBanco();
+    QVERIFY(plataforma.mensagens.isEmpty());
+    QVERIFY(Conexao().isOpen());
+    QCOMPARE(QFileInfo(QUrl(Conexao().databaseName()).toLocalFile()).canonicalFilePath(),
+             QFileInfo(pasta.filePath(QStringLiteral("copia.mdb"))).canonicalFilePath());
+    QVERIFY(!QFile::exists(Banco::caminhoLocal()));
+    QVERIFY(QSettings(Configuracoes::Aplicacao, Configuracoes::Aplicacao).allKeys().isEmpty());
 }
 
 LUMARO_TEST_MAIN(tst_app)

@@ -77,6 +77,8 @@ private slots:
     void falhaDeAbertura_data();
     void falhaDeAbertura();
     void bancoEmRede();
+    void bancoDaExecucao();
+    void falhaNoBancoDaExecucao();
     void senhaGuardadaSoComoResumo();
     void escritaDesfeitaQuandoUmPassoFalha();
     void escritaConcorrenteEspera();
@@ -244,8 +246,7 @@ void tst_core::bancoEmRede()
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
-    QVERIFY(Banco::abrir(QStringLiteral("criar"), caminho, Configuracoes::SenhaPadrao, true).isEmpty());
-    QSqlDatabase::removeDatabase(QStringLiteral("criar"));
+    Ambiente::criarBanco(caminho);
     Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
 
     ConectarBanco();
@@ -254,6 +255,66 @@ void tst_core::bancoEmRede()
     QCOMPARE(nomes(QStringLiteral("select nome from grupo")), QStringList({"Trabalho"}));
     // The network file is used, not the local one.
     QVERIFY(!QFile::exists(Banco::caminhoLocal()));
+}
+
+void tst_core::bancoDaExecucao()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString guardado = pasta.filePath(QStringLiteral("guardado.mdb"));
+    const QString daExecucao = pasta.filePath(QStringLiteral("copia.mdb"));
+    Ambiente::criarBanco(guardado);
+    Ambiente::criarBanco(daExecucao);
+    Configuracoes::gravar(Configuracoes::RedeLocal, guardado);
+    Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
+
+    Configuracoes::sobreporBanco(daExecucao);
+    ConectarBanco();
+    QVERIFY(plataforma.mensagens.isEmpty());
+    QVERIFY(QSqlQuery(Conexao()).exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Só nesta execução')")));
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), guardado);
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("1"));
+
+    // Without the override the stored file is back, and it never saw the row.
+    Configuracoes::sobreporBanco({});
+    ConectarBanco();
+    QVERIFY(nomes(QStringLiteral("select nome from grupo")).isEmpty());
+    Configuracoes::sobreporBanco(daExecucao);
+    ConectarBanco();
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo")), QStringList({"Só nesta execução"}));
+    QVERIFY(!QFile::exists(Banco::caminhoLocal()));
+}
+
+void tst_core::falhaNoBancoDaExecucao()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString guardado = pasta.filePath(QStringLiteral("guardado.mdb"));
+    const QString daExecucao = pasta.filePath(QStringLiteral("texto.mdb"));
+    Ambiente::criarBanco(guardado);
+    QFile arquivo(daExecucao);
+    QVERIFY(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(QByteArray(4096, 'x'));
+    arquivo.close();
+    Configuracoes::gravar(Configuracoes::RedeLocal, guardado);
+    Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
+
+    Configuracoes::sobreporBanco(daExecucao);
+    ConectarBanco();
+    QVERIFY(!Conexao().isOpen());
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QVERIFY2(plataforma.mensagens.first().texto.contains(QStringLiteral("não é um banco de dados")),
+             qPrintable(plataforma.mensagens.first().texto));
+    // The reset holds for this run only: the stored choice is what the next start uses.
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), guardado);
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("1"));
+    QCOMPARE(Configuracoes::ler(Configuracoes::RedeLocal, {}), Configuracoes::SemRede);
+    QCOMPARE(Configuracoes::ler(Configuracoes::EmRede, {}), QStringLiteral("0"));
+
+    ConectarBanco();
+    QVERIFY(Conexao().isOpen());
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(QFileInfo(Conexao().databaseName().section(u'?', 0, 0)).fileName(), QStringLiteral("dados.mdb"));
 }
 
 void tst_core::senhaGuardadaSoComoResumo()

@@ -26,17 +26,21 @@ void limpar()
     QSqlDatabase::removeDatabase(NomeTeste);
     QFile::remove(Banco::caminhoLocal());
     QSettings(Configuracoes::Aplicacao, Configuracoes::Aplicacao).clear();
+    Configuracoes::sobreporBanco({});
+}
+
+void criarBanco(const QString &caminho)
+{
+    const QString erro = Banco::abrir(QStringLiteral("teste-criar"), caminho, Configuracoes::SenhaPadrao, true);
+    QSqlDatabase::removeDatabase(QStringLiteral("teste-criar"));
+    if (!erro.isEmpty())
+        qFatal("%s", qPrintable(erro));
 }
 
 QSqlDatabase arquivo()
 {
-    if (!QFile::exists(Banco::caminhoLocal())) {
-        const QString erro = Banco::abrir(QStringLiteral("teste-criar"), Banco::caminhoLocal(),
-                                          Configuracoes::SenhaPadrao, true);
-        QSqlDatabase::removeDatabase(QStringLiteral("teste-criar"));
-        if (!erro.isEmpty())
-            qFatal("%s", qPrintable(erro));
-    }
+    if (!QFile::exists(Banco::caminhoLocal()))
+        criarBanco(Banco::caminhoLocal());
     if (QSqlDatabase::contains(NomeTeste))
         return QSqlDatabase::database(NomeTeste);
     // The program's own opening registers the collations that the indexes need.

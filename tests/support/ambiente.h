@@ -14,6 +14,9 @@ namespace Ambiente {
 // Closes every window and drops the connection, the local database and the settings.
 void limpar();
 
+// A database of the program at `caminho`, such as the network settings or --banco name.
+void criarBanco(const QString &caminho);
+
 // A plain connection to the local file, to look at what the program stored.
 QSqlDatabase arquivo();
 

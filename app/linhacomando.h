@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks of this run.
+struct LinhaDeComando
+{
+    enum class Acao {
+        Executar, // open the main window
+        Mostrar,  // print `texto` (help, version) and end
+        Erro,     // print `texto` on the error output and end with a failure
+    };
+    Acao acao = Acao::Executar;
+    QString texto;
+};
+
+// Reads the program's options from `argumentos` (after Qt took its own, such as -platform).
+// A valid --banco ARQUIVO points this run at that file through Configuracoes::sobreporBanco.
+LinhaDeComando lerLinhaDeComando(const QStringList &argumentos);

@@ -20,3 +20,13 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# make deb: the Debian package lumaro_<version>_<arch>.deb, in this folder, from a release build of its own.
+.PHONY: deb
+deb: deps
+	@cmake -S . -B $(BUILD)/deb -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD)/deb -j $(JOBS) --target lumaro lumaro_documentos
+	@rm -f $(BUILD)/deb/pacote/lumaro_*.deb
+	@cd $(BUILD)/deb && cpack -G DEB >/dev/null
+	@cp $(BUILD)/deb/pacote/lumaro_*.deb .
+	@ls lumaro_*.deb

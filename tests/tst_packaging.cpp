@@ -40,7 +40,9 @@ private slots:
     void dependencias_data();
     void dependencias();
     void lintian();
+    void metainfoValida();
     void metainfo();
+    void entradaDoMenuValida();
     void entradaDoMenu();
     void manuais_data();
     void manuais();
@@ -202,18 +204,19 @@ void tst_packaging::lintian()
     QVERIFY2(l.codigo == 0, qPrintable(l.saida + l.erros));
 }
 
+void tst_packaging::metainfoValida()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty())
+        QSKIP("appstreamcli not found (scripts/install-deps.sh installs it): the metainfo was not validated");
+    const Saida v = rodar(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                                           QStringLiteral("--explain"),
+                                                           instalado(metainfoInstalado())});
+    QVERIFY2(v.codigo == 0, qPrintable(v.saida + v.erros));
+}
+
 void tst_packaging::metainfo()
 {
-    const QString arquivo = instalado(metainfoInstalado());
-    if (QStandardPaths::findExecutable(QStringLiteral("appstreamcli")).isEmpty()) {
-        qWarning("appstreamcli not found (scripts/install-deps.sh installs it): the metainfo is not validated");
-    } else {
-        const Saida v = rodar(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"),
-                                                               QStringLiteral("--explain"), arquivo});
-        QVERIFY2(v.codigo == 0, qPrintable(v.saida + v.erros));
-    }
-
-    QFile f(arquivo);
+    QFile f(instalado(metainfoInstalado()));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&f);
     // The first text of each element ("summary", "p[pt_BR]") and its attributes ("release@date").
@@ -249,17 +252,18 @@ void tst_packaging::metainfo()
     QCOMPARE(lido.value(QStringLiteral("category")), QStringLiteral("Office"));
 }
 
+void tst_packaging::entradaDoMenuValida()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
+        QSKIP("desktop-file-validate not found (scripts/install-deps.sh installs it): the entry was not validated");
+    const Saida v = rodar(QStringLiteral("desktop-file-validate"),
+                          {instalado(QStringLiteral("usr/share/applications/lumaro.desktop"))});
+    QVERIFY2(v.codigo == 0 && v.saida.isEmpty(), qPrintable(v.saida + v.erros));
+}
+
 void tst_packaging::entradaDoMenu()
 {
-    const QString arquivo = instalado(QStringLiteral("usr/share/applications/lumaro.desktop"));
-    if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty()) {
-        qWarning("desktop-file-validate not found (scripts/install-deps.sh installs it): the entry is not validated");
-    } else {
-        const Saida v = rodar(QStringLiteral("desktop-file-validate"), {arquivo});
-        QVERIFY2(v.codigo == 0 && v.saida.isEmpty(), qPrintable(v.saida + v.erros));
-    }
-
-    QFile f(arquivo);
+    QFile f(instalado(QStringLiteral("usr/share/applications/lumaro.desktop")));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QMap<QString, QString> chaves;
     for (const QString &linha : QString::fromUtf8(f.readAll()).split(u'\n'))

@@ -24,7 +24,7 @@ private:
     void ativar();
     void desativar();
     void verificar();
-    // Locks (armed) or unlocks the fields, in the order the alarm has always used.
+    // Locks (armed) or unlocks the fields: the title, the time, the message, then the date.
     void travarCampos(bool travar);
 
     Ui::frmdespertador *ui;

@@ -2,11 +2,14 @@
 #include "ui_frmprincipal.h"
 
 #include "configuracoes.h"
+#include "frmanotacoes.h"
 #include "frmcompromisso.h"
 #include "frmcontato.h"
+#include "frmdespertador.h"
 #include "frmestagenda.h"
 #include "frmestcomp.h"
 #include "frmgrupo.h"
+#include "frmrede.h"
 #include "janelas.h"
 #include "plataforma.h"
 
@@ -50,6 +53,9 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
     connect(ui->mnucadcontato, &QAction::triggered, this, [] { mostrar<frmcontato>()->Carregartudo(); });
     connect(ui->nugrupocont, &QAction::triggered, this, [] { mostrar<frmgrupo>(); });
     connect(ui->mnucadcomp, &QAction::triggered, this, [] { mostrar<frmcompromisso>()->Carregartudo(); });
+    connect(ui->mnucaddesp, &QAction::triggered, this, [] { mostrar<frmdespertador>(); });
+    connect(ui->mnuanotacoes, &QAction::triggered, this, [] { mostrar<frmanotacoes>(); });
+    connect(ui->mnurede, &QAction::triggered, this, [] { mostrar<frmrede>(); });
     connect(ui->mnuestcontato, &QAction::triggered, this, [] { mostrar<frmestagenda>()->carregar(); });
     connect(ui->mnuestcomp, &QAction::triggered, this, [] { mostrar<frmestcomp>()->carregar(); });
     connect(ui->mnufim, &QAction::triggered, this, &QWidget::close);
@@ -63,10 +69,10 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
     connect(ui->cmdregistrar, &QPushButton::clicked, this, [this] { abrirPagina(QStringLiteral("/")); });
 
     // Windows that later versions bring are listed but not yet available.
-    for (QAction *pendente : {ui->mnucaddesp, ui->mnuanotacoes, ui->mnuretaggeral, ui->mnuretagpf, ui->mnuretagpj,
-                              ui->mnucompgerl, ui->mnucompdia, ui->mnucompmes, ui->mnuretniver, ui->mnurede,
+    for (QAction *pendente : {ui->mnuretaggeral, ui->mnuretagpf, ui->mnuretagpj,
+                              ui->mnucompgerl, ui->mnucompdia, ui->mnucompmes, ui->mnuretniver,
                               ui->mnucalendario, ui->frmcalcjuros, ui->mnucalparcelas, ui->mnucalcdias,
-                              ui->tbaniversariante, ui->tbdespertador, ui->tbanotacoes})
+                              ui->tbaniversariante})
         pendente->setEnabled(false);
 
     // The program's mark in the middle of the empty desk; the donation button stays free of layouts.

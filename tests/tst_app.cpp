@@ -208,6 +208,11 @@ void tst_app::entradasAbremJanelas_data()
     QTest::newRow("compromissos na barra") << "tbcompromisso" << "frmcompromisso" << "Dentista";
     QTest::newRow("estatísticas de contatos") << "mnuestcontato" << "frmestagenda" << "Total de contatos cadastrados: 1";
     QTest::newRow("estatísticas de compromissos") << "mnuestcomp" << "frmestcomp" << "Total de compromissos cadastrados: 1";
+    QTest::newRow("despertador") << "mnucaddesp" << "frmdespertador" << "EX:  19:50";
+    QTest::newRow("despertador na barra") << "tbdespertador" << "frmdespertador" << "EX:  19:50";
+    QTest::newRow("anotações") << "mnuanotacoes" << "frmanotacoes" << "dezembro";
+    QTest::newRow("anotações na barra") << "tbanotacoes" << "frmanotacoes" << "dezembro";
+    QTest::newRow("trabalhar em rede") << "mnurede" << "frmrede" << "Arquivo do banco de dados:";
 }
 
 void tst_app::entradasAbremJanelas()

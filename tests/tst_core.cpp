@@ -3,6 +3,7 @@
 
 #include "banco.h"
 #include "configuracoes.h"
+#include "frmrede.h"
 #include "janelas.h"
 #include "linhas.h"
 #include "listatabela.h"
@@ -11,6 +12,8 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QToolButton>
 #include <QFile>
 #include <QHBoxLayout>
@@ -95,6 +98,14 @@ private slots:
     void calendarioDoSeletor();
     void noTopo();
     void filtroDeArquivos();
+
+    void redePrimeiraAbertura();
+    void redeMarcarEscolherEDesmarcar();
+    void redeAoAbrir_data();
+    void redeAoAbrir();
+    void redeTestar_data();
+    void redeTestar();
+    void redeProximaCargaUsaAEscolha();
 };
 
 void tst_core::codificacoes_data()
@@ -591,6 +602,239 @@ void tst_core::filtroDeArquivos()
     QCOMPARE(filtroQt(QStringLiteral("Arquivos de imagens|*.bmp;*.jpg;*.gif")),
              QStringLiteral("Arquivos de imagens (*.bmp *.jpg *.gif)"));
     QCOMPARE(filtroQt(QStringLiteral("Texto|*.txt|Tudo|*.*")), QStringLiteral("Texto (*.txt);;Tudo (*.*)"));
+}
+
+namespace {
+
+template <class T>
+T *controleRede(const char *nome)
+{
+    return aberta<frmrede>()->findChild<T *>(QString::fromLatin1(nome));
+}
+
+void clicarRede(const char *nome)
+{
+    QTest::mouseClick(controleRede<QAbstractButton>(nome), Qt::LeftButton);
+}
+
+// A database of ours at `caminho` holding one group, so that a load shows which file it opened.
+void criarBanco(const QString &caminho, const QString &senha, const QString &grupo)
+{
+    QVERIFY(Banco::abrir(QStringLiteral("criar"), caminho, senha, true).isEmpty());
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("criar")));
+        q.prepare(QStringLiteral("INSERT INTO grupo (nome) VALUES (?)"));
+        q.addBindValue(grupo);
+        QVERIFY(q.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("criar"));
+}
+
+} // namespace
+
+void tst_core::redePrimeiraAbertura()
+{
+    PlataformaFalsa plataforma;
+    frmrede *janela = mostrar<frmrede>();
+    QCOMPARE(janela->windowTitle(), QStringLiteral("Trabalhar em rede"));
+    QVERIFY(!janela->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!janela->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(janela->minimumSize(), janela->maximumSize());
+    QVERIFY(!controleRede<QCheckBox>("chkrede")->isChecked());
+    auto *caminho = controleRede<QLineEdit>("txtbd");
+    QCOMPARE(caminho->text(), Banco::caminhoLocal());
+    QVERIFY(caminho->isReadOnly());
+    QVERIFY(!caminho->isEnabled());
+    QVERIFY(!controleRede<QPushButton>("cmdlocal")->isEnabled());
+    QCOMPARE(controleRede<QPushButton>("cmdlocal")->text(), QStringLiteral(". . ."));
+    QCOMPARE(controleRede<QPushButton>("cmdtestabd")->text(), QStringLiteral("Testar local"));
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("0"));
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), QStringLiteral("SemRede"));
+    // The window loads no data: no connection, no database file yet.
+    QVERIFY(!QFile::exists(Banco::caminhoLocal()));
+    QVERIFY(plataforma.mensagens.isEmpty());
+
+    // Testing the local database finds it as the first load would, creating it.
+    clicarRede("cmdtestabd");
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto, QStringLiteral("Teste relizado com sucesso!"));
+    QVERIFY(QFile::exists(Banco::caminhoLocal()));
+    QVERIFY(!Conexao().isOpen());
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), QStringLiteral("SemRede"));
+}
+
+void tst_core::redeMarcarEscolherEDesmarcar()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString rede = pasta.filePath(QStringLiteral("rede.mdb"));
+    mostrar<frmrede>();
+    auto *caminho = controleRede<QLineEdit>("txtbd");
+
+    // Ticked without choosing a file: the local file, now by its full path, still opens.
+    clicarRede("chkrede");
+    QVERIFY(controleRede<QCheckBox>("chkrede")->isChecked());
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("1"));
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), Banco::caminhoLocal());
+    QVERIFY(caminho->isEnabled() && controleRede<QPushButton>("cmdlocal")->isEnabled());
+    ConectarBanco();
+    QVERIFY(Conexao().isOpen());
+    QVERIFY(plataforma.mensagens.isEmpty());
+
+    plataforma.textos.enqueue(rede);
+    clicarRede("cmdlocal");
+    QCOMPARE(plataforma.dialogos.size(), 1);
+    QCOMPARE(plataforma.dialogos[0].tipo, QStringLiteral("abrir"));
+    QCOMPARE(plataforma.dialogos[0].titulo, QStringLiteral("Abrir Banco de dados em rede"));
+    QCOMPARE(filtroQt(plataforma.dialogos[0].texto), QStringLiteral("Arquivos de Banco de dados do software (*.mdb)"));
+    QCOMPARE(caminho->text(), rede);
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), rede);
+
+    // Cancelled: nothing changes.
+    clicarRede("cmdlocal");
+    QCOMPARE(plataforma.dialogos.size(), 2);
+    QCOMPARE(caminho->text(), rede);
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), rede);
+
+    clicarRede("chkrede");
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("0"));
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), QStringLiteral("SemRede"));
+    QCOMPARE(caminho->text(), Banco::caminhoLocal());
+    QVERIFY(!caminho->isEnabled() && !controleRede<QPushButton>("cmdlocal")->isEnabled());
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_core::redeAoAbrir_data()
+{
+    QTest::addColumn<QString>("emRede");
+    QTest::addColumn<QString>("redeLocal");
+    QTest::addColumn<bool>("marcada");
+    QTest::addColumn<QString>("mostrado"); // "" for the local file
+    QTest::addColumn<QString>("redeLocalDepois");
+    QTest::newRow("rede com arquivo") << "1" << "/srv/agenda/dados.mdb" << true << "/srv/agenda/dados.mdb"
+                                      << "/srv/agenda/dados.mdb";
+    QTest::newRow("rede sem arquivo escolhido") << "1" << "SemRede" << true << "" << "SemRede";
+    QTest::newRow("local com um caminho antigo") << "0" << "/srv/agenda/dados.mdb" << false << "" << "SemRede";
+    QTest::newRow("valor que não é número") << "sim" << "/srv/agenda/dados.mdb" << false << "" << "SemRede";
+}
+
+void tst_core::redeAoAbrir()
+{
+    QFETCH(QString, emRede);
+    QFETCH(QString, redeLocal);
+    QFETCH(bool, marcada);
+    QFETCH(QString, mostrado);
+    QFETCH(QString, redeLocalDepois);
+    PlataformaFalsa plataforma;
+    Configuracoes::gravar(Configuracoes::EmRede, emRede);
+    Configuracoes::gravar(Configuracoes::RedeLocal, redeLocal);
+    mostrar<frmrede>();
+    QCOMPARE(controleRede<QCheckBox>("chkrede")->isChecked(), marcada);
+    QCOMPARE(controleRede<QLineEdit>("txtbd")->text(), mostrado.isEmpty() ? Banco::caminhoLocal() : mostrado);
+    QCOMPARE(controleRede<QLineEdit>("txtbd")->isEnabled(), marcada);
+    QCOMPARE(controleRede<QPushButton>("cmdlocal")->isEnabled(), marcada);
+    // Opening a ticked window keeps the stored path.
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), marcada ? emRede : QStringLiteral("0"));
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), redeLocalDepois);
+}
+
+void tst_core::redeTestar_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<bool>("sucesso");
+    QTest::newRow("arquivo ausente") << "ausente" << false;
+    QTest::newRow("arquivo de texto") << "texto" << false;
+    QTest::newRow("outra senha") << "senha" << false;
+    QTest::newRow("banco do programa") << "bom" << true;
+    QTest::newRow("banco com a senha configurada") << "senha configurada" << true;
+}
+
+void tst_core::redeTestar()
+{
+    QFETCH(QString, caso);
+    QFETCH(bool, sucesso);
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("rede.mdb"));
+    const QByteArray texto = "não sou um banco de dados\n";
+    if (caso == QLatin1String("texto")) {
+        QFile arquivo(caminho);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(texto);
+    } else if (caso == QLatin1String("senha")) {
+        criarBanco(caminho, QStringLiteral("outra senha"), QStringLiteral("Equipe"));
+    } else if (caso == QLatin1String("senha configurada")) {
+        criarBanco(caminho, QStringLiteral("outra senha"), QStringLiteral("Equipe"));
+        Configuracoes::gravar(Configuracoes::SenhaBanco, QStringLiteral("outra senha"));
+    } else if (caso == QLatin1String("bom")) {
+        criarBanco(caminho, Configuracoes::SenhaPadrao, QStringLiteral("Equipe"));
+    }
+    Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
+    Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    mostrar<frmrede>();
+    const QStringList conexoes = QSqlDatabase::connectionNames();
+
+    clicarRede("cmdtestabd");
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    const auto &m = plataforma.mensagens[0];
+    if (sucesso) {
+        QCOMPARE(m.texto, QStringLiteral("Teste relizado com sucesso!"));
+        QCOMPARE(m.titulo, QStringLiteral("Teste de banco de dados"));
+        QCOMPARE(m.icone, QMessageBox::Information);
+    } else {
+        QCOMPARE(m.texto, QStringLiteral("Não foi possível conectar-se ao banco de dados da rede!"));
+        QCOMPARE(m.titulo, QStringLiteral("Erro"));
+        QCOMPARE(m.icone, QMessageBox::Critical);
+    }
+    QCOMPARE(m.botoes, QMessageBox::StandardButtons(QMessageBox::Ok));
+    // The test connection is let go; the shared one and the settings are untouched.
+    QCOMPARE(QSqlDatabase::connectionNames(), conexoes);
+    QVERIFY(!Conexao().isOpen());
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("1"));
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), caminho);
+    if (caso == QLatin1String("ausente")) {
+        QVERIFY(!QFile::exists(caminho));
+    } else if (caso == QLatin1String("texto")) {
+        QFile arquivo(caminho);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        QCOMPARE(arquivo.readAll(), texto);
+    }
+}
+
+void tst_core::redeProximaCargaUsaAEscolha()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString rede = pasta.filePath(QStringLiteral("rede.mdb"));
+    criarBanco(rede, Configuracoes::SenhaPadrao, QStringLiteral("Equipe"));
+    Ambiente::executar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Casa')"));
+    const QString consulta = QStringLiteral("select nome from grupo");
+
+    mostrar<frmrede>();
+    clicarRede("chkrede");
+    plataforma.textos.enqueue(rede);
+    clicarRede("cmdlocal");
+    ConectarBanco();
+    QCOMPARE(nomes(consulta), QStringList({"Equipe"}));
+
+    clicarRede("chkrede");
+    ConectarBanco();
+    QCOMPARE(nomes(consulta), QStringList({"Casa"}));
+
+    // A chosen file that is gone by the next load: the settings go back to the local file.
+    clicarRede("chkrede");
+    plataforma.textos.enqueue(rede);
+    clicarRede("cmdlocal");
+    QVERIFY(QFile::remove(rede));
+    ConectarBanco();
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QVERIFY(plataforma.mensagens[0].texto.endsWith(
+        QStringLiteral(" o banco de dados foi definido como local, reinicie o software.")));
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("0"));
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), QStringLiteral("SemRede"));
+    ConectarBanco();
+    QCOMPARE(nomes(consulta), QStringList({"Casa"}));
+    QVERIFY(!QFile::exists(rede));
 }
 
 LUMARO_TEST_MAIN(tst_core)

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+
+// The rules of the alarm's time box and of its due test, apart from the widgets.
+namespace Horario {
+
+// Whether the box takes the typed character `c` with the caret at `cursor`: digits, one ":" and
+// the backspace only, at most two digits on each side of the first ":".
+bool aceita(const QString &texto, int cursor, QChar c);
+
+// The text the box keeps when the focus leaves it: the first two characters as hours and the last
+// two as minutes, rolled over as on a clock, "hh:mm"; unchanged when either pair is not a number.
+QString aoSair(const QString &texto);
+
+// The text read as a time of day, written "hh:mm"; "" when it is no time.
+QString lida(const QString &texto);
+
+// Due in the minute of `data` and `hora`, compared at minute resolution with `agora`.
+bool vencido(const QDate &data, const QString &hora, const QDateTime &agora);
+
+} // namespace Horario

@@ -1,0 +1,108 @@
+#include "frmanotacoes.h"
+#include "ui_frmanotacoes.h"
+
+#include "banco.h"
+#include "janelas.h"
+#include "plataforma.h"
+
+#include <QSqlQuery>
+#include <QTextDocument>
+
+namespace {
+
+const QStringList Meses = {
+    QStringLiteral("JANEIRO"), QStringLiteral("FEVEREIRO"), QStringLiteral("MARÇO"),    QStringLiteral("ABRIL"),
+    QStringLiteral("MAIO"),    QStringLiteral("JUNHO"),     QStringLiteral("JULHO"),    QStringLiteral("AGOSTO"),
+    QStringLiteral("SETEMBRO"), QStringLiteral("OUTUBRO"),  QStringLiteral("NOVEMBRO"), QStringLiteral("DEZEMBRO"),
+};
+
+} // namespace
+
+frmanotacoes::frmanotacoes(QWidget *pai) : QWidget(pai), ui(new Ui::frmanotacoes)
+{
+    ui->setupUi(this);
+    bordaFixa(this, true);
+
+    connect(ui->lstsalvos, &QListWidget::itemSelectionChanged, this, &frmanotacoes::mesEscolhido);
+    connect(ui->cmdsalvar, &QPushButton::clicked, this, &frmanotacoes::salvar);
+    connect(ui->cmdsair, &QPushButton::clicked, this, &QWidget::close);
+
+    carregar();
+    // The twelve months stay in view whatever the font size.
+    ui->lstsalvos->setMinimumHeight(ui->lstsalvos->sizeHint().height());
+    setFixedSize(minimumSizeHint().expandedTo(QSize(9150 / 15, 4920 / 15)));
+    ui->txtanotacao->setFocus();
+}
+
+frmanotacoes::~frmanotacoes()
+{
+    delete ui;
+}
+
+void frmanotacoes::carregar()
+{
+    ConectarBanco();
+    {
+        const QSignalBlocker quieto(ui->lstsalvos);
+        ui->lstsalvos->clear();
+        ui->lstsalvos->addItems(Meses);
+    }
+    // The month as the system writes it, in small letters ("março").
+    mostrarMes(Meses[Plataforma::atual().agora().date().month() - 1].toLower());
+}
+
+void frmanotacoes::mesEscolhido()
+{
+    const QList<QListWidgetItem *> escolhidos = ui->lstsalvos->selectedItems();
+    if (escolhidos.isEmpty())
+        return;
+    ConectarBanco();
+    mostrarMes(escolhidos.first()->text());
+}
+
+void frmanotacoes::mostrarMes(const QString &mes)
+{
+    QString texto;
+    QSqlQuery consulta(Conexao());
+    consulta.setForwardOnly(true);
+    // LIKE matches the stored name whatever its case.
+    consulta.prepare(QStringLiteral("select * from anotacoes where (mes like ?)"));
+    consulta.addBindValue(mes);
+    if (consulta.exec() && consulta.next())
+        texto = consulta.value(QStringLiteral("texto")).toString();
+    ui->lblmes->setText(mes);
+    ui->txtanotacao->setPlainText(texto);
+}
+
+QString frmanotacoes::textoDigitado() const
+{
+    // toPlainText() would turn non-breaking spaces into plain ones; the note is kept as typed.
+    QString texto = ui->txtanotacao->document()->toRawText();
+    for (QChar &c : texto)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    return texto;
+}
+
+void frmanotacoes::salvar()
+{
+    ConectarBanco();
+    const QString mes = ui->lblmes->text();
+    QString erro;
+    int linhas = 0;
+    bool ok = Banco::gravar(QStringLiteral("update anotacoes set texto = ? where (mes like ?)"),
+                            {textoDigitado(), mes.toUpper()}, &erro, &linhas);
+    // Rows are never added: a month without its row is a failure, not a save.
+    if (ok && linhas < 1) {
+        ok = false;
+        erro = QStringLiteral("não há registro de anotações do mês ") + mes.toUpper()
+               + QStringLiteral(" no banco de dados.");
+    }
+    if (!ok) {
+        Plataforma::atual().mensagem(this, QStringLiteral("Ocorreu o seguinte erro ao tentar cadastrar os dados: ") + erro,
+                                     QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    Plataforma::atual().mensagem(this, QStringLiteral("Anotacões salvas com sucesso!"),
+                                 QStringLiteral("Anotações de ") + mes, QMessageBox::Information, QMessageBox::Ok);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QWidget>
+
+namespace Ui {
+class frmanotacoes;
+}
+
+// One free text of notes per month: opens on this month, another month is one click away.
+class frmanotacoes : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmanotacoes(QWidget *pai = nullptr);
+    ~frmanotacoes() override;
+
+    // Fills the month list, none selected, and shows the current month's text.
+    void carregar();
+
+private:
+    void mesEscolhido();
+    void salvar();
+    // Puts the stored text of `mes` in the box; empty when it cannot be read.
+    void mostrarMes(const QString &mes);
+    QString textoDigitado() const;
+
+    Ui::frmanotacoes *ui;
+};

@@ -3,12 +3,16 @@
 
 #include "configuracoes.h"
 #include "frmanotacoes.h"
+#include "frmcalculardias.h"
+#include "frmcalendario.h"
 #include "frmcompromisso.h"
 #include "frmcontato.h"
 #include "frmdespertador.h"
 #include "frmestagenda.h"
 #include "frmestcomp.h"
 #include "frmgrupo.h"
+#include "frmjurosdesconto.h"
+#include "frmjurosparcelado.h"
 #include "frmrede.h"
 #include "janelas.h"
 #include "plataforma.h"
@@ -58,6 +62,10 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
     connect(ui->mnurede, &QAction::triggered, this, [] { mostrar<frmrede>(); });
     connect(ui->mnuestcontato, &QAction::triggered, this, [] { mostrar<frmestagenda>()->carregar(); });
     connect(ui->mnuestcomp, &QAction::triggered, this, [] { mostrar<frmestcomp>()->carregar(); });
+    connect(ui->mnucalendario, &QAction::triggered, this, [] { mostrar<frmcalendario>(); });
+    connect(ui->frmcalcjuros, &QAction::triggered, this, [] { mostrar<frmjurosdesconto>(); });
+    connect(ui->mnucalparcelas, &QAction::triggered, this, [] { mostrar<frmjurosparcelado>(); });
+    connect(ui->mnucalcdias, &QAction::triggered, this, [] { mostrar<frmcalculardias>(); });
     connect(ui->mnufim, &QAction::triggered, this, &QWidget::close);
     connect(ui->mnucalc, &QAction::triggered, this, [] { Plataforma::atual().iniciarPrograma(Calculadoras); });
     connect(ui->mnunotepad, &QAction::triggered, this, [] { Plataforma::atual().iniciarPrograma(Editores); });
@@ -71,7 +79,6 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
     // Windows that later versions bring are listed but not yet available.
     for (QAction *pendente : {ui->mnuretaggeral, ui->mnuretagpf, ui->mnuretagpj,
                               ui->mnucompgerl, ui->mnucompdia, ui->mnucompmes, ui->mnuretniver,
-                              ui->mnucalendario, ui->frmcalcjuros, ui->mnucalparcelas, ui->mnucalcdias,
                               ui->tbaniversariante})
         pendente->setEnabled(false);
 

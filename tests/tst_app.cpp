@@ -41,6 +41,8 @@ private slots:
     void cadastrarContatoRecarregaAMesmaJanela();
     void entradasAbremJanelas_data();
     void entradasAbremJanelas();
+    void ferramentasAbremCalculadoras_data();
+    void ferramentasAbremCalculadoras();
     void menusPeloTeclado();
     void finalizar();
     void semBancoAoIniciar();
@@ -242,6 +244,38 @@ void tst_app::entradasAbremJanelas()
         textos << rotulo->text().split(QStringLiteral("\r\n"));
     QVERIFY2(textos.contains(carregado), qPrintable(textos.join(u'|')));
     QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_app::ferramentasAbremCalculadoras_data()
+{
+    QTest::addColumn<QString>("acao");
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("titulo");
+    QTest::newRow("calendário") << "mnucalendario" << "frmcalendario" << "Calendário";
+    QTest::newRow("juros") << "frmcalcjuros" << "frmjurosdesconto" << "Calculo de juros e descontos";
+    QTest::newRow("parcelas") << "mnucalparcelas" << "frmjurosparcelado" << "Calculo de juro em parcelas";
+    QTest::newRow("dias") << "mnucalcdias" << "frmcalculardias" << "Calculo de dias";
+}
+
+void tst_app::ferramentasAbremCalculadoras()
+{
+    QFETCH(QString, acao);
+    QFETCH(QString, janela);
+    QFETCH(QString, titulo);
+    PlataformaFalsa plataforma;
+    frmprincipal p;
+    QAction *entrada = this->acao(p, acao);
+    QVERIFY(entrada->isEnabled());
+    // A second choice brings the same window forward.
+    entrada->trigger();
+    entrada->trigger();
+    QStringList abertas;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->objectName() == janela)
+            abertas << w->windowTitle();
+    QCOMPARE(abertas, QStringList({titulo}));
+    QVERIFY(plataforma.mensagens.isEmpty());
+    QVERIFY(!Conexao().isOpen());
 }
 
 void tst_app::menusPeloTeclado()

@@ -1,11 +1,78 @@
 #include "ambiente.h"
+#include "plataformafalsa.h"
 
+#include "frmcalculardias.h"
+#include "frmcalendario.h"
+#include "frmjurosdesconto.h"
+#include "frmjurosparcelado.h"
+#include "janelacalculo.h"
+#include "janelas.h"
+#include "listatabela.h"
 #include "moeda.h"
 #include "parcelamento.h"
+#include "seletordata.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
 
 namespace {
+
+template <class T>
+T *filho(const QWidget *janela, const char *nome)
+{
+    T *w = janela->findChild<T *>(QString::fromLatin1(nome));
+    if (!w)
+        qFatal("no %s", nome);
+    return w;
+}
+
+// Everything in the box replaced by `texto`, typed key by key.
+void digitar(QLineEdit *campo, const QString &texto)
+{
+    campo->setFocus();
+    campo->selectAll();
+    QTest::keyClick(campo, Qt::Key_Delete);
+    QTest::keyClicks(campo, texto);
+}
+
+// A date typed into a picker: the digits only, as the slashes come by themselves.
+void digitarData(SeletorData *seletor, const QString &data)
+{
+    digitar(seletor->campo(), QString(data).remove(u'/'));
+}
+
+// The widget whose background a field paints: the picker paints its text field.
+const QWidget *superficie(const QWidget *campo)
+{
+    if (auto *seletor = qobject_cast<const SeletorData *>(campo))
+        return seletor->campo();
+    return campo;
+}
+
+QColor corDe(const QWidget *campo)
+{
+    return superficie(campo)->palette().color(QPalette::Base);
+}
+
+// The widget that now has the keyboard focus, the picker standing for its text field.
+QString focado()
+{
+    QWidget *w = QApplication::focusWidget();
+    if (!w)
+        return {};
+    if (auto *seletor = qobject_cast<SeletorData *>(w->parentWidget()))
+        return seletor->objectName();
+    return w->objectName();
+}
 
 std::optional<qint64> contagem(const std::optional<Moeda> &m)
 {
@@ -16,14 +83,61 @@ const QLocale Brasil(QLocale::Portuguese, QLocale::Brazil);
 
 constexpr qint64 Falha = std::numeric_limits<qint64>::min(); // a conversion or operation that must fail
 
+// A 1 × 1 red GIF.
+const QByteArray GifVermelho = QByteArray::fromHex("47494638396101000100800000ff00000000002c00000000010001000002024401003b");
+
 } // namespace
 
 class tst_calculators : public QObject
 {
     Q_OBJECT
 
+    PlataformaFalsa *plataforma = nullptr;
+
+    template <class T>
+    T *abrir()
+    {
+        T *janela = mostrar<T>();
+        if (!QTest::qWaitForWindowActive(janela))
+            qFatal("window not active");
+        return janela;
+    }
+    void clicar(QWidget *botao) { QTest::mouseClick(botao, Qt::LeftButton); }
+    QStringList mensagens() const
+    {
+        QStringList m;
+        for (const auto &msg : plataforma->mensagens)
+            m << msg.texto + u'|' + msg.titulo + u'|' + QString::number(msg.icone) + u'|'
+                     + QString::number(int(msg.botoes));
+        return m;
+    }
+    static QString aviso(const QString &texto)
+    {
+        return texto + QStringLiteral("|Erro|") + QString::number(QMessageBox::Warning) + u'|'
+               + QString::number(int(QMessageBox::Ok));
+    }
+    static QStringList linhasDe(const ListaTabela *lista)
+    {
+        QStringList l;
+        for (int i = 0; i < lista->contagem(); ++i)
+            l << lista->texto(i, 0) + u'|' + lista->texto(i, 1) + u'|' + lista->texto(i, 2);
+        return l;
+    }
+
 private slots:
     void initTestCase() { QLocale::setDefault(Brasil); }
+    void init()
+    {
+        Ambiente::limpar();
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/fundo.gif"));
+        plataforma = new PlataformaFalsa;
+    }
+    void cleanup()
+    {
+        Ambiente::limpar();
+        delete plataforma;
+        plataforma = nullptr;
+    }
 
     void lerNumero_data();
     void lerNumero();
@@ -37,6 +151,35 @@ private slots:
     void formatos();
     void etapasDoParcelamento_data();
     void etapasDoParcelamento();
+
+    void jurosDescontoAoAbrir();
+    void jurosDesconto_data();
+    void jurosDesconto();
+    void rotulosDaOperacao();
+    void estouroDeJurosDesconto_data();
+    void estouroDeJurosDesconto();
+    void operacaoSoPelaLista();
+    void enterComoTab_data();
+    void enterComoTab();
+    void coresDoFoco_data();
+    void coresDoFoco();
+
+    void parceladoAoAbrir();
+    void parcelado_data();
+    void parcelado();
+    void falhasDoParcelado_data();
+    void falhasDoParcelado();
+
+    void dias_data();
+    void dias();
+    void diasComDataInvalida_data();
+    void diasComDataInvalida();
+    void fundoDaCalculadoraDeDias_data();
+    void fundoDaCalculadoraDeDias();
+    void calendarioAbreEmHoje();
+
+    void nadaCortado_data();
+    void nadaCortado();
 };
 
 void tst_calculators::lerNumero_data()
@@ -258,6 +401,554 @@ void tst_calculators::etapasDoParcelamento()
     QCOMPARE(r.refazerLista, refazer);
     QCOMPARE(r.linhas.size(), linhas);
     QCOMPARE(r.total.isEmpty(), falha != int(Parcelamento::Falha::Nenhuma));
+}
+
+void tst_calculators::jurosDescontoAoAbrir()
+{
+    auto *janela = abrir<frmjurosdesconto>();
+    QCOMPARE(janela->windowTitle(), QStringLiteral("Calculo de juros e descontos"));
+    QVERIFY(!janela->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!janela->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QCOMPARE(janela->minimumSize(), janela->maximumSize());
+    QVERIFY(janela->width() >= 5145 / 15 && janela->height() >= 5130 / 15);
+    auto *tipo = filho<QComboBox>(janela, "cbotipo");
+    QCOMPARE(tipo->currentText(), QStringLiteral("Juros"));
+    QStringList itens;
+    for (int i = 0; i < tipo->count(); ++i)
+        itens << tipo->itemText(i);
+    QCOMPARE(itens, QStringList({"Juros", "Desconto"}));
+    QCOMPARE(tipo->toolTip(), QStringLiteral("Selecione a tipo de operação juros/desconto"));
+    QStringList rotulos;
+    for (const char *nome : {"lbloperacao", "lbltotal", "lbltipo", "lblporcentagem", "lblnovovalor"})
+        rotulos << filho<QLabel>(janela, nome)->text();
+    QCOMPARE(rotulos, QStringList({"Tipo de operação:", "Valor total:", "Juros:", "Total de juros:", "Novo valor:"}));
+    QCOMPARE(filho<QPushButton>(janela, "cmdcalcular")->text(), QStringLiteral("Calcular"));
+    QVERIFY(filho<QLineEdit>(janela, "txtresultado")->isReadOnly());
+    QVERIFY(filho<QLineEdit>(janela, "txtnovovalor")->isReadOnly());
+    QVERIFY(!filho<QLineEdit>(janela, "txttotal")->isReadOnly());
+    QVERIFY(!filho<QLineEdit>(janela, "txtporcentagem")->isReadOnly());
+}
+
+void tst_calculators::jurosDesconto_data()
+{
+    QTest::addColumn<bool>("desconto");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("porcentagem");
+    QTest::addColumn<QString>("resultado");
+    QTest::addColumn<QString>("novo");
+    QTest::newRow("juros") << false << "1000" << "10" << "R$ 100,00" << "R$ 1.100,00";
+    QTest::newRow("desconto") << true << "1000" << "10" << "R$ 100,00" << "R$ 900,00";
+    QTest::newRow("valor vazio") << false << "" << "10" << "R$ 0,00" << "R$ 0,00";
+    QTest::newRow("tudo vazio") << true << "" << "" << "R$ 0,00" << "R$ 0,00";
+    QTest::newRow("porcentagem de cinco casas") << false << "1000000" << "2.55555" << "R$ 25.556,00"
+                                                << "R$ 1.025.556,00";
+    QTest::newRow("vírgula para a leitura") << false << "1500,75" << "10" << "R$ 150,00" << "R$ 1.650,00";
+    QTest::newRow("desconto maior que o valor") << true << "100" << "150" << "R$ 150,00" << "R$ -50,00";
+    QTest::newRow("valor negativo") << false << "-200" << "10" << "R$ -20,00" << "R$ -220,00";
+    QTest::newRow("centavos arredondados") << false << "0.05" << "10" << "R$ 0,01" << "R$ 0,06";
+    QTest::newRow("dez trilhões a um por cento") << false << "10000000000000" << "1" << "R$ 100.000.000.000,00"
+                                                 << "R$ 10.100.000.000.000,00";
+}
+
+void tst_calculators::jurosDesconto()
+{
+    QFETCH(bool, desconto);
+    QFETCH(QString, valor);
+    QFETCH(QString, porcentagem);
+    QFETCH(QString, resultado);
+    QFETCH(QString, novo);
+    auto *janela = abrir<frmjurosdesconto>();
+    auto *tipo = filho<QComboBox>(janela, "cbotipo");
+    if (desconto) {
+        tipo->setFocus();
+        QTest::keyClick(tipo, Qt::Key_Down);
+    }
+    digitar(filho<QLineEdit>(janela, "txttotal"), valor);
+    digitar(filho<QLineEdit>(janela, "txtporcentagem"), porcentagem);
+    clicar(filho<QPushButton>(janela, "cmdcalcular"));
+    QCOMPARE(tipo->currentText(), desconto ? QStringLiteral("Desconto") : QStringLiteral("Juros"));
+    QCOMPARE(filho<QLineEdit>(janela, "txtresultado")->text(), resultado);
+    QCOMPARE(filho<QLineEdit>(janela, "txtnovovalor")->text(), novo);
+    QVERIFY(plataforma->mensagens.isEmpty());
+}
+
+void tst_calculators::rotulosDaOperacao()
+{
+    auto *janela = abrir<frmjurosdesconto>();
+    auto *tipo = filho<QComboBox>(janela, "cbotipo");
+    const auto rotulos = [janela] {
+        return filho<QLabel>(janela, "lbltipo")->text() + u'|' + filho<QLabel>(janela, "lblporcentagem")->text();
+    };
+    tipo->setFocus();
+    QTest::keyClick(tipo, Qt::Key_Down);
+    QCOMPARE(rotulos(), QStringLiteral("Desconto:|Total de desconto:"));
+    QTest::keyClick(tipo, Qt::Key_Up);
+    QCOMPARE(rotulos(), QStringLiteral("Juros:|Total de juros:"));
+}
+
+void tst_calculators::estouroDeJurosDesconto_data()
+{
+    QTest::addColumn<bool>("desconto");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("porcentagem");
+    QTest::addColumn<QString>("resultado"); // after the failure; the earlier result was "R$ 100,00"
+    QTest::addColumn<QString>("novo");      // the earlier one was "R$ 1.100,00"
+    QTest::newRow("produto além, o montante caberia") << false << "10000000000000" << "100" << "R$ 100,00"
+                                                      << "R$ 1.100,00";
+    QTest::newRow("valor além") << false << "1000000000000000" << "1" << "R$ 100,00" << "R$ 1.100,00";
+    QTest::newRow("porcentagem além") << false << "1" << "1000000000000000" << "R$ 100,00" << "R$ 1.100,00";
+    QTest::newRow("novo valor além") << false << "920000000000000" << "1" << "R$ 9.200.000.000.000,00"
+                                     << "R$ 1.100,00";
+    QTest::newRow("novo valor além, desconto") << true << "-920000000000000" << "-1" << "R$ 9.200.000.000.000,00"
+                                               << "R$ 1.100,00";
+}
+
+void tst_calculators::estouroDeJurosDesconto()
+{
+    QFETCH(bool, desconto);
+    QFETCH(QString, valor);
+    QFETCH(QString, porcentagem);
+    QFETCH(QString, resultado);
+    QFETCH(QString, novo);
+    auto *janela = abrir<frmjurosdesconto>();
+    digitar(filho<QLineEdit>(janela, "txttotal"), QStringLiteral("1000"));
+    digitar(filho<QLineEdit>(janela, "txtporcentagem"), QStringLiteral("10"));
+    clicar(filho<QPushButton>(janela, "cmdcalcular"));
+    if (desconto)
+        filho<QComboBox>(janela, "cbotipo")->setCurrentIndex(1);
+    digitar(filho<QLineEdit>(janela, "txttotal"), valor);
+    digitar(filho<QLineEdit>(janela, "txtporcentagem"), porcentagem);
+    clicar(filho<QPushButton>(janela, "cmdcalcular"));
+    QCOMPARE(mensagens(), QStringList({aviso(QStringLiteral("Valores muito altos para serem calculados!"))}));
+    QCOMPARE(filho<QLineEdit>(janela, "txtresultado")->text(), resultado);
+    QCOMPARE(filho<QLineEdit>(janela, "txtnovovalor")->text(), novo);
+}
+
+void tst_calculators::operacaoSoPelaLista()
+{
+    auto *janela = abrir<frmjurosdesconto>();
+    auto *tipo = filho<QComboBox>(janela, "cbotipo");
+    tipo->setFocus();
+    QTest::keyClicks(tipo, QStringLiteral("Desconto"));
+    QTest::keyClicks(tipo, QStringLiteral("d"));
+    QCOMPARE(tipo->currentText(), QStringLiteral("Juros"));
+    QCOMPARE(focado(), QStringLiteral("cbotipo"));
+}
+
+void tst_calculators::enterComoTab_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("seguinte");
+    QTest::addColumn<int>("tecla");
+    QTest::newRow("operação") << "frmjurosdesconto" << "cbotipo" << "txttotal" << int(Qt::Key_Return);
+    QTest::newRow("valor total") << "frmjurosdesconto" << "txttotal" << "txtporcentagem" << int(Qt::Key_Return);
+    QTest::newRow("porcentagem") << "frmjurosdesconto" << "txtporcentagem" << "cmdcalcular" << int(Qt::Key_Enter);
+    QTest::newRow("valor") << "frmjurosparcelado" << "txtvalor" << "txtparcelas" << int(Qt::Key_Return);
+    QTest::newRow("parcelas") << "frmjurosparcelado" << "txtparcelas" << "txtdias" << int(Qt::Key_Return);
+    QTest::newRow("dias") << "frmjurosparcelado" << "txtdias" << "txtjurosmes" << int(Qt::Key_Enter);
+    QTest::newRow("juros") << "frmjurosparcelado" << "txtjurosmes" << "optmes" << int(Qt::Key_Return);
+    QTest::newRow("data inicial") << "frmjurosparcelado" << "txtdata" << "cmdcalcular" << int(Qt::Key_Return);
+}
+
+void tst_calculators::enterComoTab()
+{
+    QFETCH(QString, janela);
+    QFETCH(QString, campo);
+    QFETCH(QString, seguinte);
+    QFETCH(int, tecla);
+    QWidget *w = janela == QLatin1String("frmjurosdesconto") ? static_cast<QWidget *>(abrir<frmjurosdesconto>())
+                                                             : abrir<frmjurosparcelado>();
+    auto *c = filho<QWidget>(w, campo.toLatin1().constData());
+    c->setFocus();
+    QTest::keyClick(superficie(c)->focusProxy() ? superficie(c)->focusProxy() : const_cast<QWidget *>(superficie(c)),
+                    Qt::Key(tecla));
+    QCOMPARE(focado(), seguinte);
+    // Enter only moves on: nothing was calculated.
+    for (auto *resultado : w->findChildren<QLineEdit *>())
+        if (resultado->isReadOnly())
+            QVERIFY2(resultado->text().isEmpty(), qPrintable(resultado->objectName()));
+}
+
+void tst_calculators::coresDoFoco_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QStringList>("campos");
+    QTest::addColumn<QString>("fora"); // a control that is not a coloured field
+    QTest::newRow("juros e desconto") << "frmjurosdesconto" << QStringList({"cbotipo", "txttotal", "txtporcentagem"})
+                                      << "cmdcalcular";
+    QTest::newRow("parcelas") << "frmjurosparcelado"
+                              << QStringList({"txtvalor", "txtparcelas", "txtdias", "txtjurosmes", "txtdata"})
+                              << "optfixo";
+}
+
+void tst_calculators::coresDoFoco()
+{
+    QFETCH(QString, janela);
+    QFETCH(QStringList, campos);
+    QFETCH(QString, fora);
+    QWidget *w = janela == QLatin1String("frmjurosdesconto") ? static_cast<QWidget *>(abrir<frmjurosdesconto>())
+                                                             : abrir<frmjurosparcelado>();
+    const auto cores = [&] {
+        QStringList c;
+        for (const QString &nome : campos) {
+            const QColor cor = corDe(filho<QWidget>(w, nome.toLatin1().constData()));
+            c << (cor == QColor(255, 255, 192) ? QStringLiteral("amarelo")
+                  : cor == Qt::white           ? QStringLiteral("branco")
+                                               : cor.name());
+        }
+        return c;
+    };
+    // Every field takes its turn from the keyboard, and only the one with the focus is yellow.
+    filho<QWidget>(w, campos.first().toLatin1().constData())->setFocus();
+    for (int i = 0; i < campos.size(); ++i) {
+        QStringList esperado(campos.size(), QStringLiteral("branco"));
+        esperado[i] = QStringLiteral("amarelo");
+        QCOMPARE(focado(), campos[i]);
+        QCOMPARE(cores(), esperado);
+        if (i + 1 < campos.size())
+            filho<QWidget>(w, campos[i + 1].toLatin1().constData())->setFocus(Qt::TabFocusReason);
+    }
+    filho<QWidget>(w, fora.toLatin1().constData())->setFocus(Qt::TabFocusReason);
+    QCOMPARE(cores(), QStringList(campos.size(), QStringLiteral("branco")));
+    // Going back by mouse colours the field again, and its text is dark on the light colour.
+    auto *primeiro = filho<QWidget>(w, campos.first().toLatin1().constData());
+    primeiro->setFocus(Qt::MouseFocusReason);
+    QCOMPARE(cores().first(), QStringLiteral("amarelo"));
+    QCOMPARE(superficie(primeiro)->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
+void tst_calculators::parceladoAoAbrir()
+{
+    plataforma->relogio = QDateTime(QDate(2027, 3, 15), QTime(9, 30));
+    auto *janela = abrir<frmjurosparcelado>();
+    QCOMPARE(janela->windowTitle(), QStringLiteral("Calculo de juro em parcelas"));
+    QVERIFY(!janela->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(janela->minimumSize(), janela->maximumSize());
+    QVERIFY(janela->width() >= 7695 / 15 && janela->height() >= 7035 / 15);
+    QStringList rotulos;
+    for (const char *nome : {"lblvalor", "lblparcelas", "lbldias", "lbljurosmes", "lbldata", "lbltotaljuros",
+                             "lblvalorjuros"})
+        rotulos << filho<QLabel>(janela, nome)->text();
+    QCOMPARE(rotulos, QStringList({"Valor total", "Numero de parcelas", "Dias entre as parcelas", "Porcentagem de juros",
+                                   "Data inicial", "Valor total(juros):", "Total de juros:"}));
+    QCOMPARE(filho<QRadioButton>(janela, "optmes")->text(), QStringLiteral("Juros ao mês"));
+    QCOMPARE(filho<QRadioButton>(janela, "optfixo")->text(), QStringLiteral("Juros fixo"));
+    QVERIFY(filho<QRadioButton>(janela, "optfixo")->isChecked());
+    QVERIFY(!filho<QRadioButton>(janela, "optmes")->isChecked());
+    QCOMPARE(filho<QPushButton>(janela, "cmdcalcular")->text(), QStringLiteral("&Calcular"));
+    for (const char *nome : {"txttotaljuros", "txtvalorjuros"}) {
+        QVERIFY(filho<QLineEdit>(janela, nome)->isReadOnly());
+        QVERIFY(!filho<QLineEdit>(janela, nome)->isEnabled());
+    }
+    auto *lista = filho<ListaTabela>(janela, "lstmeses");
+    QCOMPARE(lista->colunas(), 3);
+    QStringList cabecalhos;
+    for (int c = 0; c < lista->colunas(); ++c)
+        cabecalhos << lista->coluna(c).cabecalho;
+    QCOMPARE(cabecalhos, QStringList({"Parcela", "Vencimento", "Valor"}));
+    QCOMPARE(lista->contagem(), 0);
+    QCOMPARE(filho<SeletorData>(janela, "txtdata")->texto(), QStringLiteral("15/03/2027"));
+    // Alt+C presses the button, which then calculates.
+    QTest::keyClick(janela, Qt::Key_C, Qt::AltModifier);
+    QTRY_COMPARE(filho<QLineEdit>(janela, "txttotaljuros")->text(), QStringLiteral("0"));
+}
+
+void tst_calculators::parcelado_data()
+{
+    QTest::addColumn<bool>("mensal");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("parcelas");
+    QTest::addColumn<QString>("dias");
+    QTest::addColumn<QString>("juros");
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QStringList>("linhas");
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("soJuros");
+    QTest::newRow("fixo") << false << "1000" << "3" << "30" << "2" << "01/01/2008"
+                          << QStringList({"1ª|31/01/2008|R$ 340", "2ª|01/03/2008|R$ 340", "3ª|31/03/2008|R$ 340"})
+                          << "1020" << "20";
+    QTest::newRow("ao mês") << true << "1000" << "3" << "30" << "2" << "01/01/2008"
+                            << QStringList({"1ª|31/01/2008|R$ 353,3333", "2ª|01/03/2008|R$ 353,3333",
+                                            "3ª|31/03/2008|R$ 353,3333"})
+                            << "1060" << "60";
+    QTest::newRow("nenhuma parcela") << false << "1000" << "0" << "30" << "2" << "01/01/2008" << QStringList() << "1020"
+                                     << "20";
+    QTest::newRow("parcelas vazias") << true << "1000" << "" << "30" << "2" << "01/01/2008" << QStringList() << "1000"
+                                     << "0";
+    QTest::newRow("vírgula no valor") << false << "1500,75" << "3" << "30" << "2" << "01/01/2008"
+                                      << QStringList({"1ª|31/01/2008|R$ 510", "2ª|01/03/2008|R$ 510",
+                                                      "3ª|31/03/2008|R$ 510"})
+                                      << "1530" << "30";
+    QTest::newRow("zero dias") << false << "1000" << "2" << "0" << "2" << "01/01/2008"
+                               << QStringList({"1ª|01/01/2008|R$ 510", "2ª|01/01/2008|R$ 510"}) << "1020" << "20";
+    QTest::newRow("parcelas não inteiras, fixo") << false << "1000" << "2.5" << "30" << "2" << "01/01/2008"
+                                                 << QStringList({"1ª|31/01/2008|R$ 408", "2ª|01/03/2008|R$ 408"})
+                                                 << "1020" << "20";
+    QTest::newRow("parcelas não inteiras, ao mês") << true << "1000" << "2.5" << "30" << "2" << "01/01/2008"
+                                                   << QStringList({"1ª|31/01/2008|R$ 420", "2ª|01/03/2008|R$ 420"})
+                                                   << "1050" << "50";
+    QTest::newRow("parte de um dia") << false << "90" << "3" << "1.5" << "0" << "30/12/2008"
+                                     << QStringList({"1ª|31/12/2008|R$ 30", "2ª|02/01/2009|R$ 30",
+                                                     "3ª|03/01/2009|R$ 30"})
+                                     << "90" << "0";
+    QTest::newRow("um terço") << false << "100" << "3" << "31" << "0" << "31/01/2027"
+                              << QStringList({"1ª|03/03/2027|R$ 33,3333", "2ª|03/04/2027|R$ 33,3333",
+                                              "3ª|04/05/2027|R$ 33,3333"})
+                              << "100" << "0";
+    QTest::newRow("juros com decimais") << true << "999.99" << "4" << "7" << "1.25" << "01/01/2008"
+                                        << QStringList({"1ª|08/01/2008|R$ 262,4974", "2ª|15/01/2008|R$ 262,4974",
+                                                        "3ª|22/01/2008|R$ 262,4974", "4ª|29/01/2008|R$ 262,4974"})
+                                        << "1049,9895" << "49,9995";
+}
+
+void tst_calculators::parcelado()
+{
+    QFETCH(bool, mensal);
+    QFETCH(QString, valor);
+    QFETCH(QString, parcelas);
+    QFETCH(QString, dias);
+    QFETCH(QString, juros);
+    QFETCH(QString, inicio);
+    QFETCH(QStringList, linhas);
+    QFETCH(QString, total);
+    QFETCH(QString, soJuros);
+    auto *janela = abrir<frmjurosparcelado>();
+    auto *lista = filho<ListaTabela>(janela, "lstmeses");
+    // Rows of an earlier calculation go first.
+    digitar(filho<QLineEdit>(janela, "txtparcelas"), QStringLiteral("12"));
+    clicar(filho<QPushButton>(janela, "cmdcalcular"));
+    QCOMPARE(lista->contagem(), 12);
+
+    digitar(filho<QLineEdit>(janela, "txtvalor"), valor);
+    digitar(filho<QLineEdit>(janela, "txtparcelas"), parcelas);
+    digitar(filho<QLineEdit>(janela, "txtdias"), dias);
+    digitar(filho<QLineEdit>(janela, "txtjurosmes"), juros);
+    clicar(filho<QRadioButton>(janela, mensal ? "optmes" : "optfixo"));
+    digitarData(filho<SeletorData>(janela, "txtdata"), inicio);
+    clicar(filho<QPushButton>(janela, "cmdcalcular"));
+    QCOMPARE(mensagens().join(u";"), QString());
+    QCOMPARE(linhasDe(lista), linhas);
+    QCOMPARE(filho<QLineEdit>(janela, "txttotaljuros")->text(), total);
+    QCOMPARE(filho<QLineEdit>(janela, "txtvalorjuros")->text(), soJuros);
+    QVERIFY(plataforma->mensagens.isEmpty());
+}
+
+void tst_calculators::falhasDoParcelado_data()
+{
+    QTest::addColumn<QString>("campo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("mensagem");
+    QTest::addColumn<QString>("foco");
+    QTest::addColumn<QStringList>("linhas"); // after the failure; the earlier ones were the three of 1000 in 3
+    const QString data = QStringLiteral("A data digitada é invalida!");
+    const QString altos = QStringLiteral("Valores muito altos para serem calculados!");
+    const QStringList antes = {"1ª|31/01/2008|R$ 340", "2ª|01/03/2008|R$ 340", "3ª|31/03/2008|R$ 340"};
+    QTest::newRow("data vazia") << "txtdata" << "" << data << "txtdata" << antes;
+    QTest::newRow("data que não existe") << "txtdata" << "31/02/2008" << data << "txtdata" << antes;
+    QTest::newRow("data incompleta") << "txtdata" << "01/01/" << data << "txtdata" << antes;
+    QTest::newRow("valor além") << "txtvalor" << "1000000000000000" << altos << "cmdcalcular" << antes;
+    QTest::newRow("juros além") << "txtjurosmes" << "100000000000000000" << altos << "cmdcalcular" << antes;
+    QTest::newRow("parcelas demais") << "txtparcelas" << "1000000000" << altos << "cmdcalcular" << antes;
+    QTest::newRow("vencimento além do ano 9999") << "txtdias" << "1500000" << data << "txtdata"
+                                                 << QStringList({"1ª|11/11/6114|R$ 340"});
+}
+
+void tst_calculators::falhasDoParcelado()
+{
+    QFETCH(QString, campo);
+    QFETCH(QString, texto);
+    QFETCH(QString, mensagem);
+    QFETCH(QString, foco);
+    QFETCH(QStringList, linhas);
+    auto *janela = abrir<frmjurosparcelado>();
+    auto *lista = filho<ListaTabela>(janela, "lstmeses");
+    auto *botao = filho<QPushButton>(janela, "cmdcalcular");
+    digitar(filho<QLineEdit>(janela, "txtvalor"), QStringLiteral("1000"));
+    digitar(filho<QLineEdit>(janela, "txtparcelas"), QStringLiteral("3"));
+    digitar(filho<QLineEdit>(janela, "txtdias"), QStringLiteral("30"));
+    digitar(filho<QLineEdit>(janela, "txtjurosmes"), QStringLiteral("2"));
+    digitarData(filho<SeletorData>(janela, "txtdata"), QStringLiteral("01/01/2008"));
+    clicar(botao);
+    QCOMPARE(lista->contagem(), 3);
+
+    auto *alvo = filho<QWidget>(janela, campo.toLatin1().constData());
+    if (auto *seletor = qobject_cast<SeletorData *>(alvo))
+        digitarData(seletor, texto);
+    else
+        digitar(qobject_cast<QLineEdit *>(alvo), texto);
+    // Pressed from the keyboard, so the focus is on the button when the calculation starts.
+    botao->setFocus();
+    QTest::keyClick(botao, Qt::Key_Space);
+    QCOMPARE(mensagens(), QStringList({aviso(mensagem)}));
+    QCOMPARE(focado(), foco);
+    QCOMPARE(linhasDe(lista), linhas);
+    // The totals of the earlier calculation stay.
+    QCOMPARE(filho<QLineEdit>(janela, "txttotaljuros")->text(), QStringLiteral("1020"));
+    QCOMPARE(filho<QLineEdit>(janela, "txtvalorjuros")->text(), QStringLiteral("20"));
+}
+
+void tst_calculators::dias_data()
+{
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QString>("fim");
+    QTest::addColumn<QString>("dias");
+    QTest::newRow("ano bissexto") << "01/01/2008" << "01/03/2008" << "60 dias";
+    QTest::newRow("ano comum") << "01/01/2007" << "01/03/2007" << "59 dias";
+    QTest::newRow("datas iguais") << "15/08/2026" << "15/08/2026" << "0 dias";
+    QTest::newRow("fim antes do início") << "01/03/2008" << "01/01/2008" << "-60 dias";
+    QTest::newRow("um dia") << "31/12/2026" << "01/01/2027" << "1 dias";
+    QTest::newRow("séculos") << "01/01/1900" << "01/01/2100" << "73049 dias";
+}
+
+void tst_calculators::dias()
+{
+    QFETCH(QString, inicio);
+    QFETCH(QString, fim);
+    QFETCH(QString, dias);
+    auto *janela = abrir<frmcalculardias>();
+    QCOMPARE(janela->windowTitle(), QStringLiteral("Calculo de dias"));
+    QVERIFY(!janela->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(janela->minimumSize(), janela->maximumSize());
+    QVERIFY(janela->width() >= 6300 / 15 && janela->height() >= 3150 / 15);
+    QVERIFY(janela->findChildren<QLabel *>().isEmpty());
+    QCOMPARE(filho<QPushButton>(janela, "cmdcalcular")->text(), QStringLiteral("Calcular número de dias"));
+    auto *resultado = filho<QLineEdit>(janela, "txtdias");
+    QVERIFY(resultado->isReadOnly());
+    QCOMPARE(resultado->alignment(), Qt::AlignCenter);
+    QCOMPARE(resultado->palette().color(QPalette::Base), QColor(Qt::white));
+    for (const char *nome : {"txtinicio", "txtfim"})
+        QCOMPARE(corDe(filho<SeletorData>(janela, nome)), QColor(Qt::white));
+
+    digitarData(filho<SeletorData>(janela, "txtinicio"), inicio);
+    digitarData(filho<SeletorData>(janela, "txtfim"), fim);
+    clicar(filho<QPushButton>(janela, "cmdcalcular"));
+    QCOMPARE(resultado->text(), dias);
+    QVERIFY(plataforma->mensagens.isEmpty());
+}
+
+void tst_calculators::diasComDataInvalida_data()
+{
+    QTest::addColumn<QString>("inicio");
+    QTest::addColumn<QString>("fim");
+    QTest::newRow("início vazio") << "" << "01/03/2008";
+    QTest::newRow("fim vazio") << "01/01/2008" << "";
+    QTest::newRow("dia que não existe") << "30/02/2008" << "01/03/2008";
+    QTest::newRow("incompleta") << "01/01/2008" << "01/03";
+}
+
+void tst_calculators::diasComDataInvalida()
+{
+    QFETCH(QString, inicio);
+    QFETCH(QString, fim);
+    plataforma->relogio = QDateTime(QDate(2026, 12, 31), QTime(23, 59));
+    auto *janela = abrir<frmcalculardias>();
+    auto *resultado = filho<QLineEdit>(janela, "txtdias");
+    // Both pickers open on today.
+    clicar(filho<QPushButton>(janela, "cmdcalcular"));
+    QCOMPARE(resultado->text(), QStringLiteral("0 dias"));
+
+    digitarData(filho<SeletorData>(janela, "txtinicio"), inicio);
+    digitarData(filho<SeletorData>(janela, "txtfim"), fim);
+    clicar(filho<QPushButton>(janela, "cmdcalcular"));
+    QCOMPARE(mensagens(), QStringList({aviso(QStringLiteral("A data digitada é invalida!"))}));
+    QCOMPARE(resultado->text(), QStringLiteral("0 dias"));
+}
+
+void tst_calculators::fundoDaCalculadoraDeDias_data()
+{
+    QTest::addColumn<QByteArray>("arquivo"); // the contents of fundo.gif, empty when there is none
+    QTest::addColumn<bool>("proprio");       // the user's picture shows
+    QTest::newRow("sem arquivo") << QByteArray() << false;
+    QTest::newRow("gif") << GifVermelho << true;
+    QTest::newRow("não é figura") << QByteArray("isto não é uma figura") << false;
+    QTest::newRow("gif cortado") << GifVermelho.left(20) << false;
+}
+
+void tst_calculators::fundoDaCalculadoraDeDias()
+{
+    QFETCH(QByteArray, arquivo);
+    QFETCH(bool, proprio);
+    const QString pasta = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(pasta);
+    if (!arquivo.isEmpty()) {
+        QFile f(pasta + QStringLiteral("/fundo.gif"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(arquivo);
+    }
+    auto *janela = abrir<frmcalculardias>();
+    // A corner of the window, where no control lies over the background.
+    const QColor canto = janela->grab().toImage().pixelColor(2, 2);
+    QPixmap embutido = JanelaCalculo::fundoEmbutido();
+    QVERIFY(!embutido.isNull());
+    if (proprio)
+        QCOMPARE(canto, QColor(Qt::red));
+    else
+        QVERIFY2(canto.red() > 200 && canto.green() > 200 && canto.blue() > 200, qPrintable(canto.name()));
+    QVERIFY(plataforma->mensagens.isEmpty());
+}
+
+void tst_calculators::calendarioAbreEmHoje()
+{
+    plataforma->relogio = QDateTime(QDate(2027, 2, 14), QTime(23, 50));
+    auto *janela = abrir<frmcalendario>();
+    QCOMPARE(janela->windowTitle(), QStringLiteral("Calendário"));
+    QVERIFY(!janela->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(janela->minimumSize(), janela->maximumSize());
+    QVERIFY(janela->width() >= 7320 / 15 && janela->height() >= 6315 / 15);
+    auto *calendario = filho<QCalendarWidget>(janela, "Calendar1");
+    QCOMPARE(calendario->selectedDate(), QDate(2027, 2, 14));
+    QCOMPARE(calendario->monthShown(), 2);
+    QCOMPARE(calendario->yearShown(), 2027);
+    QCOMPARE(calendario->geometry(), janela->rect());
+}
+
+void tst_calculators::nadaCortado_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<int>("pontos");
+    for (const char *janela : {"frmjurosdesconto", "frmjurosparcelado", "frmcalculardias", "frmcalendario"})
+        for (int pontos : {9, 11, 14})
+            QTest::addRow("%s %d pt", janela, pontos) << QString::fromLatin1(janela) << pontos;
+}
+
+void tst_calculators::nadaCortado()
+{
+    QFETCH(QString, janela);
+    QFETCH(int, pontos);
+    const QFont antes = QApplication::font();
+    QFont fonte = antes;
+    fonte.setPointSize(pontos);
+    QApplication::setFont(fonte);
+    QWidget *w = janela == QLatin1String("frmjurosdesconto")    ? static_cast<QWidget *>(abrir<frmjurosdesconto>())
+                 : janela == QLatin1String("frmjurosparcelado") ? static_cast<QWidget *>(abrir<frmjurosparcelado>())
+                 : janela == QLatin1String("frmcalculardias")   ? static_cast<QWidget *>(abrir<frmcalculardias>())
+                                                                : abrir<frmcalendario>();
+    // The discount captions are the longer ones.
+    if (auto *tipo = w->findChild<QComboBox *>(QStringLiteral("cbotipo")))
+        tipo->setCurrentIndex(1);
+    QApplication::processEvents();
+    QVERIFY(w->width() >= w->minimumSizeHint().width() && w->height() >= w->minimumSizeHint().height());
+    for (QWidget *c : w->findChildren<QWidget *>()) {
+        if (!c->isVisible() || c->window() != w
+            || !(qobject_cast<QLabel *>(c) || qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c)))
+            continue;
+        const QSize precisa = c->minimumSizeHint();
+        QVERIFY2(c->width() >= precisa.width() && c->height() >= precisa.height(),
+                 qPrintable(QStringLiteral("%1 %2x%3 < %4x%5").arg(c->objectName()).arg(c->width()).arg(c->height())
+                                .arg(precisa.width()).arg(precisa.height())));
+    }
+    if (auto *lista = w->findChild<ListaTabela *>()) {
+        const QString maior = QStringLiteral("R$ 000000,0000");
+        QVERIFY(lista->header()->sectionSize(2) > lista->fontMetrics().horizontalAdvance(maior));
+        QVERIFY(lista->header()->sectionSize(1) > lista->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")));
+        int soma = 0;
+        for (int c = 0; c < lista->colunas(); ++c)
+            soma += lista->header()->sectionSize(c);
+        QVERIFY(lista->viewport()->width() >= soma);
+    }
+    w->close();
+    QApplication::setFont(antes);
 }
 
 LUMARO_TEST_MAIN(tst_calculators)

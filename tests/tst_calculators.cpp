@@ -559,10 +559,8 @@ void tst_calculators::enterComoTab()
     QFETCH(int, tecla);
     QWidget *w = janela == QLatin1String("frmjurosdesconto") ? static_cast<QWidget *>(abrir<frmjurosdesconto>())
                                                              : abrir<frmjurosparcelado>();
-    auto *c = filho<QWidget>(w, campo.toLatin1().constData());
-    c->setFocus();
-    QTest::keyClick(superficie(c)->focusProxy() ? superficie(c)->focusProxy() : const_cast<QWidget *>(superficie(c)),
-                    Qt::Key(tecla));
+    filho<QWidget>(w, campo.toLatin1().constData())->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla));
     QCOMPARE(focado(), seguinte);
     // Enter only moves on: nothing was calculated.
     for (auto *resultado : w->findChildren<QLineEdit *>())
@@ -879,8 +877,8 @@ void tst_calculators::fundoDaCalculadoraDeDias()
     auto *janela = abrir<frmcalculardias>();
     // A corner of the window, where no control lies over the background.
     const QColor canto = janela->grab().toImage().pixelColor(2, 2);
-    QPixmap embutido = JanelaCalculo::fundoEmbutido();
-    QVERIFY(!embutido.isNull());
+    QVERIFY(!JanelaCalculo::fundoEmbutido().isNull());
+    // The built-in picture is light all over.
     if (proprio)
         QCOMPARE(canto, QColor(Qt::red));
     else

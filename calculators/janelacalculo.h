@@ -30,7 +30,7 @@ private:
     struct Campo
     {
         QPointer<QWidget> campo;
-        QObject *vigiado; // where its keys and focus arrive; compared, never used
+        QObject *vigiado; // where its keys and focus arrive; only compared, so it may be gone
     };
 
     void pintarTodos(const QColor &cor);

@@ -26,6 +26,7 @@ __int128 arredondarPar(__int128 quociente, __int128 resto, __int128 divisor)
     return quociente;
 }
 
+// The count as money, or nothing when it lies beyond the range.
 std::optional<Moeda> dentro(__int128 contagem)
 {
     if (contagem > Moeda::Maximo || contagem < -Moeda::Maximo)

@@ -41,8 +41,6 @@ public:
     constexpr qint64 contagem() const { return m_contagem; }
     double real() const { return double(m_contagem) / Escala; }
 
-    friend constexpr bool operator==(Moeda, Moeda) = default;
-
 private:
     constexpr explicit Moeda(qint64 contagem) : m_contagem(contagem) {}
 

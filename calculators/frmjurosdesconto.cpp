@@ -10,9 +10,11 @@ frmjurosdesconto::frmjurosdesconto(QWidget *pai)
     ui->setupUi(this);
     descartarTeclas(ui->cbotipo);
     new CamposEntrada(this, {ui->cbotipo, ui->txttotal, ui->txtporcentagem});
-    // The intended size holds the longer captions of a discount too.
-    fixarTamanho(QSize(5145, 5130) / 15);
     connect(ui->cbotipo, &QComboBox::currentTextChanged, this, &frmjurosdesconto::operacaoEscolhida);
+    // Sized with the longer captions of a discount, so that neither operation clips.
+    ui->cbotipo->setCurrentIndex(1);
+    fixarTamanho(QSize(5145, 5130) / 15);
+    ui->cbotipo->setCurrentIndex(0);
     connect(ui->cmdcalcular, &QPushButton::clicked, this, &frmjurosdesconto::calcular);
 }
 

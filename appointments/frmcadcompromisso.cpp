@@ -20,16 +20,7 @@ frmcadcompromisso::frmcadcompromisso(QWidget *pai)
 
     connect(ui->cmdok, &QPushButton::clicked, this, &frmcadcompromisso::confirmar);
     connect(ui->cmdsair, &QPushButton::clicked, this, &frmcadcompromisso::close);
-    connect(ui->cbodata, &SeletorData::focoEntrou, this, [this] {
-        m_dataComFoco = true;
-        ajustarTopo();
-    });
-    connect(ui->cbodata, &SeletorData::focoSaiu, this, [this] {
-        m_dataComFoco = false;
-        ajustarTopo();
-    });
-
-    ajustarTopo();
+    m_topo = new TopoEditor(this, ui->cbodata);
     ui->cbodata->definirData(Plataforma::atual().agora().date());
     // The picker would take the focus first and so drop the window from the top at once.
     ui->txthora->setFocus();
@@ -125,20 +116,10 @@ void frmcadcompromisso::gravar(const QString &frase, const QString &sql, const Q
         erro = QStringLiteral("o compromisso não foi encontrado; ele pode ter sido removido.");
     }
     if (!ok) {
-        m_mostrandoErro = true;
-        ajustarTopo();
-        Plataforma::atual().mensagem(this, frase + erro, QStringLiteral("Erro"), QMessageBox::Critical,
-                                     QMessageBox::Ok);
-        m_mostrandoErro = false;
-        ajustarTopo();
+        m_topo->mensagemErro(frase + erro);
         return;
     }
     if (frmcompromisso *lista = aberta<frmcompromisso>())
         lista->Carregartudo();
     close();
-}
-
-void frmcadcompromisso::ajustarTopo()
-{
-    NoTopo(m_dataComFoco || m_mostrandoErro ? QStringLiteral("desativo") : QStringLiteral("ativo"), this);
 }

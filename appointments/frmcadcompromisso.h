@@ -7,6 +7,7 @@ namespace Ui {
 class frmcadcompromisso;
 }
 class QSqlRecord;
+class TopoEditor;
 
 // The appointment editor, in add or edit mode as the caption of its confirm button says.
 class frmcadcompromisso : public QDialog
@@ -33,10 +34,8 @@ private:
     // Runs `sql` with the picker's date, then `valores`; `exigirLinha`: it must change a row (the edited one
     // may be gone).
     void gravar(const QString &frase, const QString &sql, const QVariantList &valores, bool exigirLinha);
-    void ajustarTopo();
 
     Ui::frmcadcompromisso *ui;
+    TopoEditor *m_topo;
     qint64 m_codigo = 0;
-    bool m_dataComFoco = false;
-    bool m_mostrandoErro = false;
 };

@@ -9,35 +9,26 @@
 #include "textos.h"
 
 #include <QLineEdit>
-#include <QMenu>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-frmcompromisso::frmcompromisso(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmcompromisso)
+frmcompromisso::frmcompromisso(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmcompromisso)
 {
     ui->setupUi(this);
     bordaFixa(this, true);
     setFixedSize(745, 507);
 
-    definirChaves({
-        {ui->btnnovo, "novo"},         {ui->btneditar, "editar"}, {ui->btnremover, "remover"},
-        {ui->btnimprimir, "imprimir"}, {ui->btnhtml, "html"},     {ui->btntxt, "txt"},
-        {ui->btnfechar, "fechar"},
-    });
-    connect(ui->tbrbarra, &QToolBar::actionTriggered, this, &frmcompromisso::botaoClicado);
-
-    auto *mnupopup = new QMenu(this);
-    mnupopup->setObjectName(QStringLiteral("mnupopup"));
-    mnupopup->addActions({ui->mnuadicionar, ui->mnueditar, ui->mnuremover});
-    mnupopup->addSeparator();
-    mnupopup->addActions({ui->mnuimprimir, ui->mnuhtml, ui->mnutxt});
-    connect(ui->mnuadicionar, &QAction::triggered, this, &frmcompromisso::adicionar);
-    connect(ui->mnueditar, &QAction::triggered, this, &frmcompromisso::editar);
-    connect(ui->mnuremover, &QAction::triggered, this, &frmcompromisso::remover);
-
+    ligar(ui->lstcompromisso, ui->tbrbarra,
+          {
+              {ui->btnnovo, "novo"},         {ui->btneditar, "editar"}, {ui->btnremover, "remover"},
+              {ui->btnimprimir, "imprimir"}, {ui->btnhtml, "html"},     {ui->btntxt, "txt"},
+              {ui->btnfechar, "fechar"},
+          },
+          {
+              {ui->mnuadicionar, "novo"},    {ui->mnueditar, "editar"}, {ui->mnuremover, "remover"},
+              {ui->mnuimprimir, "imprimir"}, {ui->mnuhtml, "html"},     {ui->mnutxt, "txt"},
+          });
     ui->lstcompromisso->definirColunas(colunasCompromisso());
-    connect(ui->lstcompromisso, &ListaTabela::duploClique, this, &frmcompromisso::editar);
-    ui->lstcompromisso->definirMenu(mnupopup);
 
     // The pickers' own fields are what a screen reader meets, not the labels' buddies.
     ui->cbodata1->campo()->setAccessibleName(QStringLiteral("Data inicial"));
@@ -49,16 +40,6 @@ frmcompromisso::frmcompromisso(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmc
 frmcompromisso::~frmcompromisso()
 {
     delete ui;
-}
-
-void frmcompromisso::botaoClicado(QAction *botao)
-{
-    despachar(botao, {
-                         {"novo", [this] { adicionar(); }},
-                         {"editar", [this] { editar(); }},
-                         {"remover", [this] { remover(); }},
-                         {"fechar", [this] { close(); }},
-                     });
 }
 
 void frmcompromisso::carregarConsulta(const QString &sql)
@@ -115,19 +96,7 @@ void frmcompromisso::editar()
     editor->preencher(codigo, compromisso);
 }
 
-void frmcompromisso::remover()
+void frmcompromisso::excluir(int linha)
 {
-    const int linha = ui->lstcompromisso->selecionada();
-    if (linha < 0)
-        return;
-    const qint64 codigo = ui->lstcompromisso->chave(linha);
-    if (Plataforma::atual().mensagem(this,
-                                     QStringLiteral("Tem certeza que deseja remover o item selecionado do banco de dados?"),
-                                     QStringLiteral("Remover"), QMessageBox::Question,
-                                     QMessageBox::Yes | QMessageBox::No)
-        != QMessageBox::Yes)
-        return;
-    // A delete that fails leaves the row, and the reload below shows it still there.
-    Banco::gravar(QStringLiteral("delete from compromisso where codigo = ?"), {codigo}, nullptr);
-    Carregartudo();
+    Banco::gravar(QStringLiteral("delete from compromisso where codigo = ?"), {ui->lstcompromisso->chave(linha)}, nullptr);
 }

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QMainWindow>
+#include "janelalista.h"
 
 namespace Ui {
 class frmcompromisso;
 }
-class QAction;
 
 // The appointment list: all appointments, or those between two dates, with the days left until each.
-class frmcompromisso : public QMainWindow
+class frmcompromisso : public JanelaLista
 {
     Q_OBJECT
 
@@ -16,14 +15,15 @@ public:
     explicit frmcompromisso(QWidget *pai = nullptr);
     ~frmcompromisso() override;
 
-    void Carregartudo();
+    void Carregartudo() override;
     void Carregarfiltro();
-    void adicionar();
-    void editar();
-    void remover();
+    void adicionar() override;
+    void editar() override;
+
+protected:
+    void excluir(int linha) override;
 
 private:
-    void botaoClicado(QAction *botao);
     void carregarConsulta(const QString &sql);
 
     Ui::frmcompromisso *ui;

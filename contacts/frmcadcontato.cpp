@@ -39,10 +39,7 @@ frmcadcontato::frmcadcontato(QWidget *pai) : QWidget(pai), ui(new Ui::frmcadcont
     connect(ui->cmdsair, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->cmdgrupo, &QPushButton::clicked, this, &frmcadcontato::abrirGrupos);
     // The picker's calendar must not open behind an always-on-top window.
-    connect(ui->cbonascimento, &SeletorData::focoEntrou, this, [this] { NoTopo(QStringLiteral("desativo"), this); });
-    connect(ui->cbonascimento, &SeletorData::focoSaiu, this, [this] { NoTopo(QStringLiteral("ativo"), this); });
-
-    NoTopo(QStringLiteral("ativo"), this);
+    m_topo = new TopoEditor(this, ui->cbonascimento);
     ui->XTab1->setCurrentIndex(0);
     ui->txtnome->setFocus();
 }
@@ -146,10 +143,7 @@ void frmcadcontato::confirmar()
     const bool gravou = ui->cmdok->text().toLower() == QLatin1String("adicionar contato") ? adicionar(erro)
                                                                                           : editar(erro);
     if (!gravou) {
-        NoTopo(QStringLiteral("desativo"), this);
-        Plataforma::atual().mensagem(this, QStringLiteral("Ocorreu o seguinte erro ao tentar cadastrar os dados: ") + erro,
-                                     QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
-        NoTopo(QStringLiteral("ativo"), this);
+        m_topo->mensagemErro(QStringLiteral("Ocorreu o seguinte erro ao tentar cadastrar os dados: ") + erro);
         return;
     }
     if (auto *lista = aberta<frmcontato>())
@@ -262,6 +256,6 @@ bool frmcadcontato::carregarFoto(const QString &caminho)
 
 void frmcadcontato::abrirGrupos()
 {
-    NoTopo(QStringLiteral("desativo"), this);
+    m_topo->abriuOutraJanela();
     mostrar<frmgrupo>();
 }

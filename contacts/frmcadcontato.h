@@ -6,6 +6,7 @@ namespace Ui {
 class frmcadcontato;
 }
 class QSqlRecord;
+class TopoEditor;
 
 // The contact editor, in add or edit mode as the caption of its confirm button says.
 class frmcadcontato : public QWidget
@@ -39,4 +40,5 @@ private:
     QList<QPair<QString, QString>> valores(QString &erro) const;
 
     Ui::frmcadcontato *ui;
+    TopoEditor *m_topo;
 };

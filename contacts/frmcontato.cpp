@@ -8,7 +8,6 @@
 #include "plataforma.h"
 #include "textos.h"
 
-#include <QMenu>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -52,17 +51,24 @@ QUrl enderecoDoSite(const QString &site)
 
 } // namespace
 
-frmcontato::frmcontato(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmcontato)
+frmcontato::frmcontato(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmcontato)
 {
     ui->setupUi(this);
     bordaFixa(this, true);
 
-    definirChaves({
-        {ui->btnnovo, "novo"},   {ui->btneditar, "editar"}, {ui->btnremover, "remover"},
-        {ui->btnimprimir, "imprimir"}, {ui->btnhtml, "html"}, {ui->btntxt, "txt"},
-        {ui->btnfechar, "fechar"},
-    });
-    connect(ui->tbrbarra, &QToolBar::actionTriggered, this, &frmcontato::botaoClicado);
+    ligar(ui->lstcontato, ui->tbrbarra,
+          {
+              {ui->btnnovo, "novo"},         {ui->btneditar, "editar"}, {ui->btnremover, "remover"},
+              {ui->btnimprimir, "imprimir"}, {ui->btnhtml, "html"},     {ui->btntxt, "txt"},
+              {ui->btnfechar, "fechar"},
+          },
+          {
+              {ui->mnunovo, "novo"},         {ui->mnueditar, "editar"}, {ui->mnuremover, "remover"},
+              {ui->mnuimprimir, "imprimir"}, {ui->mnuhtml, "html"},     {ui->mnutxt, "txt"},
+          },
+          {ui->mnuemail, ui->mnusite});
+    connect(ui->mnuemail, &QAction::triggered, this, &frmcontato::enviarEmail);
+    connect(ui->mnusite, &QAction::triggered, this, &frmcontato::acessarSite);
 
     ui->lstcontato->definirColunas(colunasContato());
     for (const Filtro &f : Filtros)
@@ -75,38 +81,12 @@ frmcontato::frmcontato(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmcontato)
     connect(&m_busca, &QTimer::timeout, this, &frmcontato::buscaAlterada);
     connect(ui->cmdtudo, &QPushButton::clicked, this, &frmcontato::Carregartudo);
 
-    auto *mnupopup = new QMenu(this);
-    mnupopup->setObjectName(QStringLiteral("mnupopup"));
-    mnupopup->addActions({ui->mnunovo, ui->mnueditar, ui->mnuremover});
-    mnupopup->addSeparator();
-    mnupopup->addActions({ui->mnuimprimir, ui->mnuhtml, ui->mnutxt});
-    mnupopup->addSeparator();
-    mnupopup->addActions({ui->mnuemail, ui->mnusite});
-    connect(ui->mnunovo, &QAction::triggered, this, &frmcontato::adicionar);
-    connect(ui->mnueditar, &QAction::triggered, this, &frmcontato::editar);
-    connect(ui->mnuremover, &QAction::triggered, this, &frmcontato::remover);
-    connect(ui->mnuemail, &QAction::triggered, this, &frmcontato::enviarEmail);
-    connect(ui->mnusite, &QAction::triggered, this, &frmcontato::acessarSite);
-
-    connect(ui->lstcontato, &ListaTabela::duploClique, this, &frmcontato::editar);
-    ui->lstcontato->definirMenu(mnupopup);
-
     setFixedSize(1000, 620);
 }
 
 frmcontato::~frmcontato()
 {
     delete ui;
-}
-
-void frmcontato::botaoClicado(QAction *botao)
-{
-    despachar(botao, {
-                         {"novo", [this] { adicionar(); }},
-                         {"editar", [this] { editar(); }},
-                         {"remover", [this] { remover(); }},
-                         {"fechar", [this] { close(); }},
-                     });
 }
 
 void frmcontato::Carregartudo()
@@ -179,19 +159,9 @@ void frmcontato::editar()
     editor->update();
 }
 
-void frmcontato::remover()
+void frmcontato::excluir(int linha)
 {
-    const int linha = ui->lstcontato->selecionada();
-    if (linha < 0)
-        return;
-    const auto resposta = Plataforma::atual().mensagem(
-        this, QStringLiteral("Tem certeza que deseja remover o item selecionado do banco de dados?"),
-        QStringLiteral("Remover"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
-    if (resposta != QMessageBox::Yes)
-        return;
-    // A delete that fails leaves the row, and the reload below shows it still there.
     Banco::gravar(QStringLiteral("delete from agenda where \"código\" = ?"), {ui->lstcontato->texto(linha, 0)}, nullptr);
-    Carregartudo();
 }
 
 void frmcontato::enviarEmail()

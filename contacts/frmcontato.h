@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QMainWindow>
+#include "janelalista.h"
+
 #include <QTimer>
 
 namespace Ui {
 class frmcontato;
 }
-class QAction;
 
 // The contact list: all contacts, or those whose chosen field contains the typed text.
-class frmcontato : public QMainWindow
+class frmcontato : public JanelaLista
 {
     Q_OBJECT
 
@@ -17,14 +17,15 @@ public:
     explicit frmcontato(QWidget *pai = nullptr);
     ~frmcontato() override;
 
-    void Carregartudo();
+    void Carregartudo() override;
     void Carregarfiltro();
-    void adicionar();
-    void editar();
-    void remover();
+    void adicionar() override;
+    void editar() override;
+
+protected:
+    void excluir(int linha) override;
 
 private:
-    void botaoClicado(QAction *botao);
     void buscaAlterada();
     void enviarEmail();
     void acessarSite();

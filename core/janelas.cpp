@@ -1,6 +1,7 @@
 #include "janelas.h"
 
 #include "plataforma.h"
+#include "seletordata.h"
 
 #include <QAction>
 #include <QApplication>
@@ -61,6 +62,42 @@ void NoTopo(const QString &modo, QWidget *janela)
     janela->overrideWindowFlags(flags);
     if (QWindow *janelaSistema = janela->windowHandle())
         janelaSistema->setFlags(flags);
+}
+
+TopoEditor::TopoEditor(QWidget *editor, SeletorData *data) : QObject(editor), m_editor(editor)
+{
+    connect(data, &SeletorData::focoEntrou, this, [this] {
+        m_dataComFoco = true;
+        ajustarTopo();
+    });
+    connect(data, &SeletorData::focoSaiu, this, [this] {
+        m_dataComFoco = false;
+        m_outraJanela = false;
+        ajustarTopo();
+    });
+    ajustarTopo();
+}
+
+void TopoEditor::mensagemErro(const QString &texto)
+{
+    m_mostrandoErro = true;
+    ajustarTopo();
+    Plataforma::atual().mensagem(m_editor, texto, QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
+    m_mostrandoErro = false;
+    m_outraJanela = false;
+    ajustarTopo();
+}
+
+void TopoEditor::abriuOutraJanela()
+{
+    m_outraJanela = true;
+    ajustarTopo();
+}
+
+void TopoEditor::ajustarTopo()
+{
+    const bool embaixo = m_dataComFoco || m_mostrandoErro || m_outraJanela;
+    NoTopo(embaixo ? QStringLiteral("desativo") : QStringLiteral("ativo"), m_editor);
 }
 
 void AbrirArquivo(const QString &arquivo, QWidget *)

@@ -10,6 +10,7 @@
 
 class QAction;
 class QComboBox;
+class SeletorData;
 
 // One open instance per window class: closing a window deletes it, so the next opening starts afresh.
 namespace Janelas {
@@ -54,6 +55,27 @@ void bordaFixa(QWidget *janela, bool minimizar);
 
 // "ativo" keeps the window above the others, "desativo" takes that off; any other mode does nothing.
 void NoTopo(const QString &modo, QWidget *janela);
+
+// The always-on-top rule of an editor, kept from its state: on, except while its date picker has the
+// focus, while one of its error messages is shown, and from its opening another window until the
+// picker next loses the focus or an error message has been closed.
+class TopoEditor : public QObject
+{
+public:
+    TopoEditor(QWidget *editor, SeletorData *data);
+
+    // Shows a save's error message (titled "Erro", error icon) with the editor off the top meanwhile.
+    void mensagemErro(const QString &texto);
+    void abriuOutraJanela();
+
+private:
+    void ajustarTopo();
+
+    QWidget *m_editor;
+    bool m_dataComFoco = false;
+    bool m_mostrandoErro = false;
+    bool m_outraJanela = false;
+};
 
 // Hands a file path or an address to the desktop's default handler; failures are silent.
 void AbrirArquivo(const QString &arquivo, QWidget *janela);

@@ -6,11 +6,23 @@
 #include "janelas.h"
 #include "linhas.h"
 #include "plataforma.h"
+#include "saidalista.h"
 #include "textos.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+namespace {
+
+// What this list's saves and prints say.
+const TextosLista TextosSaida = {
+    QStringLiteral("Salvar lista de contatos em txt"), QStringLiteral("Salvar lista de contatos em html"),
+    QStringLiteral("LISTA DE COMPROMISSO"),            QStringLiteral("LISTA DE COMPROMISSO"),
+    QStringLiteral("LISTA DE COMPROMISSO"),
+};
+
+} // namespace
 
 frmcompromisso::frmcompromisso(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmcompromisso)
 {
@@ -28,6 +40,7 @@ frmcompromisso::frmcompromisso(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmc
               {ui->mnuadicionar, "novo"},    {ui->mnueditar, "editar"}, {ui->mnuremover, "remover"},
               {ui->mnuimprimir, "imprimir"}, {ui->mnuhtml, "html"},     {ui->mnutxt, "txt"},
           });
+    m_saida = std::make_unique<SaidaLista>(this, ui->lstcompromisso, ui->lbltopo, ui->barraprogresso);
     ui->lstcompromisso->definirColunas(colunasCompromisso());
 
     // The pickers' own fields are what a screen reader meets, not the labels' buddies.
@@ -40,6 +53,16 @@ frmcompromisso::frmcompromisso(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmc
 frmcompromisso::~frmcompromisso()
 {
     delete ui;
+}
+
+void frmcompromisso::TXT()
+{
+    m_saida->TXT(TextosSaida);
+}
+
+void frmcompromisso::HTML()
+{
+    m_saida->HTML(TextosSaida);
 }
 
 void frmcompromisso::carregarConsulta(const QString &sql)

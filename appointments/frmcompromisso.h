@@ -2,6 +2,10 @@
 
 #include "janelalista.h"
 
+#include <memory>
+
+class SaidaLista;
+
 namespace Ui {
 class frmcompromisso;
 }
@@ -19,6 +23,8 @@ public:
     void Carregarfiltro();
     void adicionar() override;
     void editar() override;
+    void TXT() override;
+    void HTML() override;
 
 protected:
     void excluir(int linha) override;
@@ -27,4 +33,5 @@ private:
     void carregarConsulta(const QString &sql);
 
     Ui::frmcompromisso *ui;
+    std::unique_ptr<SaidaLista> m_saida;
 };

@@ -6,6 +6,7 @@
 #include "janelas.h"
 #include "linhas.h"
 #include "plataforma.h"
+#include "saidalista.h"
 #include "textos.h"
 
 #include <QSqlField>
@@ -13,6 +14,13 @@
 #include <QSqlRecord>
 
 namespace {
+
+// What this list's saves and prints say.
+const TextosLista TextosSaida = {
+    QStringLiteral("Salvar lista de contatos em txt"), QStringLiteral("Salvar lista de contatos em html"),
+    QStringLiteral("AGENDA DE CONTATO"),               QStringLiteral("AGENDA DE CONTATOS"),
+    QStringLiteral("LISTA DE CONTATO"),
+};
 
 struct Filtro
 {
@@ -70,6 +78,7 @@ frmcontato::frmcontato(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmcontato)
     connect(ui->mnuemail, &QAction::triggered, this, &frmcontato::enviarEmail);
     connect(ui->mnusite, &QAction::triggered, this, &frmcontato::acessarSite);
 
+    m_saida = std::make_unique<SaidaLista>(this, ui->lstcontato, ui->lbltopo, ui->barraprogresso);
     ui->lstcontato->definirColunas(colunasContato());
     for (const Filtro &f : Filtros)
         ui->cbotipo->addItem(QString::fromUtf8(f.item));
@@ -87,6 +96,16 @@ frmcontato::frmcontato(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmcontato)
 frmcontato::~frmcontato()
 {
     delete ui;
+}
+
+void frmcontato::TXT()
+{
+    m_saida->TXT(TextosSaida);
+}
+
+void frmcontato::HTML()
+{
+    m_saida->HTML(TextosSaida);
 }
 
 void frmcontato::Carregartudo()

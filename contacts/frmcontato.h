@@ -2,7 +2,11 @@
 
 #include "janelalista.h"
 
+#include <memory>
+
 #include <QTimer>
+
+class SaidaLista;
 
 namespace Ui {
 class frmcontato;
@@ -21,6 +25,8 @@ public:
     void Carregarfiltro();
     void adicionar() override;
     void editar() override;
+    void TXT() override;
+    void HTML() override;
 
 protected:
     void excluir(int linha) override;
@@ -31,6 +37,7 @@ private:
     void acessarSite();
 
     Ui::frmcontato *ui;
+    std::unique_ptr<SaidaLista> m_saida;
     // Keystrokes faster than a query coalesce: only the latest text is queried.
     QTimer m_busca;
 };

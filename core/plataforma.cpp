@@ -79,6 +79,11 @@ QString filtroQt(const QString &filtro)
     const QStringList partes = filtro.split(u'|');
     QStringList entradas;
     for (qsizetype i = 0; i + 1 < partes.size(); i += 2) {
+        // A description that already names its patterns, "Textos(*.txt)", is shown as it stands.
+        if (partes[i].endsWith(u')') && partes[i].contains(u'(')) {
+            entradas << partes[i];
+            continue;
+        }
         QString padroes = partes[i + 1];
         padroes.replace(u';', u' ');
         entradas << partes[i] + QStringLiteral(" (") + padroes + u')';

@@ -51,5 +51,5 @@ public:
     QDateTime agora() override;
 };
 
-// "Desc|*.a;*.b|Other|*.c" becomes "Desc (*.a *.b);;Other (*.c)".
+// "Desc|*.a;*.b|Other|*.c" becomes "Desc (*.a *.b);;Other (*.c)"; "Desc(*.a)|*.a" stays "Desc(*.a)".
 QString filtroQt(const QString &filtro);

@@ -1,5 +1,7 @@
 #include "textos.h"
 
+#include <QLocale>
+
 namespace Textos {
 
 QString aparar(QStringView texto)
@@ -95,6 +97,19 @@ QString bancoParaTela(QStringView texto)
 {
     const QDate data = lerDataBanco(texto);
     return data.isValid() ? dataTela(data) : texto.toString();
+}
+
+QString dataLonga(const QDate &data)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(data, QLocale::LongFormat);
+}
+
+QString horaLonga(const QTime &hora)
+{
+    // The long format ends with the zone's name ("HH:mm:ss t"), which the lines of a list do not carry.
+    QString formato = QLocale(QLocale::Portuguese, QLocale::Brazil).timeFormat(QLocale::LongFormat);
+    formato.remove(u't');
+    return hora.toString(Textos::aparar(formato));
 }
 
 QString textoDias(qint64 dias)

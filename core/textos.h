@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QTime>
 #include <QString>
 #include <QStringView>
 #include <QUtf8StringView>
@@ -25,6 +26,11 @@ QString dataTela(const QDate &data);
 QDate lerDataTela(QStringView texto);
 // The stored date rewritten as shown; a text that is not a date comes back unchanged.
 QString bancoParaTela(QStringView texto);
+
+// The user's named long date and long time formats (pt-BR), the time without its zone:
+// "quinta-feira, 31 de dezembro de 2026" and "10:00:00".
+QString dataLonga(const QDate &data);
+QString horaLonga(const QTime &hora);
 
 // "N dias", with no singular form.
 QString textoDias(qint64 dias);

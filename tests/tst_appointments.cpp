@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimeZone>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -202,6 +203,8 @@ private slots:
     void estatisticas();
     void bancoIndisponivel_data();
     void bancoIndisponivel();
+    void salvarLista_data();
+    void salvarLista();
 };
 
 void tst_appointments::janelaEControles()
@@ -891,6 +894,42 @@ void tst_appointments::bancoIndisponivel()
     QCOMPARE(plataforma.mensagens.size(), 1);
     QVERIFY(plataforma.mensagens[0].texto.startsWith(
         QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: ")));
+}
+
+void tst_appointments::salvarLista_data()
+{
+    QTest::addColumn<QString>("chave");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QByteArray>("inicio");
+    QTest::newRow("txt") << "txt" << "Salvar lista de contatos em txt" << QByteArray("LISTA DE COMPROMISSO\r\n\r\n");
+    QTest::newRow("html") << "html" << "Salvar lista de contatos em html"
+                          << QByteArray("<html>\r\n<head>\r\n<title>LISTA DE COMPROMISSO</title>\r\n");
+}
+
+void tst_appointments::salvarLista()
+{
+    QFETCH(QString, chave);
+    QFETCH(QString, titulo);
+    QFETCH(QByteArray, inicio);
+    PlataformaFalsa plataforma;
+    plataforma.respostas.enqueue(QMessageBox::Yes);
+    inserir({QStringLiteral("2027/01/10")});
+    abrir();
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("compromissos"));
+    plataforma.textos.enqueue(arquivo);
+    clicarBotao(chave);
+    QCOMPARE(plataforma.dialogos.size(), 1);
+    QCOMPARE(plataforma.dialogos[0].titulo, titulo);
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith(inicio));
+    QVERIFY(bytes.contains("Exibindo todos os compromissos\r\n"));
+    QVERIFY(bytes.contains("10/01/2027"));
+    QVERIFY(bytes.contains("Reuni\xE3o"));
+    QVERIFY(bytes.contains("10 dias"));
+    QCOMPARE(plataforma.enderecos, QList<QUrl>({QUrl::fromLocalFile(arquivo)}));
 }
 
 LUMARO_TEST_MAIN(tst_appointments)

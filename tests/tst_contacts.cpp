@@ -11,7 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QFile>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QToolBar>
 
 namespace {
@@ -95,6 +99,9 @@ private slots:
     void menuSoNoBotaoDireito();
     void bancoIndisponivel();
     void instanciaUnica();
+    void salvarListaFiltrada_data();
+    void salvarListaFiltrada();
+    void barraDeProgressoDaJanela();
 };
 
 void tst_contacts::janelaEControles()
@@ -408,6 +415,71 @@ void tst_contacts::instanciaUnica()
     abrir();
     QCOMPARE(busca()->text(), QString());
     QCOMPARE(coluna(1), QStringList({"Ana", "Bruno"}));
+}
+
+void tst_contacts::salvarListaFiltrada_data()
+{
+    QTest::addColumn<QString>("entrada");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<QByteArray>("cabecalho");
+    QTest::addColumn<QByteArray>("linhaDeAna");
+    QTest::newRow("botão txt") << "btntxt" << "Salvar lista de contatos em txt" << QByteArray("AGENDA DE CONTATO\r\n")
+                               << QByteArray("\r\n1   Ana  ");
+    QTest::newRow("menu txt") << "mnutxt" << "Salvar lista de contatos em txt" << QByteArray("AGENDA DE CONTATO\r\n")
+                              << QByteArray("\r\n1   Ana  ");
+    QTest::newRow("botão html") << "btnhtml" << "Salvar lista de contatos em html"
+                                << QByteArray("<title>AGENDA DE CONTATOS</title>") << QByteArray("<td nowrap>Ana&nbsp;</td>");
+    QTest::newRow("menu html") << "mnuhtml" << "Salvar lista de contatos em html"
+                               << QByteArray("<title>AGENDA DE CONTATOS</title>") << QByteArray("<td nowrap>Ana&nbsp;</td>");
+}
+
+void tst_contacts::salvarListaFiltrada()
+{
+    QFETCH(QString, entrada);
+    QFETCH(QString, titulo);
+    QFETCH(QByteArray, cabecalho);
+    QFETCH(QByteArray, linhaDeAna);
+    PlataformaFalsa plataforma;
+    plataforma.respostas.enqueue(QMessageBox::No);
+    inserirNomes({"Ana", "Bruno", "Mariana"});
+    abrir();
+    digitar(QStringLiteral("an"));
+    QCOMPARE(coluna(1), QStringList({"Ana", "Mariana"}));
+
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("contatos"));
+    plataforma.textos.enqueue(arquivo);
+    acionar(entrada.toLatin1().constData());
+    QCOMPARE(plataforma.dialogos.size(), 1);
+    QCOMPARE(plataforma.dialogos[0].titulo, titulo);
+    QFile f(arquivo);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith(cabecalho) || bytes.contains("\r\n" + cabecalho));
+    QVERIFY(bytes.contains("Filtrando dados por Nome do contato - an\r\n"));
+    QVERIFY(bytes.contains(linhaDeAna));
+    QVERIFY(bytes.contains("Mariana"));
+    QVERIFY(!bytes.contains("Bruno"));
+    QVERIFY(bytes.indexOf("Ana") < bytes.indexOf("Mariana"));
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Visualizar"));
+}
+
+void tst_contacts::barraDeProgressoDaJanela()
+{
+    PlataformaFalsa plataforma;
+    inserirNomes({"Ana", "Bruno"});
+    abrir();
+    auto *barra = janela->findChild<QProgressBar *>(QStringLiteral("barraprogresso"));
+    QSignalSpy valores(barra, &QProgressBar::valueChanged);
+    bool visivel = false;
+    connect(barra, &QProgressBar::valueChanged, barra, [&] { visivel = barra->isVisible(); });
+    QTemporaryDir pasta;
+    plataforma.textos.enqueue(pasta.filePath(QStringLiteral("a.txt")));
+    acionar("btntxt");
+    QCOMPARE(valores.size(), 3);
+    QVERIFY(visivel);
+    QVERIFY(barra->isHidden());
 }
 
 LUMARO_TEST_MAIN(tst_contacts)

@@ -1,0 +1,142 @@
+#include "saidalista.h"
+
+#include "configuracoes.h"
+#include "cp1252.h"
+#include "janelas.h"
+#include "listatabela.h"
+#include "plataforma.h"
+#include "textos.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QUrl>
+
+namespace {
+
+using Cp1252::Falta;
+
+void linha(QIODevice &arquivo, QStringView texto, Falta falta)
+{
+    QByteArray bytes = Cp1252::codificar(texto, falta);
+    bytes.append("\r\n", 2);
+    arquivo.write(bytes);
+}
+
+QString gerado()
+{
+    const QDateTime agora = Plataforma::atual().agora();
+    return QStringLiteral("Gerado ") + Textos::dataLonga(agora.date()) + QStringLiteral(" às ")
+           + Textos::horaLonga(agora.time());
+}
+
+// The hourglass while the table is written.
+class Ampulheta
+{
+public:
+    Ampulheta() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Ampulheta() { QGuiApplication::restoreOverrideCursor(); }
+    Q_DISABLE_COPY(Ampulheta)
+};
+
+} // namespace
+
+QString gravarArquivo(const QString &nome, const std::function<void(QIODevice &)> &escrever)
+{
+    QSaveFile arquivo(nome);
+    if (!arquivo.open(QIODevice::WriteOnly))
+        return arquivo.errorString();
+    escrever(arquivo);
+    // A failed write makes the commit fail and leaves any old file as it was.
+    if (!arquivo.commit())
+        return arquivo.errorString();
+    return {};
+}
+
+SaidaLista::SaidaLista(QWidget *janela, ListaTabela *lista, QLabel *lbltopo, QProgressBar *barraprogresso)
+    : m_janela(janela), m_lista(lista), m_topo(lbltopo), m_barra(barraprogresso)
+{
+    m_exportador.Progresbar(barraprogresso);
+}
+
+void SaidaLista::salvar(const QString &titulo, const QString &filtro, const std::function<void(QIODevice &)> &escrever)
+{
+    // The dialog always opens without a name: the previous save's name is not offered again.
+    const QString nome = Plataforma::atual().arquivoSalvar(m_janela, titulo, filtro, QString());
+    if (nome.isEmpty())
+        return;
+    m_barra->show();
+    const QString erro = gravarArquivo(nome, escrever);
+    m_barra->hide();
+    if (!erro.isEmpty()) {
+        Plataforma::atual().mensagem(m_janela, QStringLiteral("Não foi possível salvar o arquivo. ") + erro,
+                                     QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    if (Plataforma::atual().mensagem(
+            m_janela, QStringLiteral("Os dados foram salvos com sucesso para arquivo, deseja abrir o arquivo agora?"),
+            QStringLiteral("Visualizar"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No)
+        == QMessageBox::Yes)
+        AbrirArquivo(nome, m_janela);
+}
+
+void SaidaLista::TXT(const TextosLista &textos)
+{
+    salvar(textos.tituloTXT, QStringLiteral("Arquivos de Texto(*.txt)|*.txt"), [&](QIODevice &arquivo) {
+        const auto escrever = [&arquivo](QStringView texto) { linha(arquivo, texto, Falta::Interrogacao); };
+        escrever(textos.cabecalhoTXT);
+        escrever(u"");
+        escrever(m_topo->text());
+        escrever(u"");
+        {
+            Ampulheta ampulheta;
+            m_exportador.Exportar_listaparaTXT(arquivo, *m_lista, true);
+        }
+        escrever(u"");
+        escrever(gerado());
+        escrever(u"");
+        escrever(u"Lumaro");
+        escrever(u"");
+        escrever(TextoCopyright);
+        escrever(Configuracoes::enderecoSite());
+    });
+}
+
+void SaidaLista::HTML(const TextosLista &textos)
+{
+    salvar(textos.tituloHTML, QStringLiteral("Arquivos HTML(*.html)|*.html"), [&](QIODevice &arquivo) {
+        const auto escrever = [&arquivo](QStringView texto) { linha(arquivo, texto, Falta::Referencia); };
+        const auto escapado = [](QStringView texto) { return Cp1252::escaparHtml(texto); };
+        const QString cabecalho = escapado(textos.cabecalhoHTML);
+        escrever(u"<html>");
+        escrever(u"<head>");
+        escrever(QStringLiteral("<title>") + cabecalho + QStringLiteral("</title>"));
+        escrever(u"<p><font face='Arial'>");
+        escrever(QStringLiteral("<center><b>") + cabecalho + QStringLiteral("</b>"));
+        escrever(u"<hr>");
+        escrever(escapado(m_topo->text()));
+        escrever(u"<br>");
+        escrever(u"</center></font></p>");
+        {
+            Ampulheta ampulheta;
+            m_exportador.Exportar_listaparaHTML(*m_lista, arquivo);
+        }
+        escrever(u"<p><font face='Arial'><center>");
+        escrever(escapado(gerado()) + QStringLiteral("<br>"));
+        escrever(u"<br>");
+        escrever(u"<b>Lumaro</b><br>");
+        escrever(u"<br>");
+        escrever(escapado(TextoCopyright) + QStringLiteral("<br>"));
+        // Only a web address becomes a link: a setting pointing elsewhere is shown, never followed.
+        const QString site = Configuracoes::enderecoSite();
+        const QUrl url(site);
+        const QString texto = escapado(site);
+        if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+            escrever(QStringLiteral("<p><a href='") + texto + QStringLiteral("'>") + texto
+                     + QStringLiteral("</a></p><br>"));
+        else
+            escrever(QStringLiteral("<p>") + texto + QStringLiteral("</p><br>"));
+        escrever(u"</center></font></p>");
+    });
+}

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-// lumaro-bench contatos|estatisticas|compromissos [N]: seeds N rows and prints our figures against
+// lumaro-bench contatos|estatisticas|compromissos|exportar [N]: seeds N rows and prints our figures against
 // the raw sqlite3 C API reading the same rows.
 int main(int argc, char **argv)
 {
@@ -22,6 +22,8 @@ int main(int argc, char **argv)
         return benchEstatisticas(n);
     if (figura == QLatin1String("compromissos"))
         return benchCompromissos(n);
-    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos [N]\n");
+    if (figura == QLatin1String("exportar"))
+        return benchExportar(n);
+    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos|exportar [N]\n");
     return 2;
 }

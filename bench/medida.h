@@ -38,3 +38,4 @@ void prepararAmbiente();
 int benchContatos(int n);
 int benchEstatisticas(int n);
 int benchCompromissos(int n);
+int benchExportar(int n);

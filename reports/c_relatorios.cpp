@@ -39,7 +39,7 @@ void celulaTxt(QByteArray &saida, QStringView texto, int largura)
 void linhaHtml(QByteArray &saida, const char *abertura, QStringView texto, const char *fechamento)
 {
     saida.append(abertura);
-    Cp1252::anexar(saida, Cp1252::escaparHtml(texto), Falta::Referencia);
+    Cp1252::anexarHtml(saida, texto);
     saida.append(fechamento);
     fimDeLinha(saida);
 }

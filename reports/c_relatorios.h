@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QProgressBar>
 #include <QString>
 
 #include <vector>
@@ -8,7 +9,6 @@
 class ListaTabela;
 class QIODevice;
 class QObject;
-class QProgressBar;
 
 // Writes what a list shows, its headers and cells and nothing from the database, as a padded text
 // table or an HTML table, appended to a file its caller has opened. Windows-1252, CR LF.

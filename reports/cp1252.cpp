@@ -25,28 +25,73 @@ int byteDe(char32_t c)
 
 } // namespace
 
-void anexar(QByteArray &saida, QStringView texto, Falta falta, qsizetype limite)
+namespace {
+
+void codificarEm(QByteArray &saida, QStringView texto, Falta falta, qsizetype limite, bool escapar)
 {
     const char16_t *p = texto.utf16();
     const char16_t *fim = p + texto.size();
+    // Written through a pointer into room made beforehand: one byte per unit at most, or a whole
+    // reference ("&#1114111;") per unit in HTML.
+    const qsizetype maximo = falta == Falta::Referencia ? 10 : 1;
+    const qsizetype inicio = saida.size();
+    saida.resize(inicio + texto.size() * maximo);
+    char *inicioDados = saida.data();
+    char *q = inicioDados + inicio;
     qsizetype escritos = 0;
     while (p < fim && (limite < 0 || escritos < limite)) {
         char32_t c = *p++;
         ++escritos;
         if (c < 0x80) {
-            saida.append(char(c));
+            const char *entidade = nullptr;
+            if (escapar) {
+                switch (c) {
+                case '&': entidade = "&amp;"; break;
+                case '<': entidade = "&lt;"; break;
+                case '>': entidade = "&gt;"; break;
+                case '"': entidade = "&quot;"; break;
+                case '\'': entidade = "&#39;"; break;
+                }
+            }
+            if (entidade)
+                while (*entidade)
+                    *q++ = *entidade++;
+            else
+                *q++ = char(c);
             continue;
         }
         if (QChar::isHighSurrogate(c) && p < fim && QChar::isLowSurrogate(*p))
             c = QChar::surrogateToUcs4(char16_t(c), *p++);
         const int b = byteDe(c);
-        if (b >= 0)
-            saida.append(char(b));
-        else if (falta == Falta::Interrogacao)
-            saida.append('?');
-        else
-            saida.append("&#").append(QByteArray::number(uint(c))).append(';');
+        if (b >= 0) {
+            *q++ = char(b);
+        } else if (falta == Falta::Interrogacao) {
+            *q++ = '?';
+        } else {
+            *q++ = '&';
+            *q++ = '#';
+            char digitos[8];
+            int n = 0;
+            for (uint v = uint(c); v; v /= 10)
+                digitos[n++] = char('0' + v % 10);
+            while (n)
+                *q++ = digitos[--n];
+            *q++ = ';';
+        }
     }
+    saida.truncate(q - inicioDados);
+}
+
+} // namespace
+
+void anexar(QByteArray &saida, QStringView texto, Falta falta, qsizetype limite)
+{
+    codificarEm(saida, texto, falta, limite, false);
+}
+
+void anexarHtml(QByteArray &saida, QStringView texto)
+{
+    codificarEm(saida, texto, Falta::Referencia, -1, true);
 }
 
 QByteArray codificar(QStringView texto, Falta falta)

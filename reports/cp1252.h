@@ -15,6 +15,8 @@ enum class Falta {
 // Appends `texto` encoded; at most `limite` characters when it is not negative.
 void anexar(QByteArray &saida, QStringView texto, Falta falta, qsizetype limite = -1);
 QByteArray codificar(QStringView texto, Falta falta);
+// Appends a text shown in a page: &, <, >, " and ' as entities, the rest as by Falta::Referencia.
+void anexarHtml(QByteArray &saida, QStringView texto);
 
 // Characters as written: a character outside the BMP counts once, as it is written once.
 qsizetype caracteres(QStringView texto);

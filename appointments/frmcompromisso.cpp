@@ -65,6 +65,11 @@ void frmcompromisso::HTML()
     m_saida->HTML(TextosSaida);
 }
 
+void frmcompromisso::Imprimir()
+{
+    m_saida->Imprimir(TextosSaida);
+}
+
 void frmcompromisso::carregarConsulta(const QString &sql)
 {
     ui->lstcompromisso->limpar();

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-// lumaro-bench contatos|estatisticas|compromissos|exportar [N]: seeds N rows and prints our figures against
+// lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir [N]: seeds N rows and prints our figures against
 // the raw sqlite3 C API reading the same rows.
 int main(int argc, char **argv)
 {
@@ -24,6 +24,8 @@ int main(int argc, char **argv)
         return benchCompromissos(n);
     if (figura == QLatin1String("exportar"))
         return benchExportar(n);
-    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos|exportar [N]\n");
+    if (figura == QLatin1String("imprimir"))
+        return benchImprimir(n);
+    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir [N]\n");
     return 2;
 }

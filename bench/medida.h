@@ -39,3 +39,4 @@ int benchContatos(int n);
 int benchEstatisticas(int n);
 int benchCompromissos(int n);
 int benchExportar(int n);
+int benchImprimir(int n);

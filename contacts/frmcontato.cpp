@@ -108,6 +108,11 @@ void frmcontato::HTML()
     m_saida->HTML(TextosSaida);
 }
 
+void frmcontato::Imprimir()
+{
+    m_saida->Imprimir(TextosSaida);
+}
+
 void frmcontato::Carregartudo()
 {
     ui->lstcontato->limpar();

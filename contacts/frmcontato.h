@@ -27,6 +27,7 @@ public:
     void editar() override;
     void TXT() override;
     void HTML() override;
+    void Imprimir() override;
 
 protected:
     void excluir(int linha) override;

@@ -1,9 +1,13 @@
 #include "plataforma.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -72,6 +76,47 @@ void PlataformaReal::bipe()
 QDateTime PlataformaReal::agora()
 {
     return QDateTime::currentDateTime();
+}
+
+FolhasImpressora::FolhasImpressora(QPrinter &impressora) : m_impressora(impressora)
+{
+    m_impressora.setFullPage(true);
+}
+
+QPaintDevice *FolhasImpressora::dispositivo()
+{
+    return &m_impressora;
+}
+
+bool FolhasImpressora::novaPagina()
+{
+    return m_impressora.newPage();
+}
+
+void PlataformaReal::visualizarImpressao(QWidget *pai, const std::function<void(Folhas &)> &pintar,
+                                         const std::function<void()> &semImpressora)
+{
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setFullPage(true);
+    QPrintPreviewDialog previa(&impressora, pai);
+    QObject::connect(&previa, &QPrintPreviewDialog::paintRequested, &previa, [&pintar](QPrinter *destino) {
+        FolhasImpressora folhas(*destino);
+        pintar(folhas);
+    });
+    // The preview's own print button goes through here first, to say when there is no printer; its
+    // print dialog then still offers a PDF file as the output.
+    const QString imprimir = QCoreApplication::translate("QPrintPreviewDialog", "Print");
+    for (QAction *acao : previa.findChildren<QAction *>()) {
+        if (acao->text() != imprimir)
+            continue;
+        QObject::disconnect(acao, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(acao, &QAction::triggered, &previa, [&previa, &semImpressora] {
+            if (QPrinterInfo::availablePrinters().isEmpty())
+                semImpressora();
+            QMetaObject::invokeMethod(&previa, "_q_print");
+        });
+    }
+    previa.exec();
 }
 
 QString filtroQt(const QString &filtro)

@@ -6,7 +6,33 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
+class QPaintDevice;
+class QPrinter;
 class QWidget;
+
+// Where a printed document's pages go, one after the other: the preview's printer, a PDF file, or a
+// page recorder in tests. The device is the whole sheet, its origin at the sheet's top-left corner.
+class Folhas
+{
+public:
+    virtual ~Folhas() = default;
+    virtual QPaintDevice *dispositivo() = 0;
+    virtual bool novaPagina() = 0;
+};
+
+// The sheets of a printer, or of a printer writing a PDF file, painted edge to edge.
+class FolhasImpressora : public Folhas
+{
+public:
+    explicit FolhasImpressora(QPrinter &impressora);
+    QPaintDevice *dispositivo() override;
+    bool novaPagina() override;
+
+private:
+    QPrinter &m_impressora;
+};
 
 // Everything that leaves the process or waits for a person goes through here, so that every window
 // can run headless under a scripted stand-in.
@@ -35,6 +61,11 @@ public:
     virtual bool iniciarPrograma(const QStringList &candidatos) = 0;
     virtual void bipe() = 0;
     virtual QDateTime agora() = 0;
+    // Shows a document in a print preview, from which the person prints it or saves it as a PDF.
+    // `pintar` paints every page whenever the preview needs them. Printing with no printer installed
+    // runs `semImpressora` first; a PDF file can still be chosen as the output.
+    virtual void visualizarImpressao(QWidget *pai, const std::function<void(Folhas &)> &pintar,
+                                     const std::function<void()> &semImpressora) = 0;
 };
 
 class PlataformaReal : public Plataforma
@@ -49,6 +80,8 @@ public:
     bool iniciarPrograma(const QStringList &candidatos) override;
     void bipe() override;
     QDateTime agora() override;
+    void visualizarImpressao(QWidget *pai, const std::function<void(Folhas &)> &pintar,
+                             const std::function<void()> &semImpressora) override;
 };
 
 // "Desc|*.a;*.b|Other|*.c" becomes "Desc (*.a *.b);;Other (*.c)"; "Desc(*.a)|*.a" stays "Desc(*.a)".

@@ -5,6 +5,7 @@
 #include "janelas.h"
 #include "listatabela.h"
 #include "plataforma.h"
+#include "rlt_listview.h"
 #include "textos.h"
 
 #include <QGuiApplication>
@@ -29,6 +30,13 @@ QString gerado()
     const QDateTime agora = Plataforma::atual().agora();
     return QStringLiteral("Gerado ") + Textos::dataLonga(agora.date()) + QStringLiteral(" às ")
            + Textos::horaLonga(agora.time());
+}
+
+void tamanhoDaFonte(ListaTabela &lista, int pontos)
+{
+    QFont fonte = lista.font();
+    fonte.setPointSize(pontos);
+    lista.setFont(fonte);
 }
 
 // The hourglass while the table is written.
@@ -139,4 +147,18 @@ void SaidaLista::HTML(const TextosLista &textos)
             escrever(QStringLiteral("<p>") + texto + QStringLiteral("</p><br>"));
         escrever(u"</center></font></p>");
     });
+}
+
+void SaidaLista::Imprimir(const TextosLista &textos)
+{
+    tamanhoDaFonte(*m_lista, 8);
+    {
+        rlt_ListView relatorio(m_janela);
+        relatorio.Grid(m_lista);
+        relatorio.Margens(2.0, 2.0);
+        relatorio.Pagina(1.0, 6);
+        relatorio.Titulo(textos.tituloImpressao);
+        relatorio.Executar();
+    }
+    tamanhoDaFonte(*m_lista, 9);
 }

@@ -35,6 +35,8 @@ public:
 
     void TXT(const TextosLista &textos);
     void HTML(const TextosLista &textos);
+    // The list as a paginated report in a print preview; the list's font is at 8 points meanwhile.
+    void Imprimir(const TextosLista &textos);
 
 private:
     // Asks for the file, writes `escrever`'s lines and reports how it went.

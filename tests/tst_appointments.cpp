@@ -205,6 +205,7 @@ private slots:
     void bancoIndisponivel();
     void salvarLista_data();
     void salvarLista();
+    void imprimirLista();
 };
 
 void tst_appointments::janelaEControles()
@@ -930,6 +931,29 @@ void tst_appointments::salvarLista()
     QVERIFY(bytes.contains("Reuni\xE3o"));
     QVERIFY(bytes.contains("10 dias"));
     QCOMPARE(plataforma.enderecos, QList<QUrl>({QUrl::fromLocalFile(arquivo)}));
+}
+
+void tst_appointments::imprimirLista()
+{
+    PlataformaFalsa plataforma;
+    abrir();
+    clicarBotao(QStringLiteral("imprimir"));
+    QCOMPARE(plataforma.visualizacoes, 0);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto, QStringLiteral("Não há registros a imprimir"));
+    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Impressão"));
+
+    inserir({QStringLiteral("2027/01/10")});
+    janela->Carregartudo();
+    clicarBotao(QStringLiteral("imprimir"));
+    QCOMPARE(plataforma.visualizacoes, 1);
+    const PaginaGravada &pagina = plataforma.paginas[0];
+    for (const char *texto : {"LISTA DE COMPROMISSO", "Data", "Hora", "10/01/2027", "Reunião"})
+        QVERIFY2(pagina.mostra(QString::fromUtf8(texto)), texto);
+    // The list's columns from the place on would reach past the A4 page's printable width.
+    QVERIFY(!pagina.mostra(QStringLiteral("Local do compromisso")));
+    QVERIFY(!pagina.mostra(QStringLiteral("10 dias")));
+    QCOMPARE(lista()->font().pointSize(), 9);
 }
 
 LUMARO_TEST_MAIN(tst_appointments)

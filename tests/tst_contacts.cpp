@@ -102,6 +102,8 @@ private slots:
     void salvarListaFiltrada_data();
     void salvarListaFiltrada();
     void barraDeProgressoDaJanela();
+    void imprimirLista_data();
+    void imprimirLista();
 };
 
 void tst_contacts::janelaEControles()
@@ -480,6 +482,38 @@ void tst_contacts::barraDeProgressoDaJanela()
     QCOMPARE(valores.size(), 3);
     QVERIFY(visivel);
     QVERIFY(barra->isHidden());
+}
+
+void tst_contacts::imprimirLista_data()
+{
+    QTest::addColumn<QString>("entrada");
+    QTest::newRow("botão") << "btnimprimir";
+    QTest::newRow("menu") << "mnuimprimir";
+}
+
+void tst_contacts::imprimirLista()
+{
+    QFETCH(QString, entrada);
+    PlataformaFalsa plataforma;
+    inserirNomes({"Ana", "Bruno", "Mariana"});
+    abrir();
+    digitar(QStringLiteral("an"));
+    int fonte = 0;
+    plataforma.aoVisualizar = [&] { fonte = lista()->font().pointSize(); };
+    acionar(entrada.toLatin1().constData());
+    QCOMPARE(plataforma.visualizacoes, 1);
+    QCOMPARE(fonte, 8);
+    QCOMPARE(lista()->font().pointSize(), 9);
+    QCOMPARE(plataforma.paginas.size(), 1);
+    const PaginaGravada &pagina = plataforma.paginas[0];
+    QVERIFY(pagina.mostra(QStringLiteral("LISTA DE CONTATO")));
+    QVERIFY(pagina.mostra(QStringLiteral("Mariana")));
+    QVERIFY(!pagina.mostra(QStringLiteral("Bruno")));
+    QVERIFY(pagina.mostra(QStringLiteral("Pessoa Física")));
+    QVERIFY(pagina.mostra(QStringLiteral("Página atual: 1 de 1")));
+    // What does not fit the page's width is left out: the list's fifth column starts past it.
+    QVERIFY(!pagina.mostra(QStringLiteral("CPF/CNPJ")));
+    QVERIFY(plataforma.mensagens.isEmpty());
 }
 
 LUMARO_TEST_MAIN(tst_contacts)

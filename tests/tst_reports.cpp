@@ -4,6 +4,7 @@
 #include "c_relatorios.h"
 #include "configuracoes.h"
 #include "listatabela.h"
+#include "rlt_listview.h"
 #include "saidalista.h"
 
 #include <QApplication>
@@ -135,6 +136,19 @@ private slots:
     void alvoQueNaoSePodeGravar();
     void arquivoAntigoIntacto();
     void falhaAoConcluir();
+
+    void colunasDoRelatorio_data();
+    void colunasDoRelatorio();
+    void paginaDoRelatorio();
+    void rodapeEmCadaPagina();
+    void linhaCresceComOTexto();
+    void relatorioDeListaVazia();
+    void relatorioEmAndamento();
+    void paginaEstreita();
+    void semImpressora();
+    void relatorioEmPdf();
+    void mensagensDoRelatorio_data();
+    void mensagensDoRelatorio();
 };
 
 void tst_reports::exemploDeTresChaves()
@@ -533,6 +547,236 @@ void tst_reports::falhaAoConcluir()
     const QString inteiro = caminho(QStringLiteral("inteiro.txt"));
     QVERIFY(gravarArquivo(inteiro, [](QIODevice &arquivo) { arquivo.write("novo"); }).isEmpty());
     QCOMPARE(ler(inteiro), QByteArray("novo"));
+}
+
+void tst_reports::colunasDoRelatorio_data()
+{
+    QTest::addColumn<QList<int>>("larguras"); // twips; 0 hides the column
+    QTest::addColumn<double>("imprimivel");
+    QTest::addColumn<QList<int>>("esquerdas"); // -1: not printed
+    QTest::newRow("lado a lado") << QList<int>{750, 3300, 1950} << 9638.0 << QList<int>{0, 810, 4170};
+    QTest::newRow("oculta sem espaço") << QList<int>{750, 0, 1950} << 9638.0 << QList<int>{0, -1, 810};
+    QTest::newRow("estouro derruba as seguintes") << QList<int>{3000, 6000, 1000, 100} << 9638.0
+                                                  << QList<int>{0, 3060, -1, -1};
+    QTest::newRow("exatamente na borda") << QList<int>{4000, 5578} << 9638.0 << QList<int>{0, -1};
+    QTest::newRow("primeira não cabe") << QList<int>{10000, 100} << 9638.0 << QList<int>{-1, -1};
+}
+
+void tst_reports::colunasDoRelatorio()
+{
+    QFETCH(QList<int>, larguras);
+    QFETCH(double, imprimivel);
+    QFETCH(QList<int>, esquerdas);
+    QList<CampoRelatorio> campos;
+    for (int l : larguras)
+        campos.append({double(l), l > 0});
+    posicionarColunas(campos, imprimivel, 60);
+    QList<int> vistas;
+    for (const CampoRelatorio &c : campos)
+        vistas << (c.impressa ? int(c.esquerda) : -1);
+    QCOMPARE(vistas, esquerdas);
+}
+
+void tst_reports::paginaDoRelatorio()
+{
+    PlataformaFalsa plataforma;
+    Janela j({{"ID", 50, 1}, {"Oculta", 0, 0}, {"Nome do contato", 220, 0}, {"Grupo", 130, 2}, {"Longe", 500, 0}},
+             {{"7", "segredo", "Ana", "Amigos", "fora"}, {"12", "", "", "Trabalho", "fora"}});
+    j.saida->Imprimir(TextosTeste);
+    QCOMPARE(plataforma.visualizacoes, 1);
+    QCOMPARE(plataforma.paginas.size(), 1);
+    const PaginaGravada &p = plataforma.paginas[0];
+    for (const char *texto : {"LISTA DE CONTATO", " Estatus: Exibindo todos os dados", "ID", "Nome do contato", "Grupo", "7",
+                              "Ana", "Amigos", "12", "Trabalho",
+                              "Emitido em quinta-feira, 31 de dezembro de 2026 às 10:00:00", "Página atual: 1 de 1",
+                              "Visite nosso site: https://lumaro.example"})
+        QVERIFY2(p.mostra(QString::fromUtf8(texto)), texto);
+    QVERIFY(p.mostra(TextoCopyright));
+    for (const char *ausente : {"Oculta", "segredo", "Longe", "fora"})
+        QVERIFY2(!p.mostra(QString::fromUtf8(ausente)), ausente);
+    QCOMPARE(std::count_if(p.textos.begin(), p.textos.end(),
+                           [](const PaginaGravada::Texto &t) { return t.texto == QLatin1String(" Estatus: Exibindo todos os dados"); }),
+             2);
+
+    const auto onde = [&p](const char *texto) {
+        for (const auto &t : p.textos)
+            if (t.texto == QString::fromUtf8(texto))
+                return t;
+        return PaginaGravada::Texto{};
+    };
+    // Columns in their list widths (15 twips a pixel) after a 2 cm margin, 60 twips apart.
+    const double margem = 2.0 * 1440 / 2.54;
+    QVERIFY(onde("Nome do contato").posicao.x() >= margem + 750 + 60);
+    QVERIFY(onde("Nome do contato").posicao.x() < margem + 750 + 60 + 100);
+    QVERIFY(onde("Ana").posicao.y() > onde("Nome do contato").posicao.y());
+    QVERIFY(onde("Grupo").fonte.bold());
+    QVERIFY(!onde("Amigos").fonte.bold());
+    QCOMPARE(onde("LISTA DE CONTATO").fonte.family(), QStringLiteral("Arial Black"));
+    QVERIFY(onde("LISTA DE CONTATO").fonte.italic());
+    QCOMPARE(onde("LISTA DE CONTATO").fonte.pointSizeF(), 14.25);
+    QCOMPARE(onde("Página atual: 1 de 1").fonte.pointSizeF(), 8.25);
+    // The page number ends at the printable area's right end, the issue line starts 60 twips in.
+    QVERIFY(onde("Emitido em quinta-feira, 31 de dezembro de 2026 às 10:00:00").posicao.x() >= margem + 60);
+    QVERIFY(onde("Página atual: 1 de 1").posicao.x() > 11906 - margem - 2650);
+    QVERIFY(onde("Página atual: 1 de 1").posicao.y() > onde("Visite nosso site: https://lumaro.example").posicao.y());
+}
+
+void tst_reports::rodapeEmCadaPagina()
+{
+    PlataformaFalsa plataforma;
+    QList<QStringList> muitas;
+    for (int i = 0; i < 300; ++i)
+        muitas << QStringList{QString::number(i), QStringLiteral("Contato %1").arg(i)};
+    Janela sonda(DuasColunas, muitas);
+    sonda.saida->Imprimir(TextosTeste);
+    const PaginaGravada &primeira = plataforma.paginas.first();
+    int porPagina = 0;
+    while (primeira.mostra(QStringLiteral("Contato %1").arg(porPagina)))
+        ++porPagina;
+    QVERIFY(porPagina > 10);
+
+    // Two full pages and one more row.
+    Janela j(DuasColunas, muitas.mid(0, 2 * porPagina + 1));
+    j.saida->Imprimir(TextosTeste);
+    QCOMPARE(plataforma.paginas.size(), 3);
+    for (int p = 0; p < 3; ++p) {
+        const PaginaGravada &pagina = plataforma.paginas[p];
+        QVERIFY(pagina.mostra(QStringLiteral("Página atual: %1 de 3").arg(p + 1)));
+        QVERIFY(pagina.mostra(QStringLiteral("Emitido em quinta-feira, 31 de dezembro de 2026 às 10:00:00")));
+        QVERIFY(pagina.mostra(QStringLiteral("LISTA DE CONTATO")));
+        QVERIFY(pagina.mostra(QStringLiteral("Nome do contato")));
+        QCOMPARE(pagina.mostra(TextoCopyright), p == 2);
+    }
+    QVERIFY(plataforma.paginas[1].mostra(QStringLiteral("Contato %1").arg(porPagina)));
+    QVERIFY(plataforma.paginas[2].mostra(QStringLiteral("Contato %1").arg(2 * porPagina)));
+}
+
+void tst_reports::linhaCresceComOTexto()
+{
+    Janela j(DuasColunas, {{"1", "Ana"}, {"2", QStringLiteral("Maria ").repeated(30)}, {"3", ""}});
+    rlt_ListView relatorio(&j.janela);
+    relatorio.Grid(j.lista);
+    relatorio.Margens(2.0, 2.0);
+    GravadorPaginas medidas(QSizeF(11906, 16838));
+    const QList<PaginaRelatorio> paginas = relatorio.paginar(QSizeF(11906, 16838), &medidas);
+    QCOMPARE(paginas.size(), 1);
+    const auto altura = [&](const QString &texto) {
+        for (const ItemRelatorio &item : paginas[0])
+            if (item.texto == texto && item.borda.isValid())
+                return item.area.height();
+        return -1.0;
+    };
+    QVERIFY(altura(QStringLiteral("Ana")) > 0);
+    QVERIFY(altura(QStringLiteral("Maria ").repeated(30)) > 2 * altura(QStringLiteral("Ana")));
+    // An empty cell keeps its row one line tall, as tall as a row with text.
+    QCOMPARE(altura(QStringLiteral("3")), altura(QStringLiteral("1")));
+}
+
+void tst_reports::relatorioDeListaVazia()
+{
+    PlataformaFalsa plataforma;
+    Janela j(DuasColunas, {});
+    j.saida->Imprimir(TextosTeste);
+    QCOMPARE(plataforma.visualizacoes, 0);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto, QStringLiteral("Não há registros a imprimir"));
+    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Impressão"));
+    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Information);
+    QCOMPARE(j.lista->font().pointSize(), 9);
+}
+
+void tst_reports::relatorioEmAndamento()
+{
+    PlataformaFalsa plataforma;
+    Janela j(DuasColunas, {{"1", "Ana"}});
+    Janela outra(DuasColunas, {{"2", "Bia"}});
+    int fonteDuranteARevisao = 0;
+    bool segundo = false;
+    plataforma.aoVisualizar = [&] {
+        if (std::exchange(segundo, true))
+            return;
+        fonteDuranteARevisao = j.lista->font().pointSize();
+        outra.saida->Imprimir(TextosTeste);
+    };
+    j.saida->Imprimir(TextosTeste);
+    QCOMPARE(plataforma.visualizacoes, 1);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto, QStringLiteral("Já existe um relatório em andamento"));
+    QCOMPARE(fonteDuranteARevisao, 8);
+    QCOMPARE(j.lista->font().pointSize(), 9);
+    QCOMPARE(outra.lista->font().pointSize(), 9);
+
+    // Once the preview is closed, the next report runs.
+    plataforma.aoVisualizar = nullptr;
+    outra.saida->Imprimir(TextosTeste);
+    QCOMPARE(plataforma.visualizacoes, 2);
+    QVERIFY(plataforma.paginas[0].mostra(QStringLiteral("Bia")));
+}
+
+void tst_reports::paginaEstreita()
+{
+    PlataformaFalsa plataforma;
+    plataforma.folha = QSizeF(2800, 16838); // 2 cm margins leave 532 twips: less than the 750 of "ID"
+    Janela j(DuasColunas, {{"1", "Ana"}});
+    j.saida->Imprimir(TextosTeste);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto,
+             QStringLiteral("A página configurada para o relatório não possuí espaço suficiente para a impressão"));
+    QVERIFY(plataforma.paginas.isEmpty());
+}
+
+void tst_reports::semImpressora()
+{
+    PlataformaFalsa plataforma;
+    plataforma.imprimirSemImpressora = true;
+    Janela j(DuasColunas, {{"1", "Ana"}});
+    j.saida->Imprimir(TextosTeste);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto, QStringLiteral("É necessário existir uma impressora instalada no Windows"));
+    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Impressão"));
+}
+
+void tst_reports::relatorioEmPdf()
+{
+    PlataformaFalsa plataforma;
+    plataforma.pdf = caminho(QStringLiteral("lista.pdf"));
+    Janela j(DuasColunas, {{"1", "Ana"}});
+    j.saida->Imprimir(TextosTeste);
+    QVERIFY(plataforma.mensagens.isEmpty());
+    const QByteArray pdf = ler(plataforma.pdf);
+    QVERIFY(pdf.startsWith("%PDF"));
+    QVERIFY(pdf.size() > 1000);
+}
+
+void tst_reports::mensagensDoRelatorio_data()
+{
+    QTest::addColumn<qint32>("codigo");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<int>("icone");
+    const int info = QMessageBox::Information;
+    QTest::newRow("1001") << qint32(-2147220503) << "É necessário existir uma impressora instalada no Windows" << info;
+    QTest::newRow("1002") << qint32(-2147220502) << "Não há registros a imprimir" << info;
+    QTest::newRow("1003") << qint32(-2147220501) << "Não foi definida a seção de detalhe do relatório" << info;
+    QTest::newRow("1004") << qint32(-2147220500) << "A configuração das seções de grupos está incorreta" << info;
+    QTest::newRow("1005") << qint32(-2147220499)
+                          << "Foi definido um cursor do tipo Forward-Only para o recordset do relatório." << info;
+    QTest::newRow("1006") << qint32(-2147220498)
+                          << "A página configurada para o relatório não possuí espaço suficiente para a impressão" << info;
+    QTest::newRow("1007") << qint32(-2147220497) << "Já existe um relatório em andamento" << info;
+    QTest::newRow("outro") << qint32(13) << "Erro não previsto:13\r\nTipo incompatível" << int(QMessageBox::Critical);
+}
+
+void tst_reports::mensagensDoRelatorio()
+{
+    QFETCH(qint32, codigo);
+    QFETCH(QString, texto);
+    QFETCH(int, icone);
+    PlataformaFalsa plataforma;
+    erroRelatorio(nullptr, codigo, codigo == 13 ? QStringLiteral("Tipo incompatível") : QString());
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto, texto);
+    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Impressão"));
+    QCOMPARE(int(plataforma.mensagens[0].icone), icone);
 }
 
 LUMARO_TEST_MAIN(tst_reports)

@@ -1,5 +1,9 @@
 #include "plataformafalsa.h"
 
+#include <QPaintEngine>
+#include <QPrinter>
+#include <QTextItem>
+
 PlataformaFalsa::PlataformaFalsa()
 {
     Plataforma::instalar(this);
@@ -62,4 +66,109 @@ void PlataformaFalsa::bipe()
 QDateTime PlataformaFalsa::agora()
 {
     return relogio;
+}
+
+void PlataformaFalsa::visualizarImpressao(QWidget *, const std::function<void(Folhas &)> &pintar,
+                                          const std::function<void()> &semImpressora)
+{
+    ++visualizacoes;
+    paginas.clear();
+    if (!pdf.isEmpty()) {
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(pdf);
+        FolhasImpressora folhas(impressora);
+        pintar(folhas);
+    } else {
+        GravadorPaginas gravador(folha);
+        pintar(gravador);
+        paginas = gravador.paginas();
+    }
+    if (aoVisualizar)
+        aoVisualizar();
+    if (imprimirSemImpressora)
+        semImpressora();
+}
+
+bool PaginaGravada::mostra(const QString &texto) const
+{
+    return std::any_of(textos.begin(), textos.end(), [&texto](const Texto &t) { return t.texto == texto; });
+}
+
+class GravadorPaginas::Motor : public QPaintEngine
+{
+public:
+    explicit Motor(GravadorPaginas *gravador) : QPaintEngine(QPaintEngine::AllFeatures), m_gravador(gravador) {}
+
+    bool begin(QPaintDevice *) override
+    {
+        if (m_gravador->m_paginas.isEmpty())
+            m_gravador->m_paginas.append(PaginaGravada());
+        return true;
+    }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState &) override {}
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+    void drawPath(const QPainterPath &) override {}
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+    void drawRects(const QRectF *retangulos, int quantos) override
+    {
+        for (int i = 0; i < quantos; ++i)
+            m_gravador->m_paginas.last().retangulos.append(retangulos[i]);
+    }
+    void drawLines(const QLineF *, int quantas) override { m_gravador->m_paginas.last().linhas += quantas; }
+    void drawTextItem(const QPointF &posicao, const QTextItem &item) override
+    {
+        m_gravador->m_paginas.last().textos.append({item.text(), posicao, item.font()});
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+private:
+    GravadorPaginas *m_gravador;
+};
+
+GravadorPaginas::GravadorPaginas(QSizeF folha) : m_folha(folha), m_motor(new Motor(this)) {}
+
+GravadorPaginas::~GravadorPaginas()
+{
+    delete m_motor;
+}
+
+bool GravadorPaginas::novaPagina()
+{
+    m_paginas.append(PaginaGravada());
+    return true;
+}
+
+QPaintEngine *GravadorPaginas::paintEngine() const
+{
+    return m_motor;
+}
+
+int GravadorPaginas::metric(PaintDeviceMetric metrica) const
+{
+    switch (metrica) {
+    case PdmWidth:
+        return int(m_folha.width());
+    case PdmHeight:
+        return int(m_folha.height());
+    case PdmWidthMM:
+        return int(m_folha.width() * 25.4 / 1440);
+    case PdmHeightMM:
+        return int(m_folha.height() * 25.4 / 1440);
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+        return 1440;
+    case PdmDevicePixelRatio:
+        return 1;
+    case PdmDevicePixelRatioScaled:
+        return int(QPaintDevice::devicePixelRatioFScale());
+    case PdmNumColors:
+        return INT_MAX;
+    case PdmDepth:
+        return 32;
+    }
+    return 0;
 }

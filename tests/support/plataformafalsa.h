@@ -2,10 +2,55 @@
 
 #include "plataforma.h"
 
+#include <QFont>
 #include <QList>
+#include <QPaintDevice>
 #include <QQueue>
+#include <QRectF>
+#include <QSizeF>
 
 #include <functional>
+
+// What was painted on one page: every text with its place and font, and the boxes, in twips.
+struct PaginaGravada
+{
+    struct Texto
+    {
+        QString texto;
+        QPointF posicao;
+        QFont fonte;
+    };
+    QList<Texto> textos;
+    QList<QRectF> retangulos;
+    int linhas = 0;
+
+    // Whether one text run reads `texto`.
+    bool mostra(const QString &texto) const;
+};
+
+// A printer that keeps pages in memory: a sheet of `folha` twips at 1440 dots per inch, so a device
+// unit is a twip.
+class GravadorPaginas : public QPaintDevice, public Folhas
+{
+public:
+    explicit GravadorPaginas(QSizeF folha);
+    ~GravadorPaginas() override;
+
+    QPaintDevice *dispositivo() override { return this; }
+    bool novaPagina() override;
+    QPaintEngine *paintEngine() const override;
+    const QList<PaginaGravada> &paginas() const { return m_paginas; }
+
+protected:
+    int metric(PaintDeviceMetric metrica) const override;
+
+private:
+    class Motor;
+    friend class Motor;
+    QSizeF m_folha;
+    QList<PaginaGravada> m_paginas;
+    Motor *m_motor;
+};
 
 // A scripted platform: records every call and answers from prepared queues.
 class PlataformaFalsa : public Plataforma
@@ -43,6 +88,17 @@ public:
     int bipes = 0;
     QDateTime relogio = QDateTime(QDate(2026, 12, 31), QTime(10, 0));
 
+    // The print preview: the pages it showed, on sheets of `folha` twips (A4 unless a test says), or
+    // written to the PDF file `pdf` when one is named.
+    int visualizacoes = 0;
+    QSizeF folha = QSizeF(11906, 16838);
+    QString pdf;
+    QList<PaginaGravada> paginas;
+    // Runs while the preview is open.
+    std::function<void()> aoVisualizar;
+    // The person presses Print with no printer installed.
+    bool imprimirSemImpressora = false;
+
     QMessageBox::StandardButton mensagem(QWidget *pai, const QString &texto, const QString &titulo,
                                          QMessageBox::Icon icone, QMessageBox::StandardButtons botoes) override;
     QString entrada(QWidget *pai, const QString &pergunta, const QString &titulo, const QString &proposto) override;
@@ -52,4 +108,6 @@ public:
     bool iniciarPrograma(const QStringList &candidatos) override;
     void bipe() override;
     QDateTime agora() override;
+    void visualizarImpressao(QWidget *pai, const std::function<void(Folhas &)> &pintar,
+                             const std::function<void()> &semImpressora) override;
 };

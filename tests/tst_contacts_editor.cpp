@@ -675,6 +675,26 @@ private slots:
         QVERIFY(noTopo(editor));
     }
 
+    void mensagemDeErroDevolveOTopo()
+    {
+        // After "+", the editor is back on top once a save's error message has been closed.
+        PlataformaFalsa plataforma;
+        frmcadcontato *editor = novoContato();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        clicar(editor, "cmdgrupo");
+        QVERIFY(!noTopo(editor));
+        digitar(editor, "txtnome", QStringLiteral("Ana"));
+        Configuracoes::gravar(Configuracoes::RedeLocal, pasta.filePath(QStringLiteral("rede/dados.mdb")));
+        bool noTopoComMensagem = true;
+        plataforma.aoMostrarMensagem = [&](const PlataformaFalsa::Mensagem &m) {
+            if (m.texto.startsWith(ErroCadastro))
+                noTopoComMensagem = noTopo(editor);
+        };
+        QVERIFY(!confirmar(editor));
+        QVERIFY(!noTopoComMensagem);
+        QVERIFY(noTopo(editor));
+    }
+
     void ordemDeTabulacao()
     {
         PlataformaFalsa plataforma;

@@ -154,12 +154,8 @@ QByteArray conteudo(const QString &caminho)
 
 int benchExportar(int n)
 {
-    semearContatos(n, 100);
     frmcontato janela;
-    auto *lista = janela.findChild<ListaTabela *>(QStringLiteral("lstcontato"));
-    janela.Carregartudo();
-    if (lista->contagem() != n)
-        qFatal("listed %d of %d contacts", lista->contagem(), n);
+    ListaTabela *lista = listaDeContatos(janela, n);
 
     QTemporaryDir pasta;
     const QString nosso = pasta.filePath(QStringLiteral("nosso")), cru = pasta.filePath(QStringLiteral("cru"));

@@ -14,12 +14,8 @@
 // Lays out and paints every page of the contact report into a PDF file, as the preview's PDF output does.
 int benchImprimir(int n)
 {
-    semearContatos(n, 100);
     frmcontato janela;
-    auto *lista = janela.findChild<ListaTabela *>(QStringLiteral("lstcontato"));
-    janela.Carregartudo();
-    if (lista->contagem() != n)
-        qFatal("listed %d of %d contacts", lista->contagem(), n);
+    ListaTabela *lista = listaDeContatos(janela, n);
     QFont fonte = lista->font();
     fonte.setPointSize(8);
     lista->setFont(fonte);

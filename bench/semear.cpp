@@ -1,6 +1,8 @@
 #include "semear.h"
 
 #include "banco.h"
+#include "frmcontato.h"
+#include "listatabela.h"
 
 #include <QDate>
 #include <QRandomGenerator>
@@ -140,4 +142,14 @@ void semearCompromissos(int n, const QString &hoje)
         &erro);
     if (!ok)
         qFatal("seed: %s", qPrintable(erro));
+}
+
+ListaTabela *listaDeContatos(frmcontato &janela, int n)
+{
+    semearContatos(n, 100);
+    auto *lista = janela.findChild<ListaTabela *>(QStringLiteral("lstcontato"));
+    janela.Carregartudo();
+    if (lista->contagem() != n)
+        qFatal("listed %d of %d contacts", lista->contagem(), n);
+    return lista;
 }

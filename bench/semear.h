@@ -11,3 +11,8 @@ QString sobrenomeRaro();
 
 // N appointments spread over three years around `hoje` (yyyy/mm/dd).
 void semearCompromissos(int n, const QString &hoje);
+
+class frmcontato;
+class ListaTabela;
+// Seeds N contacts and loads them all into `janela`'s list, which it returns.
+ListaTabela *listaDeContatos(frmcontato &janela, int n);

@@ -23,9 +23,24 @@ int byteDe(char32_t c)
     return -1;
 }
 
-} // namespace
-
-namespace {
+// The entity that stands for `c` in a page, or nullptr when it stands for itself.
+const char *entidade(char32_t c)
+{
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    case '\'':
+        return "&#39;";
+    default:
+        return nullptr;
+    }
+}
 
 void codificarEm(QByteArray &saida, QStringView texto, Falta falta, qsizetype limite, bool escapar)
 {
@@ -43,19 +58,10 @@ void codificarEm(QByteArray &saida, QStringView texto, Falta falta, qsizetype li
         char32_t c = *p++;
         ++escritos;
         if (c < 0x80) {
-            const char *entidade = nullptr;
-            if (escapar) {
-                switch (c) {
-                case '&': entidade = "&amp;"; break;
-                case '<': entidade = "&lt;"; break;
-                case '>': entidade = "&gt;"; break;
-                case '"': entidade = "&quot;"; break;
-                case '\'': entidade = "&#39;"; break;
-                }
-            }
-            if (entidade)
-                while (*entidade)
-                    *q++ = *entidade++;
+            const char *e = escapar ? entidade(c) : nullptr;
+            if (e)
+                while (*e)
+                    *q++ = *e++;
             else
                 *q++ = char(c);
             continue;
@@ -116,25 +122,10 @@ QString escaparHtml(QStringView texto)
     QString saida;
     saida.reserve(texto.size());
     for (QChar c : texto) {
-        switch (c.unicode()) {
-        case u'&':
-            saida += QLatin1String("&amp;");
-            break;
-        case u'<':
-            saida += QLatin1String("&lt;");
-            break;
-        case u'>':
-            saida += QLatin1String("&gt;");
-            break;
-        case u'"':
-            saida += QLatin1String("&quot;");
-            break;
-        case u'\'':
-            saida += QLatin1String("&#39;");
-            break;
-        default:
+        if (const char *e = entidade(c.unicode()))
+            saida += QLatin1String(e);
+        else
             saida += c;
-        }
     }
     return saida;
 }

@@ -561,6 +561,10 @@ private slots:
         plataforma.textos.enqueue(foto);
         QTest::mouseClick(filho<QLabel>(editor, "img1"), Qt::LeftButton);
 
+        // "+" takes the editor down; the error message of the save below puts it back on top.
+        clicar(editor, "cmdgrupo");
+        QVERIFY(!noTopo(editor));
+
         // The network database is out of reach at the moment of saving.
         Configuracoes::gravar(Configuracoes::RedeLocal, pasta.filePath(QStringLiteral("rede/dados.mdb")));
         bool noTopoComMensagem = true;
@@ -672,26 +676,6 @@ private slots:
         QVERIFY(!noTopo(editor));
         nascimento->setFocus(Qt::TabFocusReason);
         nome->setFocus(Qt::TabFocusReason);
-        QVERIFY(noTopo(editor));
-    }
-
-    void mensagemDeErroDevolveOTopo()
-    {
-        // After "+", the editor is back on top once a save's error message has been closed.
-        PlataformaFalsa plataforma;
-        frmcadcontato *editor = novoContato();
-        QVERIFY(QTest::qWaitForWindowActive(editor));
-        clicar(editor, "cmdgrupo");
-        QVERIFY(!noTopo(editor));
-        digitar(editor, "txtnome", QStringLiteral("Ana"));
-        Configuracoes::gravar(Configuracoes::RedeLocal, pasta.filePath(QStringLiteral("rede/dados.mdb")));
-        bool noTopoComMensagem = true;
-        plataforma.aoMostrarMensagem = [&](const PlataformaFalsa::Mensagem &m) {
-            if (m.texto.startsWith(ErroCadastro))
-                noTopoComMensagem = noTopo(editor);
-        };
-        QVERIFY(!confirmar(editor));
-        QVERIFY(!noTopoComMensagem);
         QVERIFY(noTopo(editor));
     }
 

@@ -69,6 +69,23 @@ const TextosLista TextosTeste = {QStringLiteral("Salvar lista de contatos em txt
                                  QStringLiteral("Salvar lista de contatos em html"), QStringLiteral("AGENDA DE CONTATO"),
                                  QStringLiteral("AGENDA DE CONTATOS"), QStringLiteral("LISTA DE CONTATO")};
 
+// The table of the rows 7 Ana and 12 Bruna under DuasColunas.
+const QByteArray TabelaAnaBruna = "<table border='2' align='center'>\r\n"
+                                  "\r\n"
+                                  "<tr>\r\n"
+                                  "<TH nowrap bgcolor='#FFFFCC'>ID</th>\r\n"
+                                  "<TH nowrap bgcolor='#FFFFCC'>Nome do contato</th>\r\n"
+                                  "</tr>\r\n"
+                                  "<tr>\r\n"
+                                  "<td nowrap>7&nbsp;</td>\r\n"
+                                  "<td nowrap>Ana&nbsp;</td>\r\n"
+                                  "</tr>\r\n"
+                                  "<tr>\r\n"
+                                  "<td nowrap>12&nbsp;</td>\r\n"
+                                  "<td nowrap>Bruna&nbsp;</td>\r\n"
+                                  "</tr>\r\n"
+                                  "</table>\r\n";
+
 const QList<Coluna> DuasColunas = {{QStringLiteral("ID"), 50, 0}, {QStringLiteral("Nome do contato"), 200, 0}};
 
 } // namespace
@@ -223,21 +240,7 @@ void tst_reports::tabelaHtml()
     bool ok = false;
     const QByteArray html = tabelaHtml(DuasColunas, {{"7", "Ana"}, {"12", "Bruna"}}, &ok);
     QVERIFY(ok);
-    QCOMPARE(html, QByteArray("<table border='2' align='center'>\r\n"
-                              "\r\n"
-                              "<tr>\r\n"
-                              "<TH nowrap bgcolor='#FFFFCC'>ID</th>\r\n"
-                              "<TH nowrap bgcolor='#FFFFCC'>Nome do contato</th>\r\n"
-                              "</tr>\r\n"
-                              "<tr>\r\n"
-                              "<td nowrap>7&nbsp;</td>\r\n"
-                              "<td nowrap>Ana&nbsp;</td>\r\n"
-                              "</tr>\r\n"
-                              "<tr>\r\n"
-                              "<td nowrap>12&nbsp;</td>\r\n"
-                              "<td nowrap>Bruna&nbsp;</td>\r\n"
-                              "</tr>\r\n"
-                              "</table>\r\n"));
+    QCOMPARE(html, TabelaAnaBruna);
 }
 
 void tst_reports::listaVaziaNaoEscreveTabela()
@@ -359,7 +362,7 @@ void tst_reports::salvarHtml()
     PlataformaFalsa plataforma;
     plataforma.respostas.enqueue(QMessageBox::No);
     Configuracoes::gravar(Configuracoes::EnderecoSite, QStringLiteral("https://www.exemplo.com.br/"));
-    Janela j(DuasColunas, {{"7", "Ana"}});
+    Janela j(DuasColunas, {{"7", "Ana"}, {"12", "Bruna"}});
     const QString arquivo = caminho(QStringLiteral("lista.html"));
     plataforma.textos.enqueue(arquivo);
     j.saida->HTML(TextosTeste);
@@ -374,19 +377,9 @@ void tst_reports::salvarHtml()
                                       "<hr>\r\n"
                                       "Exibindo todos os contatos\r\n"
                                       "<br>\r\n"
-                                      "</center></font></p>\r\n"
-                                      "<table border='2' align='center'>\r\n"
-                                      "\r\n"
-                                      "<tr>\r\n"
-                                      "<TH nowrap bgcolor='#FFFFCC'>ID</th>\r\n"
-                                      "<TH nowrap bgcolor='#FFFFCC'>Nome do contato</th>\r\n"
-                                      "</tr>\r\n"
-                                      "<tr>\r\n"
-                                      "<td nowrap>7&nbsp;</td>\r\n"
-                                      "<td nowrap>Ana&nbsp;</td>\r\n"
-                                      "</tr>\r\n"
-                                      "</table>\r\n"
-                                      "<p><font face='Arial'><center>\r\n"
+                                      "</center></font></p>\r\n")
+                              + TabelaAnaBruna
+                              + QByteArray("<p><font face='Arial'><center>\r\n"
                                       "Gerado quinta-feira, 31 de dezembro de 2026 \xE0s 10:00:00<br>\r\n"
                                       "<br>\r\n"
                                       "<b>Lumaro</b><br>\r\n"

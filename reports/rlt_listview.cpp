@@ -10,6 +10,8 @@
 #include <QPen>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr double TwipsPorCm = 1440.0 / 2.54;

@@ -4,6 +4,9 @@
 #include <QPrinter>
 #include <QTextItem>
 
+#include <algorithm>
+#include <climits>
+
 PlataformaFalsa::PlataformaFalsa()
 {
     Plataforma::instalar(this);

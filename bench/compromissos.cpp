@@ -1,18 +1,23 @@
+#include "bruto.h"
 #include "medida.h"
+#include "ponta.h"
 #include "semear.h"
 
 #include "banco.h"
 #include "frmcompromisso.h"
 #include "frmestcomp.h"
+#include "frmprincipal.h"
+#include "linhas.h"
 #include "listatabela.h"
 #include "plataforma.h"
 #include "textos.h"
 
-#include <QFile>
-
 #include <sqlite3.h>
 
 namespace {
+
+// The window's own statement.
+const char *const Tudo = "select * from compromisso order by data ASC";
 
 qint64 contarBruto(sqlite3 *db, const QByteArray &sql)
 {
@@ -33,40 +38,43 @@ int benchCompromissos(int n)
     semearCompromissos(n, QString::fromUtf8(dia));
     sqlite3 *bruto = Medida::abrirBruto(Banco::caminhoLocal());
 
-    frmcompromisso lista;
-    auto *tabela = lista.findChild<ListaTabela *>(QStringLiteral("lstcompromisso"));
-    const double vazio = Medida::memoriaAtualMb();
-    Medida::zerarPico();
-    lista.Carregartudo();
-    if (tabela->contagem() != n)
-        qFatal("listed %d of %d appointments", tabela->contagem(), n);
-    const double memoria = Medida::picoMemoriaMb() - vazio;
+    {
+        frmcompromisso lista;
+        auto *tabela = lista.findChild<ListaTabela *>(QStringLiteral("lstcompromisso"));
+        const double vazio = Medida::memoriaAtualMb();
+        Medida::zerarPico();
+        lista.Carregartudo();
+        if (tabela->contagem() != n)
+            qFatal("listed %d of %d appointments", tabela->contagem(), n);
+        const double memoria = Medida::picoMemoriaMb() - vazio;
 
-    const char *tudo = "select * from compromisso order by data ASC";
-    long linhas = 0;
-    const double nossoTudo = Medida::milissegundos([&] { lista.Carregartudo(); });
-    const double cruTudo = Medida::milissegundos([&] { linhas = Medida::lerBruto(bruto, tudo); });
-    if (linhas != tabela->contagem())
-        qFatal("%d rows listed, %ld raw", tabela->contagem(), linhas);
-    Medida::imprimir(QStringLiteral("Carregartudo"), nossoTudo, cruTudo);
+        LinhasBrutas linhas;
+        const double nossoTudo = Medida::milissegundos([&] { lista.Carregartudo(); });
+        const double cruTudo = Medida::milissegundos([&] { linhas = compromissosBrutos(bruto, Tudo, hoje); });
+        conferir("Carregartudo", tabela, linhas);
+        Medida::imprimir(QStringLiteral("Carregartudo"), nossoTudo, cruTudo);
 
-    // The same four counts the statistics window makes.
-    const QByteArray contagens[] = {
-        "select count(*) from compromisso",
-        "select count(*) from compromisso where (data like '" + dia + "')",
-        "select count(*) from compromisso where (data like '%" + dia.left(7) + "%')",
-        "select count(*) from compromisso where data < '" + dia + "'",
-    };
-    frmestcomp estatisticas;
-    const double nossoEst = Medida::milissegundos([&] { estatisticas.carregar(); });
-    const double cruEst = Medida::milissegundos([&] {
-        for (const QByteArray &sql : contagens)
-            if (contarBruto(bruto, sql) < 0)
-                qFatal("%s gave no count", sql.constData());
-    });
-    Medida::imprimir(QStringLiteral("estatisticas_carregar"), nossoEst, cruEst);
+        // The same four counts the statistics window makes.
+        const QByteArray contagens[] = {
+            "select count(*) from compromisso",
+            "select count(*) from compromisso where (data like '" + dia + "')",
+            "select count(*) from compromisso where (data like '%" + dia.left(7) + "%')",
+            "select count(*) from compromisso where data < '" + dia + "'",
+        };
+        frmestcomp estatisticas;
+        const double nossoEst = Medida::milissegundos([&] { estatisticas.carregar(); });
+        const double cruEst = Medida::milissegundos([&] {
+            for (const QByteArray &sql : contagens)
+                if (contarBruto(bruto, sql) < 0)
+                    qFatal("%s gave no count", sql.constData());
+        });
+        Medida::imprimir(QStringLiteral("estatisticas_carregar"), nossoEst, cruEst);
+        Medida::imprimirMemoria(QStringLiteral("memoria_lista_completa"), memoria);
+    }
 
-    Medida::imprimirMemoria(QStringLiteral("memoria_lista_completa"), memoria);
+    frmprincipal principal;
+    medirAbertura(&principal, "mnucadcomp", "lstcompromisso", colunasCompromisso(),
+                  [&](int limite) { return compromissosBrutos(bruto, Tudo, hoje, limite); });
     sqlite3_close(bruto);
     return 0;
 }

@@ -1,28 +1,46 @@
+#include "bruto.h"
 #include "medida.h"
+#include "ponta.h"
 #include "semear.h"
 
 #include "banco.h"
 #include "frmcontato.h"
+#include "frmprincipal.h"
+#include "janelas.h"
+#include "linhas.h"
 #include "listatabela.h"
 
+#include <QAction>
 #include <QComboBox>
-#include <QFile>
+#include <QCoreApplication>
 #include <QLineEdit>
 
 #include <sqlite3.h>
 
 namespace {
 
-const char *const Colunas = "\"código\", nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro, endereco,"
-                            " tel, tel2, cel, email, site";
-
-} // namespace
-
-int benchContatos(int n)
+// The window's own statements.
+const char *const Tudo = "select * from agenda order by nome";
+QByteArray filtro(const char *coluna)
 {
-    semearContatos(n, 100);
-    sqlite3 *bruto = Medida::abrirBruto(Banco::caminhoLocal());
+    return QByteArray("select * from agenda where ") + coluna + " like ? order by nome";
+}
+QByteArray padrao(const QString &texto)
+{
+    return ('%' + texto + '%').toUtf8();
+}
 
+// The search text, set as if it had been there before: no query runs for it.
+void definirBusca(QLineEdit *busca, const QString &texto)
+{
+    busca->blockSignals(true);
+    busca->setText(texto);
+    busca->blockSignals(false);
+    QCoreApplication::processEvents();
+}
+
+void medirListas(int n, sqlite3 *bruto)
+{
     frmcontato janela;
     auto *campo = janela.findChild<QComboBox *>(QStringLiteral("cbotipo"));
     auto *busca = janela.findChild<QLineEdit *>(QStringLiteral("txtbusca"));
@@ -35,22 +53,20 @@ int benchContatos(int n)
         qFatal("listed %d of %d contacts", lista->contagem(), n);
     const double memoria = Medida::picoMemoriaMb() - vazio;
 
-    const QByteArray tudo = QByteArray("select ") + Colunas + " from agenda order by nome";
-    Medida::imprimir(QStringLiteral("Carregartudo"), Medida::milissegundos([&] { janela.Carregartudo(); }),
-                     Medida::milissegundos([&] { Medida::lerBruto(bruto, tudo.constData()); }));
+    LinhasBrutas linhas;
+    const double nossoTudo = Medida::milissegundos([&] { janela.Carregartudo(); });
+    const double cruTudo = Medida::milissegundos([&] { linhas = contatosBrutos(bruto, Tudo); });
+    conferir("Carregartudo", lista, linhas);
+    Medida::imprimir(QStringLiteral("Carregartudo"), nossoTudo, cruTudo);
 
     auto tecla = [&](const QString &nome, const QString &item, const char *coluna, const QString &texto) {
         campo->setCurrentText(item);
-        busca->blockSignals(true);
-        busca->setText(texto);
-        busca->blockSignals(false);
-        const QByteArray sql = QByteArray("select ") + Colunas + " from agenda where " + coluna + " like ? order by nome";
-        const QByteArray padrao = ('%' + texto + '%').toUtf8();
+        definirBusca(busca, texto);
+        const QByteArray sql = filtro(coluna);
+        const QByteArray valor = padrao(texto);
         const double nosso = Medida::milissegundos([&] { janela.Carregarfiltro(); });
-        long linhas = 0;
-        const double cru = Medida::milissegundos([&] { linhas = Medida::lerBruto(bruto, sql.constData(), padrao.constData()); });
-        if (linhas != lista->contagem())
-            qFatal("%s: %d rows listed, %ld raw", qPrintable(nome), lista->contagem(), linhas);
+        const double cru = Medida::milissegundos([&] { linhas = contatosBrutos(bruto, sql.constData(), valor.constData()); });
+        conferir(qPrintable(nome), lista, linhas);
         Medida::imprimir(nome, nosso, cru);
     };
     tecla(QStringLiteral("Carregarfiltro_nome_raro"), QStringLiteral("Nome do contato"), "nome", sobrenomeRaro());
@@ -58,6 +74,86 @@ int benchContatos(int n)
     tecla(QStringLiteral("Carregarfiltro_cidade_raro"), QStringLiteral("Cidade"), "cidade", sobrenomeRaro());
 
     Medida::imprimirMemoria(QStringLiteral("memoria_lista_completa"), memoria);
+}
+
+// A key typed at the end of `prefixo` in the search box of the open window, until the filtered list
+// is painted; the plain window's box runs the same statement through the C API on each change.
+void medirTecla(const QString &nome, frmcontato *janela, JanelaSimples &simples, const QString &prefixo, QChar letra,
+                sqlite3 *bruto)
+{
+    auto *campo = janela->findChild<QComboBox *>(QStringLiteral("cbotipo"));
+    auto *busca = janela->findChild<QLineEdit *>(QStringLiteral("txtbusca"));
+    auto *lista = janela->findChild<ListaTabela *>(QStringLiteral("lstcontato"));
+    campo->setCurrentText(QStringLiteral("Nome do contato"));
+
+    EsperaPintura nossa(lista->objectName());
+    const double nosso = Medida::milissegundos(
+        [&] {
+            teclar(busca, letra);
+            nossa.esperar();
+        },
+        5,
+        [&] {
+            definirBusca(busca, prefixo);
+            nossa.armar(lista);
+        });
+
+    EsperaPintura plana(VistaSimples);
+    const double cru = Medida::milissegundos(
+        [&] {
+            teclar(simples.busca(), letra);
+            plana.esperar();
+        },
+        5,
+        [&] {
+            definirBusca(simples.busca(), prefixo);
+            plana.armar(simples.vista());
+        });
+
+    const QByteArray sql = filtro("nome");
+    const QByteArray valor = padrao(prefixo + letra);
+    conferir(qPrintable(nome), lista, contatosBrutos(bruto, sql.constData(), valor.constData()));
+    Medida::imprimir(nome, nosso, cru);
+}
+
+void medirPonta(int n, sqlite3 *bruto)
+{
+    frmprincipal principal;
+    medirAbertura(&principal, "mnucadcontato", "lstcontato", colunasContato(),
+                  [&](int limite) { return contatosBrutos(bruto, Tudo, nullptr, limite); });
+
+    principal.findChild<QAction *>(QStringLiteral("mnucadcontato"))->trigger();
+    frmcontato *janela = aberta<frmcontato>();
+    auto *lista = janela->findChild<ListaTabela *>(QStringLiteral("lstcontato"));
+    EsperaPintura carga(lista->objectName());
+    carga.esperar();
+    while (lista->contagem() < n)
+        QCoreApplication::processEvents();
+
+    JanelaSimples simples(colunasContato(), lista->size());
+    simples.modelo().definir(contatosBrutos(bruto, Tudo));
+    const QByteArray sql = filtro("nome");
+    QObject::connect(simples.busca(), &QLineEdit::textChanged, &simples, [&](const QString &texto) {
+        simples.modelo().definir(contatosBrutos(bruto, sql.constData(), padrao(texto).constData()));
+    });
+    EsperaPintura plana(VistaSimples);
+    simples.show();
+    plana.esperar();
+
+    const QString raro = sobrenomeRaro();
+    medirTecla(QStringLiteral("tecla_rara"), janela, simples, raro.chopped(1), raro.back(), bruto);
+    medirTecla(QStringLiteral("tecla_comum"), janela, simples, QStringLiteral("a"), u'n', bruto);
+    janela->close();
+}
+
+} // namespace
+
+int benchContatos(int n)
+{
+    semearContatos(n, 100);
+    sqlite3 *bruto = Medida::abrirBruto(Banco::caminhoLocal());
+    medirListas(n, bruto);
+    medirPonta(n, bruto);
     sqlite3_close(bruto);
     return 0;
 }

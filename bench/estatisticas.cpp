@@ -1,3 +1,4 @@
+#include "bruto.h"
 #include "medida.h"
 #include "semear.h"
 
@@ -7,13 +8,56 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
+#include <string>
 
 namespace {
 
-// The window's figures in one pass over the same rows: contacts per stored group and type. Plain
-// grouping is the cheapest form; folding case and the trailing blank would only add to it.
-const char *const Agrupada = "SELECT grupo, tipo = 'f', count(*) FROM agenda GROUP BY 1, 2";
+sqlite3_stmt *preparar(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        qFatal("%s: %s", sql, sqlite3_errmsg(db));
+    return st;
+}
+
+std::string_view texto(sqlite3_stmt *st, int coluna)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, coluna));
+    return t ? std::string_view(t, size_t(sqlite3_column_bytes(st, coluna))) : std::string_view();
+}
+
+// The window's statements, in its order: the totals, then each group counted through the index on
+// agenda.grupo. The totals' text is made too, as the window makes its label.
+LinhasBrutas estatisticasBrutas(sqlite3 *db, std::string &totais)
+{
+    sqlite3_stmt *st = preparar(db, "SELECT count(*), sum(tipo = 'f') FROM agenda");
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        const sqlite3_int64 fisicas = sqlite3_column_int64(st, 1);
+        totais = "Total de contatos cadastrados: " + std::to_string(sqlite3_column_int64(st, 0))
+                 + "\r\n\r\nTotal de Pessoas Físicas: " + std::to_string(fisicas)
+                 + "\r\n\r\nTotal de Pessoas Jurídicas: " + std::to_string(sqlite3_column_int64(st, 0) - fisicas);
+    }
+    sqlite3_finalize(st);
+
+    LinhasBrutas linhas(2);
+    sqlite3_stmt *grupos = preparar(db, "select * from grupo");
+    sqlite3_stmt *contagem = preparar(db, "SELECT count(*) FROM agenda WHERE rtrim(grupo, ' ') COLLATE SEMCASO = ?");
+    int nome = -1;
+    for (int i = 0; i < sqlite3_column_count(grupos); ++i)
+        if (sqlite3_stricmp(sqlite3_column_name(grupos, i), "nome") == 0)
+            nome = i;
+    while (sqlite3_step(grupos) == SQLITE_ROW) {
+        const std::string_view grupo = texto(grupos, nome);
+        linhas.novaLinha(0);
+        linhas.celula(grupo);
+        sqlite3_reset(contagem);
+        sqlite3_bind_text(contagem, 1, grupo.data(), int(grupo.size()), SQLITE_TRANSIENT);
+        linhas.celula(sqlite3_step(contagem) == SQLITE_ROW ? texto(contagem, 0) : std::string_view());
+    }
+    sqlite3_finalize(contagem);
+    sqlite3_finalize(grupos);
+    return linhas;
+}
 
 } // namespace
 
@@ -29,16 +73,16 @@ int benchEstatisticas(int n)
     long soma = 0;
     for (int i = 0; i < lista->contagem(); ++i)
         soma += lista->texto(i, 1).toLong();
-    if (lista->contagem() != 100 || soma != n) {
-        std::fprintf(stderr, "estatisticas: %d grupos somam %ld contatos, esperados 100 e %d\n", lista->contagem(),
-                     soma, n);
-        return 1;
-    }
+    if (lista->contagem() != 100 || soma != n)
+        qFatal("estatisticas: %d groups add up to %ld contacts, 100 and %d expected", lista->contagem(), soma, n);
 
     sqlite3 *db = Medida::abrirBruto(Banco::caminhoLocal());
-    const double bruto = Medida::milissegundos([&] { Medida::lerBruto(db, Agrupada); });
+    LinhasBrutas linhas;
+    std::string totais;
+    const double cru = Medida::milissegundos([&] { linhas = estatisticasBrutas(db, totais); });
     sqlite3_close(db);
+    conferir("estatisticas_carregar", lista, linhas);
 
-    Medida::imprimir(QStringLiteral("estatisticas_carregar"), nosso, bruto);
+    Medida::imprimir(QStringLiteral("estatisticas_carregar"), nosso, cru);
     return 0;
 }

@@ -14,15 +14,16 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 namespace Medida {
 
-double milissegundos(const std::function<void()> &passo, int vezes)
+double milissegundos(const std::function<void()> &passo, int vezes, const std::function<void()> &preparar)
 {
     std::vector<double> tempos;
     for (int i = 0; i < vezes; ++i) {
+        if (preparar)
+            preparar();
         const auto inicio = std::chrono::steady_clock::now();
         passo();
         const auto fim = std::chrono::steady_clock::now();
@@ -85,28 +86,6 @@ sqlite3 *abrirBruto(const QString &caminho)
         qFatal("cannot open %s", qPrintable(caminho));
     Banco::registrarColacoes(db);
     return db;
-}
-
-long lerBruto(sqlite3 *db, const char *sql, const char *parametro)
-{
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        qFatal("%s: %s", sql, sqlite3_errmsg(db));
-    if (parametro)
-        sqlite3_bind_text(st, 1, parametro, -1, SQLITE_TRANSIENT);
-    long linhas = 0;
-    std::vector<std::string> celulas;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        const int n = sqlite3_column_count(st);
-        celulas.resize(size_t(n));
-        for (int i = 0; i < n; ++i) {
-            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-            celulas[size_t(i)].assign(t ? t : "", size_t(sqlite3_column_bytes(st, i)));
-        }
-        ++linhas;
-    }
-    sqlite3_finalize(st);
-    return linhas;
 }
 
 void prepararAmbiente()

@@ -9,8 +9,8 @@ struct sqlite3;
 
 namespace Medida {
 
-// Median wall time of `vezes` runs, in milliseconds.
-double milissegundos(const std::function<void()> &passo, int vezes = 5);
+// Median wall time of `vezes` runs, in milliseconds; `preparar`, untimed, runs before each.
+double milissegundos(const std::function<void()> &passo, int vezes = 5, const std::function<void()> &preparar = {});
 
 // Prints "NAME  ours=12.3ms  raw=10.1ms  ratio=1.22".
 void imprimir(const QString &nome, double nosso, double bruto);
@@ -25,9 +25,6 @@ void zerarPico();
 
 // A raw connection to `caminho` through the sqlite3 C API, with our collations but SQLite's own LIKE.
 sqlite3 *abrirBruto(const QString &caminho);
-// Steps `sql` and copies every column of every row into strings, as a program reading a list would.
-// Returns the number of rows read.
-long lerBruto(sqlite3 *db, const char *sql, const char *parametro = nullptr);
 
 // Fresh data folder and settings, the local database created empty.
 void prepararAmbiente();

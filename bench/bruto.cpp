@@ -1,0 +1,177 @@
+#include "bruto.h"
+
+#include "listatabela.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <optional>
+
+void LinhasBrutas::celula(std::string_view texto)
+{
+    m_inicios.push_back(std::uint32_t(m_textos.size()));
+    m_textos.append(texto);
+}
+
+std::string_view LinhasBrutas::texto(int linha, int coluna) const
+{
+    const size_t indice = size_t(linha) * size_t(m_colunas) + size_t(coluna);
+    const size_t inicio = m_inicios[indice];
+    const size_t fim = indice + 1 < m_inicios.size() ? m_inicios[indice + 1] : m_textos.size();
+    return std::string_view(m_textos).substr(inicio, fim - inicio);
+}
+
+namespace {
+
+using namespace std::chrono;
+
+std::string_view textoDe(sqlite3_stmt *st, int coluna)
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, coluna));
+    return t ? std::string_view(t, size_t(sqlite3_column_bytes(st, coluna))) : std::string_view();
+}
+
+// A stored "yyyy/mm/dd", blanks around it allowed, as a calendar day; none when it is not one.
+std::optional<year_month_day> diaDe(std::string_view t)
+{
+    while (!t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ')
+        t.remove_suffix(1);
+    if (t.size() != 10 || t[4] != '/' || t[7] != '/')
+        return std::nullopt;
+    auto numero = [&](size_t pos, size_t n) {
+        int v = 0;
+        for (size_t i = pos; i < pos + n; ++i) {
+            if (t[i] < '0' || t[i] > '9')
+                return -1;
+            v = v * 10 + (t[i] - '0');
+        }
+        return v;
+    };
+    const int a = numero(0, 4);
+    const int m = numero(5, 2);
+    const int d = numero(8, 2);
+    const year_month_day dia{year(a), month(unsigned(m)), day(unsigned(d))};
+    if (a <= 0 || m < 0 || d < 0 || !dia.ok())
+        return std::nullopt;
+    return dia;
+}
+
+// "dd/mm/yyyy" from the stored text's bytes.
+std::array<char, 10> diaNaTela(std::string_view t)
+{
+    while (t.front() == ' ')
+        t.remove_prefix(1);
+    return {t[8], t[9], '/', t[5], t[6], '/', t[0], t[1], t[2], t[3]};
+}
+
+int colunaDe(sqlite3_stmt *st, const char *nome)
+{
+    for (int i = 0; i < sqlite3_column_count(st); ++i)
+        if (sqlite3_stricmp(sqlite3_column_name(st, i), nome) == 0)
+            return i;
+    qFatal("no column %s", nome);
+}
+
+// Prepares `sql`, binds the parameter and keeps what `linha` writes of each row.
+LinhasBrutas ler(sqlite3 *db, const char *sql, const char *parametro, int colunas, int limite,
+                 const std::function<void(sqlite3_stmt *, LinhasBrutas &)> &prepararLinha,
+                 const std::function<void(sqlite3_stmt *, LinhasBrutas &)> &linha)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        qFatal("%s: %s", sql, sqlite3_errmsg(db));
+    if (parametro)
+        sqlite3_bind_text(st, 1, parametro, -1, SQLITE_TRANSIENT);
+    LinhasBrutas linhas(colunas);
+    prepararLinha(st, linhas);
+    while ((limite < 0 || linhas.contagem() < limite) && sqlite3_step(st) == SQLITE_ROW)
+        linha(st, linhas);
+    sqlite3_finalize(st);
+    return linhas;
+}
+
+} // namespace
+
+LinhasBrutas contatosBrutos(sqlite3 *db, const char *sql, const char *parametro, int limite)
+{
+    static const char *const campos[16] = {"código", "nome",   "grupo",    "tipo", "cpf",  "nascimento",
+                                           "pais",   "estado", "cidade",   "bairro", "endereco", "tel",
+                                           "tel2",   "cel",    "email",    "site"};
+    std::array<int, 16> indices{};
+    return ler(
+        db, sql, parametro, 16, limite,
+        [&](sqlite3_stmt *st, LinhasBrutas &) {
+            for (size_t i = 0; i < indices.size(); ++i)
+                indices[i] = colunaDe(st, campos[i]);
+        },
+        [&](sqlite3_stmt *st, LinhasBrutas &linhas) {
+            linhas.novaLinha(sqlite3_column_int64(st, indices[0]));
+            for (size_t i = 0; i < indices.size(); ++i) {
+                const std::string_view valor = textoDe(st, indices[i]);
+                if (i == 3) {
+                    linhas.celula(valor == "f" ? "Pessoa Física" : "Pessoa Jurídica");
+                } else if (i == 5 && diaDe(valor)) {
+                    const auto tela = diaNaTela(valor);
+                    linhas.celula(std::string_view(tela.data(), tela.size()));
+                } else {
+                    linhas.celula(valor);
+                }
+            }
+        });
+}
+
+LinhasBrutas compromissosBrutos(sqlite3 *db, const char *sql, const QDate &hoje, int limite)
+{
+    const sys_days agora{year_month_day{year(hoje.year()), month(unsigned(hoje.month())), day(unsigned(hoje.day()))}};
+    std::array<int, 5> indices{};
+    return ler(
+        db, sql, nullptr, 5, limite,
+        [&](sqlite3_stmt *st, LinhasBrutas &) {
+            indices = {colunaDe(st, "codigo"), colunaDe(st, "Data"), colunaDe(st, "hora"), colunaDe(st, "Titulo"),
+                       colunaDe(st, "local")};
+        },
+        [&](sqlite3_stmt *st, LinhasBrutas &linhas) {
+            linhas.novaLinha(sqlite3_column_int64(st, indices[0]));
+            const std::string_view data = textoDe(st, indices[1]);
+            const auto dia = diaDe(data);
+            if (dia) {
+                const auto tela = diaNaTela(data);
+                linhas.celula(std::string_view(tela.data(), tela.size()));
+            } else {
+                linhas.celula(data);
+            }
+            linhas.celula(textoDe(st, indices[2]));
+            linhas.celula(textoDe(st, indices[3]));
+            linhas.celula(textoDe(st, indices[4]));
+            if (dia) {
+                char estatus[32];
+                char *fim = std::to_chars(estatus, estatus + 20, (sys_days(*dia) - agora).count()).ptr;
+                std::memcpy(fim, " dias", 5);
+                linhas.celula(std::string_view(estatus, size_t(fim + 5 - estatus)));
+            } else {
+                linhas.celula({});
+            }
+        });
+}
+
+void conferir(const char *figura, const ListaTabela *lista, const LinhasBrutas &bruto, bool soInicio)
+{
+    if (soInicio ? lista->contagem() < bruto.contagem() : lista->contagem() != bruto.contagem())
+        qFatal("%s: %d rows listed, %d raw", figura, lista->contagem(), bruto.contagem());
+    for (int i = 0; i < bruto.contagem(); ++i) {
+        if (lista->chave(i) != bruto.chave(i))
+            qFatal("%s: row %d has key %lld listed, %lld raw", figura, i, lista->chave(i), bruto.chave(i));
+        for (int c = 0; c < bruto.colunas(); ++c) {
+            const std::string_view cru = bruto.texto(i, c);
+            if (lista->texto(i, c) != QString::fromUtf8(cru.data(), qsizetype(cru.size())))
+                qFatal("%s: row %d column %d reads \"%s\" listed, \"%.*s\" raw", figura, i, c,
+                       qPrintable(lista->texto(i, c)), int(cru.size()), cru.data());
+        }
+    }
+}

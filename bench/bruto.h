@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDate>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+class ListaTabela;
+
+// The rows a plain reader of the C API keeps, as a list must: every cell's text in one pool, a key
+// per row. The yardstick our lists are measured against.
+class LinhasBrutas
+{
+public:
+    explicit LinhasBrutas(int colunas = 0) : m_colunas(colunas) {}
+
+    int colunas() const { return m_colunas; }
+    int contagem() const { return int(m_chaves.size()); }
+    void novaLinha(qint64 chave) { m_chaves.push_back(chave); }
+    void celula(std::string_view texto);
+    std::string_view texto(int linha, int coluna) const;
+    qint64 chave(int linha) const { return m_chaves[size_t(linha)]; }
+
+private:
+    int m_colunas;
+    std::string m_textos;
+    std::vector<std::uint32_t> m_inicios;
+    std::vector<qint64> m_chaves;
+};
+
+// Steps `sql` over `agenda` (select *) and keeps the sixteen listed columns, the type and the birth
+// date written as the contact list shows them; `limite` rows at most (-1: all).
+LinhasBrutas contatosBrutos(sqlite3 *db, const char *sql, const char *parametro = nullptr, int limite = -1);
+// Steps `sql` over `compromisso` (select *) and keeps the five listed columns, the date as shown and
+// the status counted from `hoje`.
+LinhasBrutas compromissosBrutos(sqlite3 *db, const char *sql, const QDate &hoje, int limite = -1);
+
+// Stops the run unless the list holds exactly the raw rows (all of them, or the first ones when
+// `soInicio`): a yardstick that shows other texts measures nothing.
+void conferir(const char *figura, const ListaTabela *lista, const LinhasBrutas &bruto, bool soInicio = false);

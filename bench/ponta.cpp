@@ -1,0 +1,174 @@
+#include "ponta.h"
+
+#include "medida.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPaintEvent>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+EsperaPintura::EsperaPintura(const QString &lista) : m_lista(lista)
+{
+    qApp->installEventFilter(this);
+}
+
+EsperaPintura::~EsperaPintura()
+{
+    qApp->removeEventFilter(this);
+}
+
+void EsperaPintura::armar(QAbstractItemView *vista)
+{
+    disconnect(m_reinicio);
+    disconnect(m_insercao);
+    m_pintada = nullptr;
+    m_mudou = false;
+    m_exigeMudanca = vista != nullptr;
+    if (vista) {
+        m_reinicio = connect(vista->model(), &QAbstractItemModel::modelReset, this, [this] { m_mudou = true; });
+        m_insercao = connect(vista->model(), &QAbstractItemModel::rowsInserted, this, [this] { m_mudou = true; });
+    }
+}
+
+QAbstractItemView *EsperaPintura::esperar()
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (!m_pintada) {
+        QCoreApplication::processEvents();
+        if (relogio.elapsed() > 600000)
+            qFatal("%s was never painted with rows", qPrintable(m_lista));
+    }
+    return m_pintada;
+}
+
+bool EsperaPintura::eventFilter(QObject *objeto, QEvent *evento)
+{
+    // The paint itself runs right after this returns, inside the same processEvents() call.
+    if (evento->type() == QEvent::Paint && !m_pintada && (m_mudou || !m_exigeMudanca)) {
+        auto *vista = qobject_cast<QAbstractItemView *>(objeto->parent());
+        if (vista && vista->viewport() == objeto && vista->objectName() == m_lista && vista->model()->rowCount() > 0)
+            m_pintada = vista;
+    }
+    return false;
+}
+
+void ModeloSimples::definir(LinhasBrutas &&linhas)
+{
+    beginResetModel();
+    m_linhas = std::move(linhas);
+    endResetModel();
+}
+
+int ModeloSimples::rowCount(const QModelIndex &pai) const
+{
+    return pai.isValid() ? 0 : m_linhas.contagem();
+}
+
+int ModeloSimples::columnCount(const QModelIndex &pai) const
+{
+    return pai.isValid() ? 0 : int(m_colunas.size());
+}
+
+QVariant ModeloSimples::data(const QModelIndex &indice, int papel) const
+{
+    if (papel != Qt::DisplayRole || !indice.isValid())
+        return {};
+    const std::string_view t = m_linhas.texto(indice.row(), indice.column());
+    return QString::fromUtf8(t.data(), qsizetype(t.size()));
+}
+
+QVariant ModeloSimples::headerData(int secao, Qt::Orientation orientacao, int papel) const
+{
+    if (papel != Qt::DisplayRole || orientacao != Qt::Horizontal)
+        return {};
+    return m_colunas[secao].cabecalho;
+}
+
+JanelaSimples::JanelaSimples(const QList<Coluna> &colunas, const QSize &tamanhoLista)
+    : m_modelo(colunas), m_busca(new QLineEdit(this)), m_vista(new QTreeView(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_busca);
+    layout->addWidget(m_vista);
+    m_vista->setObjectName(VistaSimples);
+    m_vista->setRootIsDecorated(false);
+    m_vista->setUniformRowHeights(true);
+    m_vista->setModel(&m_modelo);
+    m_vista->setFixedSize(tamanhoLista);
+    for (int i = 0; i < colunas.size(); ++i)
+        m_vista->header()->resizeSection(i, colunas[i].largura);
+}
+
+namespace {
+
+// Closes the window that holds the view and lets it be deleted.
+void fechar(QAbstractItemView *vista)
+{
+    if (!vista)
+        return;
+    vista->window()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Rows a view shows on its first screen: down to the one under its bottom edge.
+int primeiraTela(const QAbstractItemView *vista)
+{
+    const QModelIndex ultima = vista->indexAt(QPoint(1, vista->viewport()->height() - 1));
+    return ultima.isValid() ? ultima.row() + 1 : vista->model()->rowCount();
+}
+
+} // namespace
+
+void medirAbertura(QWidget *principal, const char *acao, const char *lista, const QList<Coluna> &colunas,
+                   const std::function<LinhasBrutas(int limite)> &lerBruto)
+{
+    QAction *menu = principal->findChild<QAction *>(QLatin1String(acao));
+    if (!menu)
+        qFatal("no menu action %s", acao);
+    EsperaPintura nossa(QString::fromLatin1(lista));
+    QPointer<QAbstractItemView> pintada;
+    const double nosso = Medida::milissegundos(
+        [&] {
+            nossa.armar();
+            menu->trigger();
+            pintada = nossa.esperar();
+        },
+        5, [&] { fechar(pintada); });
+    // The last window stays open: the raw rows are checked against what it shows.
+    const int tela = primeiraTela(pintada);
+    const QSize tamanho = pintada->size();
+
+    EsperaPintura simples(VistaSimples);
+    QPointer<JanelaSimples> janela;
+    const double cru = Medida::milissegundos(
+        [&] {
+            simples.armar();
+            janela = new JanelaSimples(colunas, tamanho);
+            janela->setAttribute(Qt::WA_DeleteOnClose);
+            janela->modelo().definir(lerBruto(tela));
+            janela->show();
+            simples.esperar();
+        },
+        5, [&] { fechar(janela ? janela->vista() : nullptr); });
+    fechar(janela->vista());
+    const LinhasBrutas primeiras = lerBruto(tela);
+    conferir("abrir_lista", qobject_cast<ListaTabela *>(pintada), primeiras, true);
+    fechar(pintada);
+    Medida::imprimir(QStringLiteral("abrir_lista"), nosso, cru);
+}
+
+void teclar(QLineEdit *busca, QChar letra)
+{
+    const int tecla = Qt::Key_A + (letra.toUpper().unicode() - u'A');
+    QKeyEvent pressionar(QEvent::KeyPress, tecla, Qt::NoModifier, QString(letra));
+    QKeyEvent soltar(QEvent::KeyRelease, tecla, Qt::NoModifier, QString(letra));
+    QCoreApplication::sendEvent(busca, &pressionar);
+    QCoreApplication::sendEvent(busca, &soltar);
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "bruto.h"
+#include "listatabela.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractItemView;
+class QLineEdit;
+class QTreeView;
+
+// End-to-end figures: what the person waits for, with the event loop running and the list painted.
+
+// Waits until the item view named `lista` has painted its viewport with rows: any such paint, or one
+// that follows a change of the view's rows when a view is given to armar().
+class EsperaPintura : public QObject
+{
+public:
+    explicit EsperaPintura(const QString &lista);
+    ~EsperaPintura() override;
+
+    void armar(QAbstractItemView *vista = nullptr);
+    // Runs the event loop until the paint; returns the view painted.
+    QAbstractItemView *esperar();
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override;
+
+private:
+    QString m_lista;
+    QMetaObject::Connection m_reinicio;
+    QMetaObject::Connection m_insercao;
+    bool m_mudou = false;
+    bool m_exigeMudanca = false;
+    QAbstractItemView *m_pintada = nullptr;
+};
+
+// The plain model of the limit: raw rows, their texts shown as they are.
+class ModeloSimples : public QAbstractTableModel
+{
+public:
+    explicit ModeloSimples(const QList<Coluna> &colunas) : m_colunas(colunas) {}
+
+    void definir(LinhasBrutas &&linhas);
+
+    int rowCount(const QModelIndex &pai = {}) const override;
+    int columnCount(const QModelIndex &pai = {}) const override;
+    QVariant data(const QModelIndex &indice, int papel) const override;
+    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override;
+
+private:
+    QList<Coluna> m_colunas;
+    LinhasBrutas m_linhas;
+};
+
+// The plain window of the limit: a search box over a plain QTreeView of the list's size and columns.
+class JanelaSimples : public QWidget
+{
+public:
+    JanelaSimples(const QList<Coluna> &colunas, const QSize &tamanhoLista);
+
+    QLineEdit *busca() const { return m_busca; }
+    QTreeView *vista() const { return m_vista; }
+    ModeloSimples &modelo() { return m_modelo; }
+
+private:
+    ModeloSimples m_modelo;
+    QLineEdit *m_busca;
+    QTreeView *m_vista;
+};
+
+// The name under which the plain view paints.
+inline constexpr QLatin1String VistaSimples("vistasimples");
+
+// "abrir_lista": the main window's menu action `acao` until the first screen of `lista` is painted,
+// against a plain window reading that first screen through `lerBruto(linhas)` and painting it.
+void medirAbertura(QWidget *principal, const char *acao, const char *lista, const QList<Coluna> &colunas,
+                   const std::function<LinhasBrutas(int limite)> &lerBruto);
+
+// Sends the key of character `letra` to the search box, as the keyboard does.
+void teclar(QLineEdit *busca, QChar letra);

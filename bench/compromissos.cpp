@@ -49,10 +49,13 @@ int benchCompromissos(int n)
         const double memoria = Medida::picoMemoriaMb() - vazio;
 
         LinhasBrutas linhas;
-        const double nossoTudo = Medida::milissegundos([&] { lista.Carregartudo(); });
-        const double cruTudo = Medida::milissegundos([&] { linhas = compromissosBrutos(bruto, Tudo, hoje); });
+        // Like the window, the raw side lets go of the rows it holds before it reads the new ones.
+        const Medida::Tempos tudo = Medida::emTurnos({[&] { lista.Carregartudo(); }}, {[&] {
+                                                         linhas = LinhasBrutas();
+                                                         linhas = compromissosBrutos(bruto, Tudo, hoje);
+                                                     }});
         conferir("Carregartudo", tabela, linhas);
-        Medida::imprimir(QStringLiteral("Carregartudo"), nossoTudo, cruTudo);
+        Medida::imprimir(QStringLiteral("Carregartudo"), tudo.nosso, tudo.cru);
 
         // The same four counts the statistics window makes.
         const QByteArray contagens[] = {
@@ -62,13 +65,12 @@ int benchCompromissos(int n)
             "select count(*) from compromisso where data < '" + dia + "'",
         };
         frmestcomp estatisticas;
-        const double nossoEst = Medida::milissegundos([&] { estatisticas.carregar(); });
-        const double cruEst = Medida::milissegundos([&] {
-            for (const QByteArray &sql : contagens)
-                if (contarBruto(bruto, sql) < 0)
-                    qFatal("%s gave no count", sql.constData());
-        });
-        Medida::imprimir(QStringLiteral("estatisticas_carregar"), nossoEst, cruEst);
+        const Medida::Tempos est = Medida::emTurnos({[&] { estatisticas.carregar(); }}, {[&] {
+                                                        for (const QByteArray &sql : contagens)
+                                                            if (contarBruto(bruto, sql) < 0)
+                                                                qFatal("%s gave no count", sql.constData());
+                                                    }});
+        Medida::imprimir(QStringLiteral("estatisticas_carregar"), est.nosso, est.cru);
         Medida::imprimirMemoria(QStringLiteral("memoria_lista_completa"), memoria);
     }
 

@@ -53,21 +53,26 @@ void medirListas(int n, sqlite3 *bruto)
         qFatal("listed %d of %d contacts", lista->contagem(), n);
     const double memoria = Medida::picoMemoriaMb() - vazio;
 
+    // Like the window, the raw side lets go of the rows it holds before it reads the new ones.
     LinhasBrutas linhas;
-    const double nossoTudo = Medida::milissegundos([&] { janela.Carregartudo(); });
-    const double cruTudo = Medida::milissegundos([&] { linhas = contatosBrutos(bruto, Tudo); });
+    const Medida::Tempos tudo = Medida::emTurnos({[&] { janela.Carregartudo(); }}, {[&] {
+                                                     linhas = LinhasBrutas();
+                                                     linhas = contatosBrutos(bruto, Tudo);
+                                                 }});
     conferir("Carregartudo", lista, linhas);
-    Medida::imprimir(QStringLiteral("Carregartudo"), nossoTudo, cruTudo);
+    Medida::imprimir(QStringLiteral("Carregartudo"), tudo.nosso, tudo.cru);
 
     auto tecla = [&](const QString &nome, const QString &item, const char *coluna, const QString &texto) {
         campo->setCurrentText(item);
         definirBusca(busca, texto);
         const QByteArray sql = filtro(coluna);
         const QByteArray valor = padrao(texto);
-        const double nosso = Medida::milissegundos([&] { janela.Carregarfiltro(); });
-        const double cru = Medida::milissegundos([&] { linhas = contatosBrutos(bruto, sql.constData(), valor.constData()); });
+        const Medida::Tempos t = Medida::emTurnos({[&] { janela.Carregarfiltro(); }}, {[&] {
+                                                      linhas = LinhasBrutas();
+                                                      linhas = contatosBrutos(bruto, sql.constData(), valor.constData());
+                                                  }});
         conferir(qPrintable(nome), lista, linhas);
-        Medida::imprimir(nome, nosso, cru);
+        Medida::imprimir(nome, t.nosso, t.cru);
     };
     tecla(QStringLiteral("Carregarfiltro_nome_raro"), QStringLiteral("Nome do contato"), "nome", sobrenomeRaro());
     tecla(QStringLiteral("Carregarfiltro_nome_comum"), QStringLiteral("Nome do contato"), "nome", QStringLiteral("an"));
@@ -87,33 +92,29 @@ void medirTecla(const QString &nome, frmcontato *janela, JanelaSimples &simples,
     campo->setCurrentText(QStringLiteral("Nome do contato"));
 
     EsperaPintura nossa(lista->objectName());
-    const double nosso = Medida::milissegundos(
-        [&] {
-            teclar(busca, letra);
-            nossa.esperar();
-        },
-        5,
-        [&] {
-            definirBusca(busca, prefixo);
-            nossa.armar(lista);
-        });
-
     EsperaPintura plana(VistaSimples);
-    const double cru = Medida::milissegundos(
-        [&] {
-            teclar(simples.busca(), letra);
-            plana.esperar();
-        },
-        5,
-        [&] {
-            definirBusca(simples.busca(), prefixo);
-            plana.armar(simples.vista());
-        });
+    const Medida::Tempos t = Medida::emTurnos(
+        {[&] {
+             teclar(busca, letra);
+             nossa.esperar();
+         },
+         [&] {
+             definirBusca(busca, prefixo);
+             nossa.armar(lista);
+         }},
+        {[&] {
+             teclar(simples.busca(), letra);
+             plana.esperar();
+         },
+         [&] {
+             definirBusca(simples.busca(), prefixo);
+             plana.armar(simples.vista());
+         }});
 
     const QByteArray sql = filtro("nome");
     const QByteArray valor = padrao(prefixo + letra);
     conferir(qPrintable(nome), lista, contatosBrutos(bruto, sql.constData(), valor.constData()));
-    Medida::imprimir(nome, nosso, cru);
+    Medida::imprimir(nome, t.nosso, t.cru);
 }
 
 void medirPonta(int n, sqlite3 *bruto)
@@ -134,6 +135,7 @@ void medirPonta(int n, sqlite3 *bruto)
     simples.modelo().definir(contatosBrutos(bruto, Tudo));
     const QByteArray sql = filtro("nome");
     QObject::connect(simples.busca(), &QLineEdit::textChanged, &simples, [&](const QString &texto) {
+        simples.modelo().definir(LinhasBrutas());
         simples.modelo().definir(contatosBrutos(bruto, sql.constData(), padrao(texto).constData()));
     });
     EsperaPintura plana(VistaSimples);

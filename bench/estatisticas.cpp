@@ -66,7 +66,12 @@ int benchEstatisticas(int n)
     semearContatos(n, 100);
 
     frmestagenda janela;
-    const double nosso = Medida::milissegundos([&] { janela.carregar(); });
+    sqlite3 *db = Medida::abrirBruto(Banco::caminhoLocal());
+    LinhasBrutas linhas;
+    std::string totais;
+    const Medida::Tempos t = Medida::emTurnos({[&] { janela.carregar(); }},
+                                              {[&] { linhas = estatisticasBrutas(db, totais); }});
+    sqlite3_close(db);
 
     // Every seeded contact names an existing group, so the table must add up to all of them.
     const auto *lista = janela.findChild<ListaTabela *>(QStringLiteral("lstgrupo"));
@@ -76,13 +81,7 @@ int benchEstatisticas(int n)
     if (lista->contagem() != 100 || soma != n)
         qFatal("estatisticas: %d groups add up to %ld contacts, 100 and %d expected", lista->contagem(), soma, n);
 
-    sqlite3 *db = Medida::abrirBruto(Banco::caminhoLocal());
-    LinhasBrutas linhas;
-    std::string totais;
-    const double cru = Medida::milissegundos([&] { linhas = estatisticasBrutas(db, totais); });
-    sqlite3_close(db);
     conferir("estatisticas_carregar", lista, linhas);
-
-    Medida::imprimir(QStringLiteral("estatisticas_carregar"), nosso, cru);
+    Medida::imprimir(QStringLiteral("estatisticas_carregar"), t.nosso, t.cru);
     return 0;
 }

@@ -18,19 +18,43 @@
 
 namespace Medida {
 
-double milissegundos(const std::function<void()> &passo, int vezes, const std::function<void()> &preparar)
+namespace {
+
+double medir(const Passo &passo)
 {
-    std::vector<double> tempos;
-    for (int i = 0; i < vezes; ++i) {
-        if (preparar)
-            preparar();
-        const auto inicio = std::chrono::steady_clock::now();
-        passo();
-        const auto fim = std::chrono::steady_clock::now();
-        tempos.push_back(std::chrono::duration<double, std::milli>(fim - inicio).count());
-    }
+    if (passo.preparar)
+        passo.preparar();
+    const auto inicio = std::chrono::steady_clock::now();
+    passo.medir();
+    const auto fim = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::milli>(fim - inicio).count();
+}
+
+double mediana(std::vector<double> &tempos)
+{
     std::sort(tempos.begin(), tempos.end());
     return tempos[tempos.size() / 2];
+}
+
+} // namespace
+
+double milissegundos(const std::function<void()> &passo, int vezes)
+{
+    std::vector<double> tempos;
+    for (int i = 0; i < vezes; ++i)
+        tempos.push_back(medir({passo}));
+    return mediana(tempos);
+}
+
+Tempos emTurnos(const Passo &nosso, const Passo &cru, int vezes)
+{
+    std::vector<double> nossos;
+    std::vector<double> crus;
+    for (int i = 0; i < vezes; ++i) {
+        nossos.push_back(medir(nosso));
+        crus.push_back(medir(cru));
+    }
+    return {mediana(nossos), mediana(crus)};
 }
 
 void imprimir(const QString &nome, double nosso, double bruto)

@@ -9,8 +9,23 @@ struct sqlite3;
 
 namespace Medida {
 
-// Median wall time of `vezes` runs, in milliseconds; `preparar`, untimed, runs before each.
-double milissegundos(const std::function<void()> &passo, int vezes = 5, const std::function<void()> &preparar = {});
+// Median wall time of `vezes` runs of a step that has no raw side, in milliseconds.
+double milissegundos(const std::function<void()> &passo, int vezes = 5);
+
+// A timed step, and what runs untimed before each of its runs.
+struct Passo
+{
+    std::function<void()> medir;
+    std::function<void()> preparar = {};
+};
+struct Tempos
+{
+    double nosso;
+    double cru;
+};
+// Median wall times, in milliseconds, of `vezes` runs of each side taken in turns, so that a change in
+// the shared machine's load weighs on both sides alike.
+Tempos emTurnos(const Passo &nosso, const Passo &cru, int vezes = 5);
 
 // Prints "NAME  ours=12.3ms  raw=10.1ms  ratio=1.22".
 void imprimir(const QString &nome, double nosso, double bruto);

@@ -133,35 +133,34 @@ void medirAbertura(QWidget *principal, const char *acao, const char *lista, cons
     if (!menu)
         qFatal("no menu action %s", acao);
     EsperaPintura nossa(QString::fromLatin1(lista));
+    EsperaPintura simples(VistaSimples);
     QPointer<QAbstractItemView> pintada;
-    const double nosso = Medida::milissegundos(
-        [&] {
-            nossa.armar();
-            menu->trigger();
-            pintada = nossa.esperar();
-        },
-        5, [&] { fechar(pintada); });
-    // The last window stays open: the raw rows are checked against what it shows.
+    QPointer<JanelaSimples> janela;
+    auto abrirNossa = [&] {
+        nossa.armar();
+        menu->trigger();
+        pintada = nossa.esperar();
+    };
+    // A first opening, untimed, tells how many rows the first screen holds and the list's size.
+    abrirNossa();
     const int tela = primeiraTela(pintada);
     const QSize tamanho = pintada->size();
 
-    EsperaPintura simples(VistaSimples);
-    QPointer<JanelaSimples> janela;
-    const double cru = Medida::milissegundos(
-        [&] {
-            simples.armar();
-            janela = new JanelaSimples(colunas, tamanho);
-            janela->setAttribute(Qt::WA_DeleteOnClose);
-            janela->modelo().definir(lerBruto(tela));
-            janela->show();
-            simples.esperar();
-        },
-        5, [&] { fechar(janela ? janela->vista() : nullptr); });
+    const Medida::Tempos t = Medida::emTurnos({abrirNossa, [&] { fechar(pintada); }},
+                                              {[&] {
+                                                   simples.armar();
+                                                   janela = new JanelaSimples(colunas, tamanho);
+                                                   janela->setAttribute(Qt::WA_DeleteOnClose);
+                                                   janela->modelo().definir(lerBruto(tela));
+                                                   janela->show();
+                                                   simples.esperar();
+                                               },
+                                               [&] { fechar(janela ? janela->vista() : nullptr); }});
     fechar(janela->vista());
-    const LinhasBrutas primeiras = lerBruto(tela);
-    conferir("abrir_lista", qobject_cast<ListaTabela *>(pintada), primeiras, true);
+    // The last window of ours is still open: the raw rows are checked against what it shows.
+    conferir("abrir_lista", qobject_cast<ListaTabela *>(pintada.data()), lerBruto(tela), true);
     fechar(pintada);
-    Medida::imprimir(QStringLiteral("abrir_lista"), nosso, cru);
+    Medida::imprimir(QStringLiteral("abrir_lista"), t.nosso, t.cru);
 }
 
 void teclar(QLineEdit *busca, QChar letra)

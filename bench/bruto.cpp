@@ -25,15 +25,31 @@ std::string_view LinhasBrutas::texto(int linha, int coluna) const
     return std::string_view(m_textos).substr(inicio, fim - inicio);
 }
 
-namespace {
+sqlite3_stmt *prepararBruto(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        qFatal("%s: %s", sql, sqlite3_errmsg(db));
+    return st;
+}
 
-using namespace std::chrono;
-
-std::string_view textoDe(sqlite3_stmt *st, int coluna)
+std::string_view textoBruto(sqlite3_stmt *st, int coluna)
 {
     const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, coluna));
     return t ? std::string_view(t, size_t(sqlite3_column_bytes(st, coluna))) : std::string_view();
 }
+
+int colunaBruta(sqlite3_stmt *st, const char *nome)
+{
+    for (int i = 0; i < sqlite3_column_count(st); ++i)
+        if (sqlite3_stricmp(sqlite3_column_name(st, i), nome) == 0)
+            return i;
+    qFatal("no column %s", nome);
+}
+
+namespace {
+
+using namespace std::chrono;
 
 // A stored "yyyy/mm/dd", blanks around it allowed, as a calendar day; none when it is not one.
 std::optional<year_month_day> diaDe(std::string_view t)
@@ -70,22 +86,12 @@ std::array<char, 10> diaNaTela(std::string_view t)
     return {t[8], t[9], '/', t[5], t[6], '/', t[0], t[1], t[2], t[3]};
 }
 
-int colunaDe(sqlite3_stmt *st, const char *nome)
-{
-    for (int i = 0; i < sqlite3_column_count(st); ++i)
-        if (sqlite3_stricmp(sqlite3_column_name(st, i), nome) == 0)
-            return i;
-    qFatal("no column %s", nome);
-}
-
 // Prepares `sql`, binds the parameter and keeps what `linha` writes of each row.
 LinhasBrutas ler(sqlite3 *db, const char *sql, const char *parametro, int colunas, int limite,
                  const std::function<void(sqlite3_stmt *, LinhasBrutas &)> &prepararLinha,
                  const std::function<void(sqlite3_stmt *, LinhasBrutas &)> &linha)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        qFatal("%s: %s", sql, sqlite3_errmsg(db));
+    sqlite3_stmt *st = prepararBruto(db, sql);
     if (parametro)
         sqlite3_bind_text(st, 1, parametro, -1, SQLITE_TRANSIENT);
     LinhasBrutas linhas(colunas);
@@ -108,12 +114,12 @@ LinhasBrutas contatosBrutos(sqlite3 *db, const char *sql, const char *parametro,
         db, sql, parametro, 16, limite,
         [&](sqlite3_stmt *st, LinhasBrutas &) {
             for (size_t i = 0; i < indices.size(); ++i)
-                indices[i] = colunaDe(st, campos[i]);
+                indices[i] = colunaBruta(st, campos[i]);
         },
         [&](sqlite3_stmt *st, LinhasBrutas &linhas) {
             linhas.novaLinha(sqlite3_column_int64(st, indices[0]));
             for (size_t i = 0; i < indices.size(); ++i) {
-                const std::string_view valor = textoDe(st, indices[i]);
+                const std::string_view valor = textoBruto(st, indices[i]);
                 if (i == 3) {
                     linhas.celula(valor == "f" ? "Pessoa Física" : "Pessoa Jurídica");
                 } else if (i == 5 && diaDe(valor)) {
@@ -133,12 +139,12 @@ LinhasBrutas compromissosBrutos(sqlite3 *db, const char *sql, const QDate &hoje,
     return ler(
         db, sql, nullptr, 5, limite,
         [&](sqlite3_stmt *st, LinhasBrutas &) {
-            indices = {colunaDe(st, "codigo"), colunaDe(st, "Data"), colunaDe(st, "hora"), colunaDe(st, "Titulo"),
-                       colunaDe(st, "local")};
+            indices = {colunaBruta(st, "codigo"), colunaBruta(st, "Data"), colunaBruta(st, "hora"), colunaBruta(st, "Titulo"),
+                       colunaBruta(st, "local")};
         },
         [&](sqlite3_stmt *st, LinhasBrutas &linhas) {
             linhas.novaLinha(sqlite3_column_int64(st, indices[0]));
-            const std::string_view data = textoDe(st, indices[1]);
+            const std::string_view data = textoBruto(st, indices[1]);
             const auto dia = diaDe(data);
             if (dia) {
                 const auto tela = diaNaTela(data);
@@ -146,9 +152,9 @@ LinhasBrutas compromissosBrutos(sqlite3 *db, const char *sql, const QDate &hoje,
             } else {
                 linhas.celula(data);
             }
-            linhas.celula(textoDe(st, indices[2]));
-            linhas.celula(textoDe(st, indices[3]));
-            linhas.celula(textoDe(st, indices[4]));
+            linhas.celula(textoBruto(st, indices[2]));
+            linhas.celula(textoBruto(st, indices[3]));
+            linhas.celula(textoBruto(st, indices[4]));
             if (dia) {
                 char estatus[32];
                 char *fim = std::to_chars(estatus, estatus + 20, (sys_days(*dia) - agora).count()).ptr;

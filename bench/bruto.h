@@ -9,7 +9,15 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 class ListaTabela;
+
+// A prepared statement; the run stops when `sql` does not prepare.
+sqlite3_stmt *prepararBruto(sqlite3 *db, const char *sql);
+// The text of a column of the current row; "" for NULL.
+std::string_view textoBruto(sqlite3_stmt *st, int coluna);
+// The index of a column by name, without regard to ASCII case; the run stops when there is none.
+int colunaBruta(sqlite3_stmt *st, const char *nome);
 
 // The rows a plain reader of the C API keeps, as a list must: every cell's text in one pool, a key
 // per row. The yardstick our lists are measured against.

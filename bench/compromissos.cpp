@@ -21,9 +21,7 @@ const char *const Tudo = "select * from compromisso order by data ASC";
 
 qint64 contarBruto(sqlite3 *db, const QByteArray &sql)
 {
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
-        qFatal("%s: %s", sql.constData(), sqlite3_errmsg(db));
+    sqlite3_stmt *st = prepararBruto(db, sql.constData());
     const qint64 total = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
     sqlite3_finalize(st);
     return total;

@@ -12,25 +12,11 @@
 
 namespace {
 
-sqlite3_stmt *preparar(sqlite3 *db, const char *sql)
-{
-    sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        qFatal("%s: %s", sql, sqlite3_errmsg(db));
-    return st;
-}
-
-std::string_view texto(sqlite3_stmt *st, int coluna)
-{
-    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, coluna));
-    return t ? std::string_view(t, size_t(sqlite3_column_bytes(st, coluna))) : std::string_view();
-}
-
 // The window's statements, in its order: the totals, then each group counted through the index on
 // agenda.grupo. The totals' text is made too, as the window makes its label.
 LinhasBrutas estatisticasBrutas(sqlite3 *db, std::string &totais)
 {
-    sqlite3_stmt *st = preparar(db, "SELECT count(*), sum(tipo = 'f') FROM agenda");
+    sqlite3_stmt *st = prepararBruto(db, "SELECT count(*), sum(tipo = 'f') FROM agenda");
     if (sqlite3_step(st) == SQLITE_ROW) {
         const sqlite3_int64 fisicas = sqlite3_column_int64(st, 1);
         totais = "Total de contatos cadastrados: " + std::to_string(sqlite3_column_int64(st, 0))
@@ -40,19 +26,16 @@ LinhasBrutas estatisticasBrutas(sqlite3 *db, std::string &totais)
     sqlite3_finalize(st);
 
     LinhasBrutas linhas(2);
-    sqlite3_stmt *grupos = preparar(db, "select * from grupo");
-    sqlite3_stmt *contagem = preparar(db, "SELECT count(*) FROM agenda WHERE rtrim(grupo, ' ') COLLATE SEMCASO = ?");
-    int nome = -1;
-    for (int i = 0; i < sqlite3_column_count(grupos); ++i)
-        if (sqlite3_stricmp(sqlite3_column_name(grupos, i), "nome") == 0)
-            nome = i;
+    sqlite3_stmt *grupos = prepararBruto(db, "select * from grupo");
+    sqlite3_stmt *contagem = prepararBruto(db, "SELECT count(*) FROM agenda WHERE rtrim(grupo, ' ') COLLATE SEMCASO = ?");
+    const int nome = colunaBruta(grupos, "nome");
     while (sqlite3_step(grupos) == SQLITE_ROW) {
-        const std::string_view grupo = texto(grupos, nome);
+        const std::string_view grupo = textoBruto(grupos, nome);
         linhas.novaLinha(0);
         linhas.celula(grupo);
         sqlite3_reset(contagem);
         sqlite3_bind_text(contagem, 1, grupo.data(), int(grupo.size()), SQLITE_TRANSIENT);
-        linhas.celula(sqlite3_step(contagem) == SQLITE_ROW ? texto(contagem, 0) : std::string_view());
+        linhas.celula(sqlite3_step(contagem) == SQLITE_ROW ? textoBruto(contagem, 0) : std::string_view());
     }
     sqlite3_finalize(contagem);
     sqlite3_finalize(grupos);

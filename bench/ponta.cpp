@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPointer>
 #include <QTreeView>
 #include <QVBoxLayout>
 

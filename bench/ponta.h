@@ -6,7 +6,6 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -79,7 +78,7 @@ private:
 inline constexpr QLatin1String VistaSimples("vistasimples");
 
 // "abrir_lista": the main window's menu action `acao` until the first screen of `lista` is painted,
-// against a plain window reading that first screen through `lerBruto(linhas)` and painting it.
+// against a plain window reading that first screen's rows through `lerBruto` and painting them.
 void medirAbertura(QWidget *principal, const char *acao, const char *lista, const QList<Coluna> &colunas,
                    const std::function<LinhasBrutas(int limite)> &lerBruto);
 

@@ -19,6 +19,9 @@
 
 namespace {
 
+// A keystroke takes a few milliseconds and varies most from run to run: more runs steady its median.
+constexpr int VezesTecla = 9;
+
 // The window's own statements.
 const char *const Tudo = "select * from agenda order by nome";
 QByteArray filtro(const char *coluna)
@@ -109,7 +112,8 @@ void medirTecla(const QString &nome, frmcontato *janela, JanelaSimples &simples,
          [&] {
              definirBusca(simples.busca(), prefixo);
              plana.armar(simples.vista());
-         }});
+         }},
+        VezesTecla);
 
     const QByteArray sql = filtro("nome");
     const QByteArray valor = padrao(prefixo + letra);

@@ -78,7 +78,7 @@ std::optional<year_month_day> diaDe(std::string_view t)
     return dia;
 }
 
-// "dd/mm/yyyy" from the stored text's bytes.
+// "dd/mm/yyyy" moved from the bytes of a stored text that diaDe() accepted.
 std::array<char, 10> diaNaTela(std::string_view t)
 {
     while (t.front() == ' ')

@@ -4,8 +4,9 @@
 
 #include <cstdio>
 
-// lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir [N]: seeds N rows and prints our figures against
-// the raw sqlite3 C API reading the same rows.
+// lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir [N]: seeds N rows and prints our
+// figures against a plain program doing the same work through the raw sqlite3 C API (the lists' rows
+// also painted in a plain view).
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));

@@ -82,5 +82,5 @@ inline constexpr QLatin1String VistaSimples("vistasimples");
 void medirAbertura(QWidget *principal, const char *acao, const char *lista, const QList<Coluna> &colunas,
                    const std::function<LinhasBrutas(int limite)> &lerBruto);
 
-// Sends the key of character `letra` to the search box, as the keyboard does.
+// Sends the key of the letter `letra` (a to z) to the search box, as the keyboard does.
 void teclar(QLineEdit *busca, QChar letra);

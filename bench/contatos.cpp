@@ -35,7 +35,7 @@ int benchContatos(int n)
         qFatal("listed %d of %d contacts", lista->contagem(), n);
     const double memoria = Medida::picoMemoriaMb() - vazio;
 
-    const QByteArray tudo = QByteArray("select ") + Colunas + " from agenda order by nome";
+    const QByteArray tudo = QByteArray("select ") + Colunas + " from agenda order by ordem_nome";
     Medida::imprimir(QStringLiteral("Carregartudo"), Medida::milissegundos([&] { janela.Carregartudo(); }),
                      Medida::milissegundos([&] { Medida::lerBruto(bruto, tudo.constData()); }));
 
@@ -44,7 +44,7 @@ int benchContatos(int n)
         busca->blockSignals(true);
         busca->setText(texto);
         busca->blockSignals(false);
-        const QByteArray sql = QByteArray("select ") + Colunas + " from agenda where " + coluna + " like ? order by nome";
+        const QByteArray sql = QByteArray("select ") + Colunas + " from agenda where " + coluna + " like ? order by ordem_nome";
         const QByteArray padrao = ('%' + texto + '%').toUtf8();
         const double nosso = Medida::milissegundos([&] { janela.Carregarfiltro(); });
         long linhas = 0;

@@ -1,5 +1,6 @@
 #include "ambiente.h"
 #include "plataformafalsa.h"
+#include "sqlitefuncoes.h"
 
 #include "banco.h"
 #include "configuracoes.h"
@@ -54,10 +55,12 @@ QStringList nomes(const QString &sql, const QVariantList &valores = {})
     return lidos;
 }
 
+// Written as another tool would, without the key columns: the next opening fills them.
 void inserirContatos(const QStringList &lista)
 {
     for (const QString &nome : lista)
         Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {nome});
+    ConectarBanco();
 }
 
 } // namespace
@@ -89,6 +92,7 @@ private slots:
     void likeSemCaso_data();
     void likeSemCaso();
     void likeComEscape();
+    void ordemPorNome_data();
     void ordemPorNome();
     void grupoUnicoSemCaso();
 
@@ -410,46 +414,81 @@ void tst_core::likeSemCaso()
     QFETCH(QStringList, achados);
     ConectarBanco();
     inserirContatos({"Mariana", "JULIANA", "Ana", "álvaro Souza", "JOÃO", "Pedro D'ÁVILA", "Feira de março"});
-    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by nome"), {padrao}), achados);
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome"), {padrao}), achados);
 }
 
 void tst_core::likeComEscape()
 {
     ConectarBanco();
     inserirContatos({"100% Ótimo", "100 por cento"});
-    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? escape '!' order by nome"), {"%0!%%"}),
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? escape '!' order by ordem_nome"), {"%0!%%"}),
              QStringList({"100% Ótimo"}));
-    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by nome"), {"%0%"}),
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome"), {"%0%"}),
              QStringList({"100 por cento", "100% Ótimo"}));
+}
+
+void tst_core::ordemPorNome_data()
+{
+    QTest::addColumn<bool>("peloPrograma");
+    QTest::newRow("gravados pelo programa") << true;
+    QTest::newRow("gravados por outra ferramenta") << false;
 }
 
 void tst_core::ordemPorNome()
 {
+    QFETCH(bool, peloPrograma);
     ConectarBanco();
-    inserirContatos({"Zé", "bruno", "Álvaro", "ana", "Ana", "Érica", "Eduardo"});
-    const QStringList ordem = nomes(QStringLiteral("select nome from agenda order by nome"));
+    const QStringList lista = {"Zé", "bruno", "Álvaro", "ana", "Ana", "Érica", "Eduardo"};
+    if (peloPrograma) {
+        for (const QString &nome : lista)
+            QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {nome}, nullptr));
+    } else {
+        inserirContatos(lista);
+    }
+    const QStringList esperada = {"Álvaro", "Ana", "ana", "bruno", "Eduardo", "Érica", "Zé"};
     // Letter case and accents only break ties, in one fixed order.
-    QCOMPARE(ordem, QStringList({"Álvaro", "Ana", "ana", "bruno", "Eduardo", "Érica", "Zé"}));
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")), esperada);
+
+    // A name changed by another tool loses its key, and the next opening gives it the right one.
+    Ambiente::executar(QStringLiteral("UPDATE agenda SET nome = 'Aaron' WHERE nome = 'Zé'"));
+    QCOMPARE(Ambiente::ler(QStringLiteral("select count(*) from agenda where ordem_nome is null")).toInt(), 1);
+    ConectarBanco();
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")).first(), QStringLiteral("Aaron"));
+
     // The index gives the order: no sort step over the whole table.
     QSqlQuery q(Conexao());
-    QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN select * from agenda order by nome")));
+    QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN select * from agenda order by ordem_nome")));
     QString detalhe;
     while (q.next())
         detalhe += q.value(3).toString() + u'\n';
-    QVERIFY2(detalhe.contains(QStringLiteral("agenda_nome")) && !detalhe.contains(QStringLiteral("TEMP B-TREE")),
+    QVERIFY2(detalhe.contains(QStringLiteral("agenda_ordem")) && !detalhe.contains(QStringLiteral("TEMP B-TREE")),
              qPrintable(detalhe));
 }
 
 void tst_core::grupoUnicoSemCaso()
 {
     ConectarBanco();
-    QSqlQuery q(Conexao());
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Família')")));
-    QVERIFY(!q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('FAMÍLIA')")));
-    QVERIFY(!q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('família')")));
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Familia')")));
-    QCOMPARE(nomes(QStringLiteral("select nome from grupo where nome = ? collate SEMCASO"), {"FAMÍLIA"}),
+    auto criar = [](const QString &nome) {
+        return Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES (?)"), {nome}, nullptr);
+    };
+    QVERIFY(criar(QStringLiteral("Família")));
+    QVERIFY(!criar(QStringLiteral("FAMÍLIA")));
+    QVERIFY(!criar(QStringLiteral("família")));
+    QVERIFY(criar(QStringLiteral("Familia")));
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo where chave = ?"), {Banco::chaveGrupo(u"FAMÍLIA")}),
              QStringList({"Família"}));
+    // A rename onto another group's name is refused in the same transaction.
+    QString erro;
+    QVERIFY(!Banco::gravar(QStringLiteral("UPDATE grupo SET nome = 'FAMILIA' WHERE nome = 'Família'"), {}, &erro));
+    QCOMPARE(erro, QStringLiteral("já existe um registro com este valor."));
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo order by nome")), QStringList({"Familia", "Família"}));
+
+    // A duplicate that another tool slipped in keeps no key, and blocks no later save.
+    Ambiente::executar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('FAMÍLIA')"));
+    ConectarBanco();
+    QVERIFY(criar(QStringLiteral("Trabalho")));
+    QVERIFY(!criar(QStringLiteral("TRABALHO")));
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo where chave is null")), QStringList({"FAMÍLIA"}));
 }
 
 void tst_core::listaTabela()

@@ -15,6 +15,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QCryptographicHash>
 #include <QToolButton>
 #include <QFile>
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWindow>
+
+#include <sqlite3.h>
 
 #include <thread>
 
@@ -63,6 +66,85 @@ void inserirContatos(const QStringList &lista)
     ConectarBanco();
 }
 
+// A connection as a stock SQLite tool opens it: nothing of ours registered.
+class Ferramenta
+{
+public:
+    explicit Ferramenta(const QString &caminho)
+    {
+        if (sqlite3_open_v2(QFile::encodeName(caminho).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", qPrintable(caminho), sqlite3_errmsg(m_db));
+    }
+    ~Ferramenta() { sqlite3_close(m_db); }
+    Ferramenta(const Ferramenta &) = delete;
+    Ferramenta &operator=(const Ferramenta &) = delete;
+    sqlite3 *handle() const { return m_db; }
+
+    // The first column of every row; a failure comes back as the error text alone.
+    QStringList ler(const QString &sql) const
+    {
+        sqlite3_stmt *st = nullptr;
+        QStringList linhas;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            return {QStringLiteral("erro: ") + QString::fromUtf8(sqlite3_errmsg(m_db))};
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            linhas << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            return {QStringLiteral("erro: ") + QString::fromUtf8(sqlite3_errmsg(m_db))};
+        return linhas;
+    }
+    void executar(const QString &sql) const
+    {
+        char *erro = nullptr;
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &erro) != SQLITE_OK)
+            qFatal("%s: %s", qPrintable(sql), erro);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+QByteArray resumoArquivo(const QString &caminho)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(arquivo.readAll(), QCryptographicHash::Sha256);
+}
+
+void gravarContato(const QString &nome, const QString &grupo = QStringLiteral(" "))
+{
+    QString erro;
+    if (!Banco::gravar(QStringLiteral("INSERT INTO agenda (nome, grupo, tipo) VALUES (?, ?, 'f')"), {nome, grupo}, &erro))
+        qFatal("%s", qPrintable(erro));
+}
+
+// Turns a file of ours back into the first schema, whose tables named the program's collations.
+void rebaixarParaVersao1(const QString &caminho)
+{
+    Banco::fechar();
+    Ambiente::fecharArquivo();
+    Ferramenta f(caminho);
+    QVERIFY(Banco::registrarColacoes(f.handle()) == SQLITE_OK);
+    const QString colunas = QStringLiteral("\"código\", nome, grupo, tipo, cpf, nascimento, pais, estado, cidade,"
+                                           " bairro, endereco, tel, tel2, cel, email, site, local, adicionais");
+    f.executar(QStringLiteral(
+        "BEGIN;"
+        "CREATE TABLE velha (\"código\" INTEGER PRIMARY KEY AUTOINCREMENT, nome TEXT NOT NULL COLLATE PTBR,"
+        " grupo TEXT, tipo TEXT, cpf TEXT, nascimento TEXT, pais TEXT, estado TEXT, cidade TEXT, bairro TEXT,"
+        " endereco TEXT, tel TEXT, tel2 TEXT, cel TEXT, email TEXT, site TEXT, local TEXT, adicionais TEXT);"
+        "INSERT INTO velha (%1) SELECT %1 FROM agenda;"
+        "DROP TABLE agenda; ALTER TABLE velha RENAME TO agenda;"
+        "UPDATE sqlite_sequence SET seq = 10 WHERE name = 'agenda';"
+        "CREATE INDEX agenda_nome ON agenda (nome);"
+        "CREATE INDEX agenda_grupo ON agenda (rtrim(grupo, ' ') COLLATE SEMCASO);"
+        "DROP TRIGGER grupo_nome_alterado; DROP INDEX grupo_chave; ALTER TABLE grupo DROP COLUMN chave;"
+        "CREATE UNIQUE INDEX grupo_nome ON grupo (nome COLLATE SEMCASO);"
+        "DROP TABLE chaves; PRAGMA user_version = 1; COMMIT;").arg(colunas));
+}
+
 } // namespace
 
 class tst_core : public QObject
@@ -95,6 +177,9 @@ private slots:
     void ordemPorNome_data();
     void ordemPorNome();
     void grupoUnicoSemCaso();
+    void arquivoLegivelPorFerramentas();
+    void chavesRefeitasComOutroColador();
+    void migracaoDaVersao1();
 
     void listaTabela();
     void listaPeloTeclado();
@@ -489,6 +574,90 @@ void tst_core::grupoUnicoSemCaso()
     QVERIFY(criar(QStringLiteral("Trabalho")));
     QVERIFY(!criar(QStringLiteral("TRABALHO")));
     QCOMPARE(nomes(QStringLiteral("select nome from grupo where chave is null")), QStringList({"FAMÍLIA"}));
+}
+
+void tst_core::arquivoLegivelPorFerramentas()
+{
+    ConectarBanco();
+    for (const QString &nome : {u"Zé"_qs, u"bruno"_qs, u"Álvaro"_qs, u"Ana"_qs})
+        gravarContato(nome, QStringLiteral("Família "));
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Família')"), {}, nullptr));
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO compromisso (Data, Titulo) VALUES ('2026/12/31', 'Festa')"), {},
+                          nullptr));
+    Banco::fechar();
+
+    Ferramenta f(Banco::caminhoLocal());
+    QCOMPARE(f.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+    QCOMPARE(f.ler(QStringLiteral("select count(*) from agenda")), QStringList({"4"}));
+    // Plain byte order: capitals first.
+    QCOMPARE(f.ler(QStringLiteral("select nome from agenda order by nome limit 3")),
+             QStringList({"Ana", "Zé", "bruno"}));
+    // The program's order through the plain index, as any tool sees it.
+    QCOMPARE(f.ler(QStringLiteral("select nome from agenda order by ordem_nome")),
+             QStringList({"Álvaro", "Ana", "bruno", "Zé"}));
+    QCOMPARE(f.ler(QStringLiteral("select count(*) from agenda where chave_grupo = (select chave from grupo)")),
+             QStringList({"4"}));
+    for (const QString &sql : f.ler(QStringLiteral("select sql from sqlite_master where sql is not null")))
+        QVERIFY2(!sql.contains(QStringLiteral("collate"), Qt::CaseInsensitive), qPrintable(sql));
+    // Every statement of the schema prepares on the stock connection, as a dump restores it.
+    for (const QString &tabela : {u"agenda"_qs, u"compromisso"_qs, u"grupo"_qs, u"anotacoes"_qs})
+        QVERIFY(!f.ler(QStringLiteral("select * from %1 order by 1").arg(tabela)).value(0).startsWith(u"erro"));
+}
+
+void tst_core::chavesRefeitasComOutroColador()
+{
+    ConectarBanco();
+    gravarContato(QStringLiteral("Zé"));
+    gravarContato(QStringLiteral("Ana"));
+    auto ordem = [] { return nomes(QStringLiteral("select nome from agenda order by ordem_nome")); };
+    const QString estragar = QStringLiteral("UPDATE agenda SET ordem_nome = X'00' WHERE nome = 'Zé'");
+
+    // Keys written by a collator that sorts otherwise are all rebuilt, once.
+    Ambiente::executar(QStringLiteral("UPDATE chaves SET versao = 'pt_BR 1.0; unicode 1; formato 1'"));
+    Ambiente::executar(estragar);
+    ConectarBanco();
+    QCOMPARE(ordem(), QStringList({"Ana", "Zé"}));
+    QCOMPARE(nomes(QStringLiteral("select versao from chaves")), QStringList({Banco::versaoChaves()}));
+
+    // With the same collator nothing is rebuilt at an opening.
+    Ambiente::executar(estragar);
+    ConectarBanco();
+    QCOMPARE(ordem(), QStringList({"Zé", "Ana"}));
+}
+
+void tst_core::migracaoDaVersao1()
+{
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    gravarContato(QStringLiteral("Zé"), QStringLiteral("Família "));
+    gravarContato(QStringLiteral("Álvaro"), QStringLiteral("FAMÍLIA "));
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Família')"), {}, nullptr));
+    rebaixarParaVersao1(Banco::caminhoLocal());
+    const QByteArray antes = resumoArquivo(Banco::caminhoLocal());
+    {
+        Ferramenta f(Banco::caminhoLocal());
+        QVERIFY(f.ler(QStringLiteral("PRAGMA integrity_check")).value(0).contains(u"no such collation"));
+    }
+
+    ConectarBanco();
+    QVERIFY(Conexao().isOpen());
+    QVERIFY(plataforma.mensagens.isEmpty());
+    QCOMPARE(resumoArquivo(Banco::caminhoLocal() + QStringLiteral(".v1")), antes);
+    QCOMPARE(nomes(QStringLiteral("PRAGMA user_version")), QStringList({QString::number(Banco::VersaoEsquema)}));
+    QCOMPARE(nomes(QStringLiteral("select nome || '|' || grupo || '|' || tipo from agenda order by ordem_nome")),
+             QStringList({"Álvaro|FAMÍLIA |f", "Zé|Família |f"}));
+    QCOMPARE(nomes(QStringLiteral("select count(*) from agenda where chave_grupo = ?"), {Banco::chaveGrupo(u"família")}),
+             QStringList({"2"}));
+    // The keys of removed contacts are not given out again, and groups stay unique.
+    gravarContato(QStringLiteral("Bia"));
+    QCOMPARE(nomes(QStringLiteral("select \"código\" from agenda where nome = 'Bia'")), QStringList({"11"}));
+    QVERIFY(!Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('família')"), {}, nullptr));
+    Banco::fechar();
+
+    Ferramenta f(Banco::caminhoLocal());
+    QCOMPARE(f.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+    for (const QString &sql : f.ler(QStringLiteral("select sql from sqlite_master where sql is not null")))
+        QVERIFY2(!sql.contains(QStringLiteral("collate"), Qt::CaseInsensitive), qPrintable(sql));
 }
 
 void tst_core::listaTabela()

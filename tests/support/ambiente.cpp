@@ -23,7 +23,7 @@ void limpar()
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Banco::fechar();
-    QSqlDatabase::removeDatabase(NomeTeste);
+    fecharArquivo();
     QFile::remove(Banco::caminhoLocal());
     QSettings(Configuracoes::Aplicacao, Configuracoes::Aplicacao).clear();
     Configuracoes::sobreporBanco({});
@@ -35,6 +35,11 @@ void criarBanco(const QString &caminho)
     QSqlDatabase::removeDatabase(QStringLiteral("teste-criar"));
     if (!erro.isEmpty())
         qFatal("%s", qPrintable(erro));
+}
+
+void fecharArquivo()
+{
+    QSqlDatabase::removeDatabase(NomeTeste);
 }
 
 QSqlDatabase arquivo()

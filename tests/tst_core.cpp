@@ -70,9 +70,10 @@ void inserirContatos(const QStringList &lista)
 class Ferramenta
 {
 public:
-    explicit Ferramenta(const QString &caminho)
+    explicit Ferramenta(const QString &caminho, bool criar = false)
     {
-        if (sqlite3_open_v2(QFile::encodeName(caminho).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        const int modo = SQLITE_OPEN_READWRITE | (criar ? SQLITE_OPEN_CREATE : 0);
+        if (sqlite3_open_v2(QFile::encodeName(caminho).constData(), &m_db, modo, nullptr) != SQLITE_OK)
             qFatal("%s: %s", qPrintable(caminho), sqlite3_errmsg(m_db));
     }
     ~Ferramenta() { sqlite3_close(m_db); }
@@ -167,6 +168,7 @@ private slots:
     void bancoEmRede();
     void bancoDaExecucao();
     void falhaNoBancoDaExecucao();
+    void arquivoOcupadoNaoMudaConfiguracao();
     void senhaGuardadaSoComoResumo();
     void escritaDesfeitaQuandoUmPassoFalha();
     void escritaConcorrenteEspera();
@@ -282,8 +284,12 @@ void tst_core::falhaDeAbertura_data()
     QTest::newRow("SemRede em minúsculas") << "semrede" << "não foi encontrado";
     QTest::newRow("caminho inalcançável") << "inalcancavel" << "não foi encontrado";
     QTest::newRow("não é banco") << "texto" << "não é um banco de dados";
+    QTest::newRow("arquivo vazio") << "vazio" << "não é um banco de dados do Lumaro";
+    QTest::newRow("cópia truncada") << "truncado" << "o banco de dados está danificado.";
     QTest::newRow("banco de outro programa") << "outro" << "não é um banco de dados do Lumaro";
     QTest::newRow("senha errada") << "senha" << "senha do banco de dados não confere";
+    QTest::newRow("versão mais nova") << "nova" << "criado por uma versão mais nova do Lumaro";
+    QTest::newRow("uma pasta") << "pasta" << "não é um arquivo";
 }
 
 void tst_core::falhaDeAbertura()
@@ -292,8 +298,15 @@ void tst_core::falhaDeAbertura()
     QFETCH(QString, descricao);
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
-    const QString caminho = pasta.filePath(QStringLiteral("rede.mdb"));
+    QString caminho = pasta.filePath(QStringLiteral("rede.mdb"));
     Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
+    auto criarNosso = [&caminho](const QString &senha) {
+        QVERIFY(Banco::abrir(QStringLiteral("criar"), caminho, senha, true).isEmpty());
+        QSqlQuery(QSqlDatabase::database(QStringLiteral("criar")))
+            .exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                                 " INSERT INTO agenda (nome, adicionais) SELECT 'Contato ' || i, printf('%.500c', 'x') FROM n"));
+        QSqlDatabase::removeDatabase(QStringLiteral("criar"));
+    };
     if (caso == QLatin1String("semrede")) {
         Configuracoes::gravar(Configuracoes::RedeLocal, QStringLiteral("semrede"));
     } else if (caso == QLatin1String("inalcancavel")) {
@@ -304,20 +317,35 @@ void tst_core::falhaDeAbertura()
         arquivo.write(QByteArray(4096, 'x'));
         arquivo.close();
         Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    } else if (caso == QLatin1String("vazio")) {
+        QFile arquivo(caminho);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.close();
+        Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
     } else if (caso == QLatin1String("outro")) {
+        // In WAL mode, whose header a switch of the journal mode would rewrite.
         {
-            QSqlDatabase outro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outro"));
-            outro.setDatabaseName(caminho);
-            QVERIFY(outro.open());
-            QVERIFY(QSqlQuery(outro).exec(QStringLiteral("CREATE TABLE agenda (nome TEXT)")));
+            Ferramenta outro(caminho, true);
+            outro.executar(QStringLiteral("PRAGMA journal_mode=WAL; CREATE TABLE agenda (nome TEXT)"));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("outro"));
+        Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    } else if (caso == QLatin1String("truncado")) {
+        criarNosso(Configuracoes::SenhaPadrao);
+        QFile arquivo(caminho);
+        QVERIFY(arquivo.resize(arquivo.size() / 2));
+        Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    } else if (caso == QLatin1String("nova")) {
+        criarNosso(Configuracoes::SenhaPadrao);
+        Ferramenta(caminho).executar(QStringLiteral("PRAGMA user_version = 99"));
+        Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    } else if (caso == QLatin1String("pasta")) {
+        caminho = pasta.path();
         Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
     } else {
-        QVERIFY(Banco::abrir(QStringLiteral("criar"), caminho, QStringLiteral("outra senha"), true).isEmpty());
-        QSqlDatabase::removeDatabase(QStringLiteral("criar"));
+        criarNosso(QStringLiteral("outra senha"));
         Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
     }
+    const QByteArray antes = resumoArquivo(caminho);
 
     ConectarBanco();
     QVERIFY(!Conexao().isOpen());
@@ -332,6 +360,8 @@ void tst_core::falhaDeAbertura()
     QCOMPARE(m.botoes, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("0"));
     QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), QStringLiteral("SemRede"));
+    // Nothing is written to a file that failed: not ours, damaged or refused.
+    QCOMPARE(resumoArquivo(caminho), antes);
 
     // A query on the unopened connection fails quietly; the next call opens the local file.
     QVERIFY(nomes(QStringLiteral("select nome from agenda")).isEmpty());
@@ -415,6 +445,43 @@ void tst_core::falhaNoBancoDaExecucao()
     QVERIFY(Conexao().isOpen());
     QCOMPARE(plataforma.mensagens.size(), 1);
     QCOMPARE(QFileInfo(Conexao().databaseName().section(u'?', 0, 0)).fileName(), QStringLiteral("dados.mdb"));
+}
+
+void tst_core::arquivoOcupadoNaoMudaConfiguracao()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
+    QVERIFY(Banco::abrir(QStringLiteral("criar"), caminho, Configuracoes::SenhaPadrao, true).isEmpty());
+    QSqlDatabase::removeDatabase(QStringLiteral("criar"));
+    Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
+    Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+
+    // Another user holds the file past the wait.
+    Banco::definirEspera(100);
+    {
+        Ferramenta outro(caminho);
+        outro.executar(QStringLiteral("BEGIN EXCLUSIVE"));
+        ConectarBanco();
+        outro.executar(QStringLiteral("ROLLBACK"));
+    }
+    Banco::definirEspera(5000);
+    QVERIFY(!Conexao().isOpen());
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens.first().texto,
+             QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: o banco de dados está em uso por "
+                            "outro usuário; tente novamente."));
+    QCOMPARE(plataforma.mensagens.first().titulo, QStringLiteral("Erro"));
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("1"));
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), caminho);
+
+    // Once the lock passes, the next save goes to the shared file.
+    ConectarBanco();
+    gravarContato(QStringLiteral("Ana"));
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    Banco::fechar();
+    QCOMPARE(Ferramenta(caminho).ler(QStringLiteral("select nome from agenda")), QStringList({"Ana"}));
+    QVERIFY(!QFile::exists(Banco::caminhoLocal()));
 }
 
 void tst_core::senhaGuardadaSoComoResumo()

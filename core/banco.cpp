@@ -20,6 +20,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -179,6 +180,9 @@ bool preencherChaves(QSqlDatabase &db, const QSet<qint64> &gruposTolerados, QStr
 
     if (!lerPendentes("SELECT rowid, nome FROM grupo WHERE chave IS NULL"))
         return falhar(ler);
+    // The groups that were waiting come first: a new group that repeats one of them is the one refused.
+    std::stable_partition(pendentes.begin(), pendentes.end(),
+                          [&](const QPair<qint64, QString> &grupo) { return gruposTolerados.contains(grupo.first); });
     gravar.prepare(QStringLiteral("UPDATE grupo SET chave = ? WHERE rowid = ?"));
     for (const auto &[linha, nome] : pendentes) {
         gravar.addBindValue(Banco::chaveGrupo(nome));

@@ -306,12 +306,12 @@ Falha conferir(QSqlDatabase &db, const QString &senha, int *versao)
     return {};
 }
 
-// A free name beside `caminho` for a copy of it: `caminho` + `sufixo`, numbered when taken.
-QString nomeLivre(const QString &caminho, const QString &sufixo)
+// A name that no file holds: `inicio` + `fim`, numbered before `fim` when taken.
+QString nomeLivre(const QString &inicio, const QString &fim = {})
 {
-    QString nome = caminho + sufixo;
+    QString nome = inicio + fim;
     for (int i = 2; QFileInfo::exists(nome); ++i)
-        nome = caminho + sufixo + QStringLiteral("-%1").arg(i);
+        nome = inicio + QStringLiteral("-%1").arg(i) + fim;
     return nome;
 }
 
@@ -332,7 +332,7 @@ Falha migrar(QSqlDatabase &db, const QString &caminho, bool guardarCopia)
         return {};
     }
     // The write lock is ours, so the file holds exactly what was committed.
-    if (guardarCopia && !QFile::copy(caminho, nomeLivre(caminho, QStringLiteral(".v1")))) {
+    if (guardarCopia && !QFile::copy(caminho, nomeLivre(caminho + QStringLiteral(".v1")))) {
         executar(db, "ROLLBACK");
         return {QStringLiteral("não foi possível guardar uma cópia do banco de dados antes de atualizá-lo."), false};
     }

@@ -122,11 +122,24 @@ void gravarContato(const QString &nome, const QString &grupo = QStringLiteral(" 
         qFatal("%s", qPrintable(erro));
 }
 
+// A file of ours at `caminho` holding one contact, `nome`.
+void criarBancoComContato(const QString &caminho, const QString &nome,
+                          const QString &senha = Configuracoes::SenhaPadrao)
+{
+    QVERIFY(Banco::abrir(QStringLiteral("criar"), caminho, senha, true).isEmpty());
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("criar")));
+        q.prepare(QStringLiteral("INSERT INTO agenda (nome, adicionais) VALUES (?, ?)"));
+        q.addBindValue(nome);
+        q.addBindValue(QString(3000, u'x'));
+        QVERIFY(q.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("criar"));
+}
+
 // Turns a file of ours back into the first schema, whose tables named the program's collations.
 void rebaixarParaVersao1(const QString &caminho)
 {
-    Banco::fechar();
-    Ambiente::fecharArquivo();
     Ferramenta f(caminho);
     QVERIFY(Banco::registrarColacoes(f.handle()) == SQLITE_OK);
     const QString colunas = QStringLiteral("\"código\", nome, grupo, tipo, cpf, nascimento, pais, estado, cidade,"
@@ -182,6 +195,9 @@ private slots:
     void arquivoLegivelPorFerramentas();
     void chavesRefeitasComOutroColador();
     void migracaoDaVersao1();
+    void copiaDeSegurancaComOutroGravando();
+    void restauracao_data();
+    void restauracao();
 
     void listaTabela();
     void listaPeloTeclado();
@@ -699,6 +715,8 @@ void tst_core::migracaoDaVersao1()
     gravarContato(QStringLiteral("Zé"), QStringLiteral("Família "));
     gravarContato(QStringLiteral("Álvaro"), QStringLiteral("FAMÍLIA "));
     QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Família')"), {}, nullptr));
+    Banco::fechar();
+    Ambiente::fecharArquivo();
     rebaixarParaVersao1(Banco::caminhoLocal());
     const QByteArray antes = resumoArquivo(Banco::caminhoLocal());
     {
@@ -725,6 +743,96 @@ void tst_core::migracaoDaVersao1()
     QCOMPARE(f.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
     for (const QString &sql : f.ler(QStringLiteral("select sql from sqlite_master where sql is not null")))
         QVERIFY2(!sql.contains(QStringLiteral("collate"), Qt::CaseInsensitive), qPrintable(sql));
+}
+
+void tst_core::copiaDeSegurancaComOutroGravando()
+{
+    ConectarBanco();
+    gravarContato(QStringLiteral("Ana"));
+    QTemporaryDir pasta;
+    const QString destino = pasta.filePath(QStringLiteral("lumaro-2026-12-31.mdb"));
+    QString erro;
+    {
+        // Another user is in the middle of a save: the copy holds what was committed, whole.
+        Ferramenta outro(Banco::caminhoLocal());
+        outro.executar(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO agenda (nome) VALUES ('Pendente')"));
+        QVERIFY2(Banco::copiarPara(destino, &erro), qPrintable(erro));
+        outro.executar(QStringLiteral("COMMIT"));
+    }
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList({"lumaro-2026-12-31.mdb"}));
+    {
+        Ferramenta copia(destino);
+        QCOMPARE(copia.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+        QCOMPARE(copia.ler(QStringLiteral("select nome from agenda")), QStringList({"Ana"}));
+    }
+    QVERIFY(Banco::abrir(QStringLiteral("copia"), destino, Configuracoes::SenhaPadrao, false).isEmpty());
+    QSqlDatabase::removeDatabase(QStringLiteral("copia"));
+
+    QVERIFY(!Banco::copiarPara(pasta.filePath(QStringLiteral("falta/copia.mdb")), &erro));
+    QVERIFY2(erro.startsWith(QStringLiteral("não foi possível criar o arquivo")), qPrintable(erro));
+}
+
+void tst_core::restauracao_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("erro");
+    QTest::newRow("cópia boa") << "boa" << "";
+    QTest::newRow("cópia da versão 1") << "v1" << "";
+    QTest::newRow("banco de outro programa") << "outro" << "o arquivo não é um banco de dados do Lumaro.";
+    QTest::newRow("cópia danificada") << "danificada" << "o banco de dados está danificado.";
+    QTest::newRow("outra senha") << "senha" << "a senha do banco de dados não confere.";
+    QTest::newRow("texto") << "texto" << "o arquivo não é um banco de dados.";
+}
+
+void tst_core::restauracao()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, erro);
+    QTemporaryDir pasta;
+    const QString origem = pasta.filePath(QStringLiteral("copia.mdb"));
+    if (caso == QLatin1String("outro")) {
+        Ferramenta(origem, true).executar(QStringLiteral("CREATE TABLE agenda (nome TEXT)"));
+    } else if (caso == QLatin1String("texto")) {
+        QFile arquivo(origem);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(QByteArray(8192, 'x'));
+    } else {
+        criarBancoComContato(origem, QStringLiteral("Restaurado"),
+                   caso == QLatin1String("senha") ? QStringLiteral("outra senha") : Configuracoes::SenhaPadrao);
+        if (caso == QLatin1String("v1"))
+            rebaixarParaVersao1(origem);
+        if (caso == QLatin1String("danificada")) {
+            QFile arquivo(origem);
+            QVERIFY(arquivo.resize(arquivo.size() - 2048));
+        }
+    }
+    const QByteArray origemAntes = resumoArquivo(origem);
+
+    ConectarBanco();
+    gravarContato(QStringLiteral("Atual"));
+    const QByteArray atualAntes = resumoArquivo(Banco::caminhoLocal());
+    const QString anterior = Banco::copiaAnterior(QDateTime(QDate(2026, 12, 31), QTime(10, 0)));
+    QCOMPARE(QFileInfo(anterior).fileName(), QStringLiteral("dados-2026-12-31-100000.mdb"));
+
+    QCOMPARE(Banco::conferirCopia(origem), erro);
+    QString motivo;
+    QCOMPARE(Banco::restaurar(origem, anterior, &motivo), erro.isEmpty());
+    QCOMPARE(motivo, erro);
+    // The chosen file is never changed, nor left with company.
+    QCOMPARE(resumoArquivo(origem), origemAntes);
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList({"copia.mdb"}));
+    QVERIFY(!QFile::exists(Banco::caminhoLocal() + QStringLiteral(".restauracao")));
+    if (erro.isEmpty()) {
+        QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")), QStringList({"Restaurado"}));
+        QCOMPARE(nomes(QStringLiteral("PRAGMA user_version")), QStringList({QString::number(Banco::VersaoEsquema)}));
+        Ferramenta antes(anterior);
+        QCOMPARE(antes.ler(QStringLiteral("select nome from agenda")), QStringList({"Atual"}));
+        QCOMPARE(antes.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+    } else {
+        QCOMPARE(resumoArquivo(Banco::caminhoLocal()), atualAntes);
+        QVERIFY(!QFile::exists(anterior));
+        QCOMPARE(nomes(QStringLiteral("select nome from agenda")), QStringList({"Atual"}));
+    }
 }
 
 void tst_core::listaTabela()

@@ -4,7 +4,9 @@
 #include "configuracoes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,7 +26,10 @@ void limpar()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Banco::fechar();
     fecharArquivo();
-    QFile::remove(Banco::caminhoLocal());
+    // The database and the copies kept beside it.
+    QDir pasta = QFileInfo(Banco::caminhoLocal()).dir();
+    for (const QString &arquivo : pasta.entryList(QDir::Files))
+        pasta.remove(arquivo);
     QSettings(Configuracoes::Aplicacao, Configuracoes::Aplicacao).clear();
     Configuracoes::sobreporBanco({});
 }

@@ -315,7 +315,9 @@ QString chaveGrupo(QStringView nome)
     QStringView aparado = nome;
     while (aparado.endsWith(u' '))
         aparado.chop(1);
-    return aparado.toString().toCaseFolded();
+    // Empty, never NULL: a contact without a group has its key too.
+    const QString chave = aparado.toString().toCaseFolded();
+    return chave.isNull() ? QStringLiteral("") : chave;
 }
 
 QString versaoChaves()

@@ -29,11 +29,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QWindow>
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -137,6 +141,106 @@ void criarBancoComContato(const QString &caminho, const QString &nome,
     QSqlDatabase::removeDatabase(QStringLiteral("criar"));
 }
 
+// The full counts of the shared-use and crash tests when LUMARO_CARGA_COMPLETA is set; fewer by default.
+int carga(int completa, int reduzida)
+{
+    return qEnvironmentVariableIsSet("LUMARO_CARGA_COMPLETA") ? completa : reduzida;
+}
+
+// Another program saving into `caminho` through Banco, with settings of its own.
+class Gravador
+{
+public:
+    Gravador(const QString &caminho, int gravacoes, const QString &id, const QString &config)
+    {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), config + u'/' + id);
+        m_processo.setProcessEnvironment(ambiente);
+        m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_processo.start(QCoreApplication::applicationDirPath() + QStringLiteral("/lumaro-gravador"),
+                         {caminho, QString::number(gravacoes), id});
+    }
+    ~Gravador()
+    {
+        m_processo.kill();
+        m_processo.waitForFinished();
+    }
+    Gravador(const Gravador &) = delete;
+    Gravador &operator=(const Gravador &) = delete;
+
+    // Waits for the next acknowledged save; false when the program ended instead.
+    bool esperarLinha()
+    {
+        while (!m_processo.canReadLine())
+            if (!m_processo.waitForReadyRead(30000))
+                return m_processo.canReadLine();
+        m_linhas << QString::fromUtf8(m_processo.readLine()).trimmed();
+        return true;
+    }
+    void matar()
+    {
+        m_processo.kill();
+        m_processo.waitForFinished();
+        lerResto();
+    }
+    bool terminar()
+    {
+        const bool terminou = m_processo.waitForFinished(120000);
+        lerResto();
+        return terminou && m_processo.exitStatus() == QProcess::NormalExit && m_processo.exitCode() == 0;
+    }
+    const QStringList &linhas() const { return m_linhas; }
+
+private:
+    void lerResto()
+    {
+        for (const QByteArray &linha : m_processo.readAllStandardOutput().split('\n'))
+            if (!linha.isEmpty())
+                m_linhas << QString::fromUtf8(linha);
+    }
+
+    QProcess m_processo;
+    QStringList m_linhas;
+};
+
+// Every acknowledged save is in the file once, and each contact holds its last acknowledged edit or,
+// after a kill, an edit made after it that was committed but not yet acknowledged.
+void conferirGravacoes(const QString &caminho, const QStringList &linhas, bool morto)
+{
+    Ferramenta f(caminho);
+    QCOMPARE(f.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+    QHash<QString, QString> edicoes;
+    int contatos = 0;
+    for (const QString &linha : linhas) {
+        const QStringList partes = linha.split(u' ');
+        QVERIFY2(partes.first() != QLatin1String("erro"), qPrintable(linha));
+        if (partes.first() == QLatin1String("contato")) {
+            ++contatos;
+            QCOMPARE(f.ler(QStringLiteral("select count(*) from agenda where nome = '%1'").arg(partes[1])),
+                     QStringList({"1"}));
+        } else if (partes.first() == QLatin1String("compromisso")) {
+            QCOMPARE(f.ler(QStringLiteral("select count(*) from compromisso where Titulo = '%1'").arg(partes[1])),
+                     QStringList({"1"}));
+        } else {
+            QCOMPARE(partes.first(), QStringLiteral("edicao"));
+            edicoes.insert(partes[1], partes[2]);
+        }
+    }
+    auto numero = [](const QString &marca) { return marca.section(u'-', 1).toInt(); };
+    for (auto it = edicoes.cbegin(); it != edicoes.cend(); ++it) {
+        const QString cidade = f.ler(QStringLiteral("select cidade from agenda where nome = '%1'").arg(it.key())).value(0);
+        if (morto)
+            QVERIFY2(cidade.section(u'-', 0, 0) == it.value().section(u'-', 0, 0) && numero(cidade) >= numero(it.value()),
+                     qPrintable(it.key() + u' ' + cidade + u' ' + it.value()));
+        else
+            QCOMPARE(cidade, it.value());
+    }
+    if (!morto)
+        QCOMPARE(f.ler(QStringLiteral("select count(*) from agenda")), QStringList({QString::number(contatos)}));
+    QCOMPARE(f.ler(QStringLiteral("select count(*) from agenda where ordem_nome is null or chave_grupo is null")),
+             QStringList({"0"}));
+}
+
 // Turns a file of ours back into the first schema, whose tables named the program's collations.
 void rebaixarParaVersao1(const QString &caminho)
 {
@@ -185,6 +289,9 @@ private slots:
     void senhaGuardadaSoComoResumo();
     void escritaDesfeitaQuandoUmPassoFalha();
     void escritaConcorrenteEspera();
+    void variosProgramasGravando_data();
+    void variosProgramasGravando();
+    void programaMortoNoMeioDasGravacoes();
 
     void likeSemCaso_data();
     void likeSemCaso();
@@ -556,6 +663,60 @@ void tst_core::escritaConcorrenteEspera()
     outroPrograma.join();
     QVERIFY2(ok, qPrintable(erro));
     QCOMPARE(nomes(QStringLiteral("select nome from grupo order by nome")), QStringList({"Deles", "Nossos"}));
+}
+
+void tst_core::variosProgramasGravando_data()
+{
+    QTest::addColumn<int>("programas");
+    QTest::newRow("2 programas") << 2;
+    QTest::newRow("4 programas") << 4;
+}
+
+void tst_core::variosProgramasGravando()
+{
+    QFETCH(int, programas);
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
+    criarBancoComContato(caminho, QStringLiteral("Primeiro"));
+    const int gravacoes = carga(1000, 100);
+    std::vector<std::unique_ptr<Gravador>> gravadores;
+    for (int i = 0; i < programas; ++i)
+        gravadores.push_back(std::make_unique<Gravador>(caminho, gravacoes, QString::number(i), pasta.path()));
+    QStringList linhas = {QStringLiteral("contato Primeiro")};
+    for (auto &gravador : gravadores) {
+        QVERIFY(gravador->terminar());
+        QCOMPARE(gravador->linhas().size(), gravacoes);
+        linhas += gravador->linhas();
+    }
+    conferirGravacoes(caminho, linhas, false);
+}
+
+void tst_core::programaMortoNoMeioDasGravacoes()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
+    criarBancoComContato(caminho, QStringLiteral("Primeiro"));
+    Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    QRandomGenerator sorteio(20261231);
+    QStringList linhas = {QStringLiteral("contato Primeiro")};
+    for (int vez = 0; vez < carga(20, 5); ++vez) {
+        Gravador gravador(caminho, 200, QString::number(vez), pasta.path());
+        // Killed at a random moment: after some acknowledged saves, somewhere inside the next one.
+        const int antes = int(sorteio.bounded(1, 150));
+        for (int i = 0; i < antes; ++i)
+            QVERIFY(gravador.esperarLinha());
+        QThread::usleep(sorteio.bounded(3000));
+        gravador.matar();
+        linhas += gravador.linhas();
+
+        // The program opens the file after the crash: the hot journal is rolled back.
+        ConectarBanco();
+        QVERIFY(Conexao().isOpen());
+        QVERIFY(plataforma.mensagens.isEmpty());
+        Banco::fechar();
+        conferirGravacoes(caminho, linhas, true);
+    }
 }
 
 void tst_core::likeSemCaso_data()

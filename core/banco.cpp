@@ -568,7 +568,22 @@ Leitura::~Leitura()
 
 bool Leitura::proxima()
 {
-    return m_consulta && sqlite3_step(m_consulta) == SQLITE_ROW;
+    if (!m_consulta || m_falhou)
+        return false;
+    const int rc = sqlite3_step(m_consulta);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        m_falhou = true;
+        const int codigo = sqlite3_extended_errcode(sqlite3_db_handle(m_consulta));
+        const QSqlError erro(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_consulta))),
+                             QSqlError::StatementError, QString::number(codigo));
+        Plataforma::atual().mensagem(QApplication::activeWindow(),
+                                     QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: ")
+                                         + Banco::descricao(erro),
+                                     QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
+    }
+    return false;
 }
 
 int Leitura::coluna(QStringView nome) const

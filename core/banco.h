@@ -26,7 +26,10 @@ public:
 
     // False when the connection is not open or the statement failed to prepare.
     bool valida() const { return m_consulta != nullptr; }
+    // False at the end, and when a row cannot be read (a damaged page, an I/O error): that failure
+    // is told to the person once, and falhou() turns true.
     bool proxima();
+    bool falhou() const { return m_falhou; }
     // The index of a column by name, without regard to case; -1 when the query has none.
     int coluna(QStringView nome) const;
     // The text of a column of the current row, valid until the next row; "" for NULL or a bad index.
@@ -35,6 +38,7 @@ public:
 
 private:
     sqlite3_stmt *m_consulta = nullptr;
+    bool m_falhou = false;
 };
 
 // Opens the configured database and leaves it in the shared connection. On failure it tells the

@@ -302,6 +302,7 @@ private slots:
     void arquivoLegivelPorFerramentas();
     void chavesRefeitasComOutroColador();
     void migracaoDaVersao1();
+    void leituraDeArquivoDanificado();
     void copiaDeSegurancaComOutroGravando();
     void restauracao_data();
     void restauracao();
@@ -904,6 +905,40 @@ void tst_core::migracaoDaVersao1()
     QCOMPARE(f.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
     for (const QString &sql : f.ler(QStringLiteral("select sql from sqlite_master where sql is not null")))
         QVERIFY2(!sql.contains(QStringLiteral("collate"), Qt::CaseInsensitive), qPrintable(sql));
+}
+
+void tst_core::leituraDeArquivoDanificado()
+{
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    QVERIFY(Banco::escrever(
+        [](QSqlDatabase &db, QString &) {
+            return QSqlQuery(db).exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                " INSERT INTO agenda (nome, cidade) SELECT printf('Contato %05d', i), printf('%.300c', 'x') FROM n"));
+        },
+        nullptr));
+    ConectarBanco();
+    Banco::fechar();
+    Ambiente::fecharArquivo();
+    // Damaged after this run checked it at its first opening, as another machine or a failing disk can.
+    QFile arquivo(Banco::caminhoLocal());
+    QVERIFY(arquivo.open(QIODevice::ReadWrite));
+    arquivo.seek(arquivo.size() / 2);
+    arquivo.write(QByteArray(16384, '\xff'));
+    arquivo.close();
+
+    ConectarBanco();
+    QVERIFY(plataforma.mensagens.isEmpty());
+    Leitura consulta(Conexao(), QStringLiteral("select * from agenda order by ordem_nome"));
+    QVERIFY(consulta.valida());
+    const LinhasLista linhas = linhasContato(consulta);
+    QVERIFY(consulta.falhou());
+    QCOMPARE(linhas.contagem(), 0);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens.first().texto,
+             QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: o banco de dados está danificado."));
+
 }
 
 void tst_core::copiaDeSegurancaComOutroGravando()

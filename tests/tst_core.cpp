@@ -18,6 +18,7 @@
 #include <QCryptographicHash>
 #include <QToolButton>
 #include <QFile>
+#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -303,6 +304,7 @@ private slots:
     void chavesRefeitasComOutroColador();
     void migracaoDaVersao1();
     void leituraDeArquivoDanificado();
+    void arquivoSomenteLeitura();
     void copiaDeSegurancaComOutroGravando();
     void restauracao_data();
     void restauracao();
@@ -939,6 +941,36 @@ void tst_core::leituraDeArquivoDanificado()
     QCOMPARE(plataforma.mensagens.first().texto,
              QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: o banco de dados está danificado."));
 
+}
+
+void tst_core::arquivoSomenteLeitura()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
+    criarBancoComContato(caminho, QStringLiteral("Ana"));
+    Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    ConectarBanco();
+    Banco::fechar();
+    // A share mounted read-only: neither the file nor its folder (where the journal goes) takes writes.
+    const auto leitura = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QFile::setPermissions(caminho, leitura);
+    QFile::setPermissions(pasta.path(), leitura | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    auto restaurar = qScopeGuard([&] { QFile::setPermissions(pasta.path(), leitura | QFile::WriteOwner | QFile::ExeOwner); });
+    if (QFileInfo(caminho).isWritable())
+        QSKIP("file permissions do not bind this user");
+    const QByteArray antes = resumoArquivo(caminho);
+
+    ConectarBanco();
+    QVERIFY(Conexao().isOpen());
+    Leitura consulta(Conexao(), QStringLiteral("select * from agenda order by ordem_nome"));
+    QCOMPARE(linhasContato(consulta).texto(0, 1), QStringLiteral("Ana"));
+    QString erro;
+    QVERIFY(!Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Bia')"), {}, &erro));
+    QCOMPARE(erro, QStringLiteral("não há permissão para gravar no banco de dados."));
+    QVERIFY(plataforma.mensagens.isEmpty());
+    Banco::fechar();
+    QCOMPARE(resumoArquivo(caminho), antes);
 }
 
 void tst_core::copiaDeSegurancaComOutroGravando()

@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace {
 
 const char *const Colunas = "\"código\", nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro, endereco,"
@@ -58,6 +60,10 @@ int benchContatos(int n)
     tecla(QStringLiteral("Carregarfiltro_cidade_raro"), QStringLiteral("Cidade"), "cidade", sobrenomeRaro());
 
     Medida::imprimirMemoria(QStringLiteral("memoria_lista_completa"), memoria);
+    // The page check that the first opening of a file in a run makes, against a later opening.
+    const double verificacao = Medida::milissegundos([&] { Medida::lerBruto(bruto, "PRAGMA quick_check"); });
+    const double abertura = Medida::milissegundos([] { ConectarBanco(); });
+    std::printf("quick_check_primeira_abertura  ms=%.1f  ConectarBanco_seguinte  ms=%.1f\n", verificacao, abertura);
     sqlite3_close(bruto);
     return 0;
 }

@@ -45,7 +45,8 @@ const char *const TabelaAgenda =
 const char *const ColunasAgendaV1 = "\"código\", nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro,"
                                     " endereco, tel, tel2, cel, email, site, local, adicionais";
 const char *const ChavesAgenda[] = {
-    "CREATE INDEX agenda_ordem ON agenda (ordem_nome)",
+    // With the name in the index, a search on it reads only the rows it finds.
+    "CREATE INDEX agenda_ordem ON agenda (ordem_nome, nome)",
     "CREATE INDEX agenda_grupo ON agenda (chave_grupo)",
     "CREATE TRIGGER agenda_nome_alterado AFTER UPDATE OF nome ON agenda BEGIN"
     " UPDATE agenda SET ordem_nome = NULL WHERE \"código\" = NEW.\"código\"; END",

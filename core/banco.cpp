@@ -79,6 +79,11 @@ struct Falha
     explicit operator bool() const { return !texto.isEmpty(); }
 };
 
+QString descricaoSqlite(int codigo, const QString &texto)
+{
+    return Banco::descricao(QSqlError(QString(), texto, QSqlError::StatementError, QString::number(codigo)));
+}
+
 bool passageira(const QSqlError &erro)
 {
     switch (erro.nativeErrorCode().toInt() & 0xFF) {
@@ -159,25 +164,25 @@ bool preencherChaves(QSqlDatabase &db, const QSet<qint64> &gruposTolerados, QStr
     };
 
     QSqlQuery gravar(db);
-    if (!lerPendentes("SELECT \"código\", nome FROM agenda WHERE ordem_nome IS NULL"))
-        return falhar(ler);
-    gravar.prepare(QStringLiteral("UPDATE agenda SET ordem_nome = ? WHERE \"código\" = ?"));
-    for (const auto &[codigo, nome] : pendentes) {
-        gravar.addBindValue(Banco::chaveOrdem(nome));
-        gravar.addBindValue(codigo);
-        if (!gravar.exec())
-            return falhar(gravar);
-    }
-
-    if (!lerPendentes("SELECT \"código\", grupo FROM agenda WHERE chave_grupo IS NULL"))
-        return falhar(ler);
-    gravar.prepare(QStringLiteral("UPDATE agenda SET chave_grupo = ? WHERE \"código\" = ?"));
-    for (const auto &[codigo, grupo] : pendentes) {
-        gravar.addBindValue(Banco::chaveGrupo(grupo));
-        gravar.addBindValue(codigo);
-        if (!gravar.exec())
-            return falhar(gravar);
-    }
+    auto preencher = [&](const char *selecao, const char *atualizacao, auto chave) {
+        if (!lerPendentes(selecao))
+            return falhar(ler);
+        gravar.prepare(QString::fromUtf8(atualizacao));
+        for (const auto &[codigo, texto] : pendentes) {
+            gravar.addBindValue(chave(texto));
+            gravar.addBindValue(codigo);
+            if (!gravar.exec())
+                return falhar(gravar);
+        }
+        return true;
+    };
+    if (!preencher("SELECT \"código\", nome FROM agenda WHERE ordem_nome IS NULL",
+                   "UPDATE agenda SET ordem_nome = ? WHERE \"código\" = ?",
+                   [](const QString &nome) { return Banco::chaveOrdem(nome); })
+        || !preencher("SELECT \"código\", grupo FROM agenda WHERE chave_grupo IS NULL",
+                      "UPDATE agenda SET chave_grupo = ? WHERE \"código\" = ?",
+                      [](const QString &grupo) { return Banco::chaveGrupo(grupo); }))
+        return false;
 
     if (!lerPendentes("SELECT rowid, nome FROM grupo WHERE chave IS NULL"))
         return falhar(ler);
@@ -489,17 +494,7 @@ QString copiar(sqlite3 *origem, sqlite3 *destino)
         esperado += 50;
     }
     sqlite3_backup_finish(copia);
-    if (rc == SQLITE_DONE)
-        return {};
-    switch (rc & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return QStringLiteral("o banco de dados está em uso por outro usuário; tente novamente.");
-    case SQLITE_READONLY:
-        return QStringLiteral("não há permissão para gravar no banco de dados.");
-    default:
-        return QString::fromUtf8(sqlite3_errstr(rc));
-    }
+    return rc == SQLITE_DONE ? QString() : descricaoSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 QString integridade(sqlite3 *banco)
@@ -576,12 +571,11 @@ bool Leitura::proxima()
         return true;
     if (rc != SQLITE_DONE) {
         m_falhou = true;
-        const int codigo = sqlite3_extended_errcode(sqlite3_db_handle(m_consulta));
-        const QSqlError erro(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_consulta))),
-                             QSqlError::StatementError, QString::number(codigo));
+        sqlite3 *banco = sqlite3_db_handle(m_consulta);
         Plataforma::atual().mensagem(QApplication::activeWindow(),
                                      QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: ")
-                                         + Banco::descricao(erro),
+                                         + descricaoSqlite(sqlite3_extended_errcode(banco),
+                                                           QString::fromUtf8(sqlite3_errmsg(banco))),
                                      QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
     }
     return false;

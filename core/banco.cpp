@@ -215,13 +215,15 @@ QSet<qint64> gruposSemChave(QSqlDatabase &db)
 bool gravarVersaoChaves(QSqlDatabase &db, QString &erro)
 {
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("DELETE FROM chaves")))
+    bool ok = q.exec(QStringLiteral("DELETE FROM chaves"));
+    if (ok) {
         q.prepare(QStringLiteral("INSERT INTO chaves (versao) VALUES (?)"));
-    q.addBindValue(Banco::versaoChaves());
-    if (!q.lastError().isValid() && q.exec())
-        return true;
-    erro = Banco::descricao(q.lastError());
-    return false;
+        q.addBindValue(Banco::versaoChaves());
+        ok = q.exec();
+    }
+    if (!ok)
+        erro = Banco::descricao(q.lastError());
+    return ok;
 }
 
 Falha criarEsquema(QSqlDatabase &db, const QString &senha)

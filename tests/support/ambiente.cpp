@@ -53,7 +53,7 @@ QSqlDatabase arquivo()
         criarBanco(Banco::caminhoLocal());
     if (QSqlDatabase::contains(NomeTeste))
         return QSqlDatabase::database(NomeTeste);
-    // The program's own opening registers the collations that the indexes need.
+    // The program's own opening, with its like() and the keys of rows written by other tools.
     const QString erro = Banco::abrir(NomeTeste, Banco::caminhoLocal(), Configuracoes::SenhaPadrao, false);
     if (!erro.isEmpty())
         qFatal("%s", qPrintable(erro));

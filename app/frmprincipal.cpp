@@ -1,6 +1,7 @@
 #include "frmprincipal.h"
 #include "ui_frmprincipal.h"
 
+#include "banco.h"
 #include "configuracoes.h"
 #include "frmanotacoes.h"
 #include "frmcalculardias.h"
@@ -17,6 +18,7 @@
 #include "janelas.h"
 #include "plataforma.h"
 
+#include <QDir>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
@@ -28,6 +30,8 @@ namespace {
 // 15 twips make one pixel at 96 dpi.
 constexpr int RecuoDoacao = 3120 / 15;
 constexpr int TopoDoacao = 840 / 15;
+
+const QString FiltroCopia = QStringLiteral("Cópia de segurança do Lumaro|*.mdb");
 
 const QStringList Calculadoras = {
     QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),     QStringLiteral("galculator"),
@@ -66,6 +70,8 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
     connect(ui->frmcalcjuros, &QAction::triggered, this, [] { mostrar<frmjurosdesconto>(); });
     connect(ui->mnucalparcelas, &QAction::triggered, this, [] { mostrar<frmjurosparcelado>(); });
     connect(ui->mnucalcdias, &QAction::triggered, this, [] { mostrar<frmcalculardias>(); });
+    connect(ui->mnufazercopia, &QAction::triggered, this, &frmprincipal::fazerCopia);
+    connect(ui->mnurestaurarcopia, &QAction::triggered, this, &frmprincipal::restaurarCopia);
     connect(ui->mnufim, &QAction::triggered, this, &QWidget::close);
     connect(ui->mnucalc, &QAction::triggered, this, [] { Plataforma::atual().iniciarPrograma(Calculadoras); });
     connect(ui->mnunotepad, &QAction::triggered, this, [] { Plataforma::atual().iniciarPrograma(Editores); });
@@ -125,6 +131,68 @@ void frmprincipal::botaoClicado(QAction *botao)
                          {"comprar", [this] { abrirPagina(QStringLiteral("/produtos/lumaro/comprar.aspx")); }},
                          {"fechar", [this] { ui->mnufim->trigger(); }},
                      });
+}
+
+void frmprincipal::fazerCopia()
+{
+    ConectarBanco();
+    if (!Conexao().isOpen())
+        return; // ConectarBanco has told the person why
+    Plataforma &plataforma = Plataforma::atual();
+    const QString nome = plataforma.agora().date().toString(QStringLiteral("'lumaro-'yyyy-MM-dd'.mdb'"));
+    const QString destino = plataforma.arquivoSalvar(this, QStringLiteral("Fazer cópia de segurança"), FiltroCopia, nome);
+    if (destino.isEmpty())
+        return;
+    QString erro;
+    if (!Banco::copiarPara(destino, &erro)) {
+        plataforma.mensagem(this, QStringLiteral("Ocorreu o seguinte erro ao tentar fazer a cópia de segurança: ") + erro,
+                            QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    plataforma.mensagem(this, QStringLiteral("A cópia de segurança foi gravada em ") + QDir::toNativeSeparators(destino)
+                                  + QStringLiteral("."),
+                        QStringLiteral("Backup"), QMessageBox::Information, QMessageBox::Ok);
+}
+
+void frmprincipal::restaurarCopia()
+{
+    ConectarBanco();
+    if (!Conexao().isOpen())
+        return;
+    Plataforma &plataforma = Plataforma::atual();
+    const QString origem = plataforma.arquivoAbrir(this, QStringLiteral("Restaurar cópia de segurança"), FiltroCopia, {});
+    if (origem.isEmpty())
+        return;
+    auto falhou = [&](const QString &erro) {
+        plataforma.mensagem(this, QStringLiteral("Ocorreu o seguinte erro ao tentar restaurar a cópia de segurança: ") + erro,
+                            QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
+    };
+    if (const QString erro = Banco::conferirCopia(origem); !erro.isEmpty())
+        return falhou(erro);
+    const auto resposta = plataforma.mensagem(
+        this, QStringLiteral("Os dados atuais serão substituídos pelos da cópia de segurança ")
+                  + QDir::toNativeSeparators(origem) + QStringLiteral(". Deseja continuar?"),
+        QStringLiteral("Restaurar cópia de segurança"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
+    if (resposta != QMessageBox::Yes)
+        return;
+    const QString anterior = Banco::copiaAnterior(plataforma.agora());
+    QString erro;
+    if (!Banco::restaurar(origem, anterior, &erro))
+        return falhou(erro);
+
+    if (auto *janela = aberta<frmcontato>())
+        janela->Carregartudo();
+    if (auto *janela = aberta<frmcompromisso>())
+        janela->Carregartudo();
+    if (auto *janela = aberta<frmgrupo>())
+        janela->CarregarGrupo();
+    if (auto *janela = aberta<frmestagenda>())
+        janela->carregar();
+    if (auto *janela = aberta<frmestcomp>())
+        janela->carregar();
+    plataforma.mensagem(this, QStringLiteral("A cópia de segurança foi restaurada. Os dados anteriores foram guardados em ")
+                                  + QDir::toNativeSeparators(anterior) + QStringLiteral("."),
+                        QStringLiteral("Backup"), QMessageBox::Information, QMessageBox::Ok);
 }
 
 void frmprincipal::abrirPagina(const QString &caminho)

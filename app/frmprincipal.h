@@ -25,6 +25,9 @@ private:
     void botaoClicado(QAction *botao);
     void posicionarDoacao();
     void abrirPagina(const QString &caminho);
+    void fazerCopia();
+    // Replaces the data with a backup copy, once the person confirms, and reloads the open lists.
+    void restaurarCopia();
 
     Ui::frmprincipal *ui;
 };

@@ -17,16 +17,18 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
+
 namespace {
 
 // A keystroke takes a few milliseconds and varies most from run to run: more runs steady its median.
 constexpr int VezesTecla = 9;
 
 // The window's own statements.
-const char *const Tudo = "select * from agenda order by nome";
+const char *const Tudo = "select * from agenda order by ordem_nome";
 QByteArray filtro(const char *coluna)
 {
-    return QByteArray("select * from agenda where ") + coluna + " like ? order by nome";
+    return QByteArray("select * from agenda where ") + coluna + " like ? order by ordem_nome";
 }
 QByteArray padrao(const QString &texto)
 {

@@ -2,7 +2,6 @@
 
 #include "banco.h"
 #include "configuracoes.h"
-#include "sqlitefuncoes.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,7 +107,6 @@ sqlite3 *abrirBruto(const QString &caminho)
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(caminho.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         qFatal("cannot open %s", qPrintable(caminho));
-    Banco::registrarColacoes(db);
     return db;
 }
 

@@ -57,6 +57,7 @@ void frmcadcontato::definirModo(const QString &titulo, const QString &botao)
 
 void frmcadcontato::preencher(const QSqlRecord &contato)
 {
+    m_carregados.clear();
     // Only what the row holds: a field the row lacks keeps its text.
     auto ler = [&contato](const char *coluna, auto &&aplicar) {
         const int indice = contato.indexOf(QString::fromUtf8(coluna));
@@ -85,11 +86,15 @@ void frmcadcontato::preencher(const QSqlRecord &contato)
         else
             ui->optcnpj->setChecked(true);
     });
+    for (const auto &[coluna, tela] : telas())
+        if (coluna != QLatin1String("grupo") && contato.contains(coluna))
+            m_carregados.insert(coluna, tela);
 }
 
 void frmcadcontato::definirGrupo(const QString &grupo)
 {
     ui->cbogrupo->setEditText(grupo);
+    m_carregados.insert(QStringLiteral("grupo"), ui->cbogrupo->currentText());
 }
 
 void frmcadcontato::CarregarGrupo()
@@ -151,43 +156,61 @@ void frmcadcontato::confirmar()
     close();
 }
 
-QList<QPair<QString, QString>> frmcadcontato::valores(QString &erro) const
+QList<QPair<QString, QString>> frmcadcontato::telas() const
 {
-    using Textos::Tmais;
-    // A birth date that is no calendar date is refused rather than stored as text.
-    QString nascimento = QStringLiteral(" ");
-    if (const QString tela = ui->cbonascimento->texto(); !tela.isEmpty()) {
-        const QDate data = Textos::lerDataTela(tela);
-        if (!data.isValid()) {
-            erro = QStringLiteral("a data de nascimento %1 não é uma data válida.").arg(tela);
-            return {};
-        }
-        nascimento = Tmais(Textos::dataBanco(data));
-    }
     return {
-        {QStringLiteral("nome"), Textos::T(ui->txtnome->text())},
-        {QStringLiteral("grupo"), Tmais(ui->cbogrupo->currentText())},
-        {QStringLiteral("cpf"), Tmais(ui->txtcpf->text())},
-        {QStringLiteral("nascimento"), nascimento},
-        {QStringLiteral("pais"), Tmais(ui->txtpais->text())},
-        {QStringLiteral("estado"), Tmais(ui->txtestado->text())},
-        {QStringLiteral("cidade"), Tmais(ui->txtcidade->text())},
-        {QStringLiteral("bairro"), Tmais(ui->txtbairro->text())},
-        {QStringLiteral("endereco"), Tmais(ui->txtendereco->text())},
-        {QStringLiteral("tel"), Tmais(ui->txttel->text())},
-        {QStringLiteral("tel2"), Tmais(ui->txttel2->text())},
-        {QStringLiteral("cel"), Tmais(ui->txtcel->text())},
-        {QStringLiteral("site"), Tmais(ui->txtsite->text())},
-        {QStringLiteral("email"), Tmais(ui->txtemail->text())},
+        {QStringLiteral("nome"), ui->txtnome->text()},
+        {QStringLiteral("grupo"), ui->cbogrupo->currentText()},
+        {QStringLiteral("cpf"), ui->txtcpf->text()},
+        {QStringLiteral("nascimento"), ui->cbonascimento->texto()},
+        {QStringLiteral("pais"), ui->txtpais->text()},
+        {QStringLiteral("estado"), ui->txtestado->text()},
+        {QStringLiteral("cidade"), ui->txtcidade->text()},
+        {QStringLiteral("bairro"), ui->txtbairro->text()},
+        {QStringLiteral("endereco"), ui->txtendereco->text()},
+        {QStringLiteral("tel"), ui->txttel->text()},
+        {QStringLiteral("tel2"), ui->txttel2->text()},
+        {QStringLiteral("cel"), ui->txtcel->text()},
+        {QStringLiteral("site"), ui->txtsite->text()},
+        {QStringLiteral("email"), ui->txtemail->text()},
         {QStringLiteral("local"), ui->lbllocal->text()},
-        {QStringLiteral("adicionais"), Tmais(ui->txtadicionais->toPlainText())},
+        {QStringLiteral("adicionais"), ui->txtadicionais->toPlainText()},
         {QStringLiteral("tipo"), ui->optcpf->isChecked() ? QStringLiteral("f") : QStringLiteral("j")},
     };
 }
 
+QList<QPair<QString, QString>> frmcadcontato::valores(bool soAlterados, QString &erro) const
+{
+    QList<QPair<QString, QString>> campos;
+    for (const auto &[coluna, tela] : telas()) {
+        // A field the person left as loaded keeps what the row holds (a longer text than the box
+        // takes, or another user's change), since only the fields changed here are written.
+        if (soAlterados && m_carregados.contains(coluna) && m_carregados.value(coluna) == tela)
+            continue;
+        QString valor;
+        if (coluna == QLatin1String("nome")) {
+            valor = Textos::T(tela);
+        } else if (coluna == QLatin1String("local") || coluna == QLatin1String("tipo")) {
+            valor = tela;
+        } else if (coluna == QLatin1String("nascimento") && !tela.isEmpty()) {
+            // A birth date that is no calendar date is refused rather than stored as text.
+            const QDate data = Textos::lerDataTela(tela);
+            if (!data.isValid()) {
+                erro = QStringLiteral("a data de nascimento %1 não é uma data válida.").arg(tela);
+                return {};
+            }
+            valor = Textos::Tmais(Textos::dataBanco(data));
+        } else {
+            valor = Textos::Tmais(tela);
+        }
+        campos.append({coluna, valor});
+    }
+    return campos;
+}
+
 bool frmcadcontato::adicionar(QString &erro)
 {
-    const auto campos = valores(erro);
+    const auto campos = valores(false, erro);
     if (campos.isEmpty())
         return false;
     QStringList colunas;
@@ -204,8 +227,8 @@ bool frmcadcontato::adicionar(QString &erro)
 bool frmcadcontato::editar(QString &erro)
 {
     const QString naoExiste = QStringLiteral("o contato não existe mais no banco de dados.");
-    const auto campos = valores(erro);
-    if (campos.isEmpty())
+    const auto campos = valores(true, erro);
+    if (!erro.isEmpty())
         return false;
     bool numero = false;
     const qint64 codigo = ui->lblcodigo->text().toLongLong(&numero);
@@ -213,7 +236,8 @@ bool frmcadcontato::editar(QString &erro)
         erro = naoExiste;
         return false;
     }
-    QStringList atribuicoes;
+    // Nothing changed still checks that the contact is there.
+    QStringList atribuicoes = {QStringLiteral("\"código\" = \"código\"")};
     QVariantList dados;
     for (const auto &[coluna, valor] : campos) {
         atribuicoes << coluna + QStringLiteral(" = ?");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 namespace Ui {
@@ -36,9 +37,13 @@ private:
     void abrirGrupos();
     // Shows the picture in `caminho`; false (and nothing changes) when it cannot be read as one.
     bool carregarFoto(const QString &caminho);
-    // Column and stored text of every field, in the order they are written.
-    QList<QPair<QString, QString>> valores(QString &erro) const;
+    // Column and the text each field shows, in the order they are written.
+    QList<QPair<QString, QString>> telas() const;
+    // Column and stored text of every field, or of those changed since the row was loaded.
+    QList<QPair<QString, QString>> valores(bool soAlterados, QString &erro) const;
 
     Ui::frmcadcontato *ui;
     TopoEditor *m_topo;
+    // What each field showed right after the row was loaded, by column.
+    QHash<QString, QString> m_carregados;
 };

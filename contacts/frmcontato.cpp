@@ -117,7 +117,7 @@ void frmcontato::Carregartudo()
 {
     ui->lstcontato->limpar();
     ConectarBanco();
-    Leitura consulta(Conexao(), QStringLiteral("select * from agenda order by nome"));
+    Leitura consulta(Conexao(), QStringLiteral("select * from agenda order by ordem_nome"));
     if (consulta.valida())
         ui->lstcontato->definirLinhas(linhasContato(consulta));
     ui->lbltopo->setText(QStringLiteral("Exibindo todos os contatos"));
@@ -129,7 +129,7 @@ void frmcontato::Carregarfiltro()
     ui->lstcontato->limpar();
     ConectarBanco();
     if (!coluna.isEmpty()) {
-        Leitura consulta(Conexao(), QStringLiteral("select * from agenda where %1 like ? order by nome").arg(coluna),
+        Leitura consulta(Conexao(), QStringLiteral("select * from agenda where %1 like ? order by ordem_nome").arg(coluna),
                          {u'%' + Textos::aparar(ui->txtbusca->text()) + u'%'});
         if (consulta.valida())
             ui->lstcontato->definirLinhas(linhasContato(consulta));

@@ -3,6 +3,7 @@
 
 #include "banco.h"
 #include "janelas.h"
+#include "sqlitefuncoes.h"
 
 #include <QHeaderView>
 #include <QSqlQuery>
@@ -51,16 +52,16 @@ void frmestagenda::carregar()
 
     QSqlQuery grupos(banco);
     grupos.setForwardOnly(true);
-    // Same expression as the index on agenda.grupo, so each group is one index range, not a scan.
+    // The folded group key of each contact is indexed, so each group is one index range, not a scan.
     QSqlQuery contagem(banco);
     contagem.setForwardOnly(true);
-    contagem.prepare(QStringLiteral("SELECT count(*) FROM agenda WHERE rtrim(grupo, ' ') COLLATE SEMCASO = ?"));
+    contagem.prepare(QStringLiteral("SELECT count(*) FROM agenda WHERE chave_grupo = ?"));
     LinhasLista linhas(2);
     if (grupos.exec(QStringLiteral("select * from grupo"))) {
         const int nome = grupos.record().indexOf(QStringLiteral("nome"));
         while (grupos.next()) {
             const QString grupo = grupos.value(nome).toString();
-            contagem.bindValue(0, grupo);
+            contagem.bindValue(0, Banco::chaveGrupo(grupo));
             const bool contou = contagem.exec() && contagem.next();
             linhas.adicionar({grupo, contou ? contagem.value(0).toString() : QString()});
         }

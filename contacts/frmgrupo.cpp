@@ -5,6 +5,7 @@
 #include "frmcadcontato.h"
 #include "janelas.h"
 #include "plataforma.h"
+#include "sqlitefuncoes.h"
 #include "textos.h"
 
 #include <QHeaderView>
@@ -57,7 +58,8 @@ void frmgrupo::cadastrar()
                                      QStringLiteral("Erro"), QMessageBox::Warning, QMessageBox::Ok);
         return;
     }
-    // The unique index refuses a name that differs only in case, also between two users.
+    // The unique index over the folded name refuses a name that differs only in case, also between
+    // two users: the write fills that key before it commits.
     if (!Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES (?)"), {nome}, nullptr)) {
         Plataforma::atual().mensagem(
             this, QStringLiteral("Já existe um grupo de contato com o nome cadastrado, por favor selecione outro nome!"),
@@ -81,7 +83,8 @@ void frmgrupo::editar()
         return;
     int linhas = 0;
     // No row renamed (another user removed the group) is a failure too.
-    if (!Banco::gravar(QStringLiteral("UPDATE grupo SET nome = ? WHERE nome COLLATE SEMCASO = ?"), {novo, antigo},
+    if (!Banco::gravar(QStringLiteral("UPDATE grupo SET nome = ? WHERE chave = ?"),
+                       {novo, Banco::chaveGrupo(antigo)},
                        nullptr, &linhas)
         || linhas == 0) {
         Plataforma::atual().mensagem(
@@ -104,6 +107,6 @@ void frmgrupo::remover()
         QStringLiteral("Remover"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
     if (resposta != QMessageBox::Yes)
         return;
-    Banco::gravar(QStringLiteral("DELETE FROM grupo WHERE nome COLLATE SEMCASO = ?"), {nome}, nullptr);
+    Banco::gravar(QStringLiteral("DELETE FROM grupo WHERE chave = ?"), {Banco::chaveGrupo(nome)}, nullptr);
     CarregarGrupo();
 }

@@ -6,9 +6,13 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
+#include <QtEndian>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -16,30 +20,81 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 QString nomeAtual;
+QString caminhoAtual;
 int conexoes = 0;
+int esperaMs = 5000;
+// Files already checked page by page in this run.
+QSet<QString> conferidos;
 
 constexpr int IdAplicacao = 0x4C554D41; // "LUMA"
 
-const char *const Esquema[] = {
-    "CREATE TABLE agenda (\"código\" INTEGER PRIMARY KEY AUTOINCREMENT, nome TEXT NOT NULL COLLATE PTBR,"
-    " grupo TEXT, tipo TEXT, cpf TEXT, nascimento TEXT, pais TEXT, estado TEXT, cidade TEXT, bairro TEXT,"
-    " endereco TEXT, tel TEXT, tel2 TEXT, cel TEXT, email TEXT, site TEXT, local TEXT, adicionais TEXT)",
-    "CREATE INDEX agenda_nome ON agenda (nome)",
-    "CREATE INDEX agenda_grupo ON agenda (rtrim(grupo, ' ') COLLATE SEMCASO)",
+// Stock SQLite tools must read, order and check the file: the schema names no collation or function
+// of ours. The dictionary order and the folded group names live in key columns that every write of
+// the program fills (preencherChaves); the triggers empty a key when its source changes, also when
+// another tool changes it.
+const char *const TabelaAgenda =
+    "CREATE TABLE %1 (\"código\" INTEGER PRIMARY KEY AUTOINCREMENT, nome TEXT NOT NULL, grupo TEXT, tipo TEXT,"
+    " cpf TEXT, nascimento TEXT, pais TEXT, estado TEXT, cidade TEXT, bairro TEXT, endereco TEXT, tel TEXT,"
+    " tel2 TEXT, cel TEXT, email TEXT, site TEXT, local TEXT, adicionais TEXT, ordem_nome BLOB, chave_grupo TEXT)";
+const char *const ColunasAgendaV1 = "\"código\", nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro,"
+                                    " endereco, tel, tel2, cel, email, site, local, adicionais";
+const char *const ChavesAgenda[] = {
+    // With the name in the index, a search on it reads only the rows it finds.
+    "CREATE INDEX agenda_ordem ON agenda (ordem_nome, nome)",
+    "CREATE INDEX agenda_grupo ON agenda (chave_grupo)",
+    "CREATE TRIGGER agenda_nome_alterado AFTER UPDATE OF nome ON agenda BEGIN"
+    " UPDATE agenda SET ordem_nome = NULL WHERE \"código\" = NEW.\"código\"; END",
+    "CREATE TRIGGER agenda_grupo_alterado AFTER UPDATE OF grupo ON agenda BEGIN"
+    " UPDATE agenda SET chave_grupo = NULL WHERE \"código\" = NEW.\"código\"; END",
+};
+const char *const ChavesGrupo[] = {
+    "CREATE UNIQUE INDEX grupo_chave ON grupo (chave)",
+    "CREATE TRIGGER grupo_nome_alterado AFTER UPDATE OF nome ON grupo BEGIN"
+    " UPDATE grupo SET chave = NULL WHERE rowid = NEW.rowid; END",
+};
+const char *const TabelaVersaoChaves = "CREATE TABLE chaves (versao TEXT NOT NULL)";
+const char *const OutrasTabelas[] = {
     "CREATE TABLE compromisso (codigo INTEGER PRIMARY KEY AUTOINCREMENT, Data TEXT, hora TEXT, Titulo TEXT,"
     " local TEXT, descricao TEXT)",
     "CREATE INDEX compromisso_data ON compromisso (Data)",
-    "CREATE TABLE grupo (nome TEXT NOT NULL)",
-    "CREATE UNIQUE INDEX grupo_nome ON grupo (nome COLLATE SEMCASO)",
+    "CREATE TABLE grupo (nome TEXT NOT NULL, chave TEXT)",
     "CREATE TABLE anotacoes (mes TEXT NOT NULL, texto TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE senha (sal TEXT NOT NULL, resumo TEXT NOT NULL)",
 };
 
 const char *const Meses[] = {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO",
                              "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
+
+// A failure to open, and whether a retry may mend it (a lock held by another user, a passing I/O error).
+struct Falha
+{
+    QString texto;
+    bool passageira = false;
+    explicit operator bool() const { return !texto.isEmpty(); }
+};
+
+QString descricaoSqlite(int codigo, const QString &texto)
+{
+    return Banco::descricao(QSqlError(QString(), texto, QSqlError::StatementError, QString::number(codigo)));
+}
+
+bool passageira(const QSqlError &erro)
+{
+    switch (erro.nativeErrorCode().toInt() & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+        return true;
+    default:
+        return false;
+    }
+}
 
 QString resumoSenha(const QString &sal, const QString &senha)
 {
@@ -59,12 +114,12 @@ sqlite3 *handleDe(const QSqlDatabase &db)
                : nullptr;
 }
 
-bool executar(QSqlDatabase &db, const QString &sql, QString *erro = nullptr, QVariant *primeiro = nullptr)
+bool executar(QSqlDatabase &db, const QString &sql, Falha *falha = nullptr, QVariant *primeiro = nullptr)
 {
     QSqlQuery q(db);
     if (!q.exec(sql)) {
-        if (erro)
-            *erro = Banco::descricao(q.lastError());
+        if (falha)
+            *falha = {Banco::descricao(q.lastError()), passageira(q.lastError())};
         return false;
     }
     if (primeiro)
@@ -72,23 +127,128 @@ bool executar(QSqlDatabase &db, const QString &sql, QString *erro = nullptr, QVa
     return true;
 }
 
-QString criarEsquema(QSqlDatabase &db, const QString &senha)
+bool executar(QSqlDatabase &db, const char *sql, Falha *falha = nullptr, QVariant *primeiro = nullptr)
 {
-    QString erro;
-    if (!executar(db, QStringLiteral("BEGIN IMMEDIATE"), &erro))
-        return erro;
+    return executar(db, QString::fromUtf8(sql), falha, primeiro);
+}
+
+bool executar(QSqlDatabase &db, const QString &sql, QString &erro)
+{
+    Falha falha;
+    if (executar(db, sql, &falha))
+        return true;
+    erro = falha.texto;
+    return false;
+}
+
+// Fills the key columns that are empty. A group that was already waiting for its key before this
+// write (written by another tool) and whose folded name another group holds keeps no key; any other
+// refusal of the unique index fails the write, so a duplicate group is refused in its own transaction.
+bool preencherChaves(QSqlDatabase &db, const QSet<qint64> &gruposTolerados, QString &erro)
+{
+    auto falhar = [&erro](const QSqlQuery &q) {
+        erro = Banco::descricao(q.lastError());
+        return false;
+    };
+    QSqlQuery ler(db);
+    ler.setForwardOnly(true);
+    QList<QPair<qint64, QString>> pendentes;
+
+    auto lerPendentes = [&](const char *sql) {
+        pendentes.clear();
+        if (!ler.exec(QString::fromUtf8(sql)))
+            return false;
+        while (ler.next())
+            pendentes.append({ler.value(0).toLongLong(), ler.value(1).toString()});
+        return !ler.lastError().isValid();
+    };
+
+    QSqlQuery gravar(db);
+    auto preencher = [&](const char *selecao, const char *atualizacao, auto chave) {
+        if (!lerPendentes(selecao))
+            return falhar(ler);
+        gravar.prepare(QString::fromUtf8(atualizacao));
+        for (const auto &[codigo, texto] : pendentes) {
+            gravar.addBindValue(chave(texto));
+            gravar.addBindValue(codigo);
+            if (!gravar.exec())
+                return falhar(gravar);
+        }
+        return true;
+    };
+    if (!preencher("SELECT \"código\", nome FROM agenda WHERE ordem_nome IS NULL",
+                   "UPDATE agenda SET ordem_nome = ? WHERE \"código\" = ?",
+                   [](const QString &nome) { return Banco::chaveOrdem(nome); })
+        || !preencher("SELECT \"código\", grupo FROM agenda WHERE chave_grupo IS NULL",
+                      "UPDATE agenda SET chave_grupo = ? WHERE \"código\" = ?",
+                      [](const QString &grupo) { return Banco::chaveGrupo(grupo); }))
+        return false;
+
+    if (!lerPendentes("SELECT rowid, nome FROM grupo WHERE chave IS NULL"))
+        return falhar(ler);
+    // The groups that were waiting come first: a new group that repeats one of them is the one refused.
+    std::stable_partition(pendentes.begin(), pendentes.end(),
+                          [&](const QPair<qint64, QString> &grupo) { return gruposTolerados.contains(grupo.first); });
+    gravar.prepare(QStringLiteral("UPDATE grupo SET chave = ? WHERE rowid = ?"));
+    for (const auto &[linha, nome] : pendentes) {
+        gravar.addBindValue(Banco::chaveGrupo(nome));
+        gravar.addBindValue(linha);
+        if (!gravar.exec()
+            && !(gruposTolerados.contains(linha)
+                 && (gravar.lastError().nativeErrorCode().toInt() & 0xFF) == SQLITE_CONSTRAINT))
+            return falhar(gravar);
+    }
+    return true;
+}
+
+QSet<qint64> gruposSemChave(QSqlDatabase &db)
+{
+    QSet<qint64> linhas;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.exec(QStringLiteral("SELECT rowid FROM grupo WHERE chave IS NULL")))
+        while (q.next())
+            linhas.insert(q.value(0).toLongLong());
+    return linhas;
+}
+
+bool gravarVersaoChaves(QSqlDatabase &db, QString &erro)
+{
+    QSqlQuery q(db);
+    bool ok = q.exec(QStringLiteral("DELETE FROM chaves"));
+    if (ok) {
+        q.prepare(QStringLiteral("INSERT INTO chaves (versao) VALUES (?)"));
+        q.addBindValue(Banco::versaoChaves());
+        ok = q.exec();
+    }
+    if (!ok)
+        erro = Banco::descricao(q.lastError());
+    return ok;
+}
+
+Falha criarEsquema(QSqlDatabase &db, const QString &senha)
+{
+    Falha falha;
+    if (!executar(db, "BEGIN IMMEDIATE", &falha))
+        return falha;
     // Another program may have created it while we waited for the lock.
     QVariant id;
-    if (executar(db, QStringLiteral("PRAGMA application_id"), &erro, &id) && id.toInt() == IdAplicacao) {
-        executar(db, QStringLiteral("COMMIT"));
+    if (executar(db, "PRAGMA application_id", &falha, &id) && id.toInt() == IdAplicacao) {
+        executar(db, "COMMIT");
         return {};
     }
-    bool ok = erro.isEmpty();
-    for (const char *sql : Esquema)
-        ok = ok && executar(db, QString::fromUtf8(sql), &erro);
+    bool ok = !falha;
+    ok = ok && executar(db, QString::fromUtf8(TabelaAgenda).arg(QStringLiteral("agenda")), &falha);
+    for (const char *sql : OutrasTabelas)
+        ok = ok && executar(db, sql, &falha);
+    for (const char *sql : ChavesAgenda)
+        ok = ok && executar(db, sql, &falha);
+    for (const char *sql : ChavesGrupo)
+        ok = ok && executar(db, sql, &falha);
+    ok = ok && executar(db, TabelaVersaoChaves, &falha);
     for (const char *mes : Meses)
         ok = ok && executar(db, QStringLiteral("INSERT INTO anotacoes (mes, texto) VALUES ('%1', '')")
-                                    .arg(QString::fromUtf8(mes)), &erro);
+                                    .arg(QString::fromUtf8(mes)), &falha);
     if (ok) {
         QSqlQuery q(db);
         const QString sal = QString::number(QRandomGenerator::system()->generate64(), 16);
@@ -97,35 +257,281 @@ QString criarEsquema(QSqlDatabase &db, const QString &senha)
         q.addBindValue(resumoSenha(sal, senha));
         ok = q.exec();
         if (!ok)
-            erro = Banco::descricao(q.lastError());
+            falha = {Banco::descricao(q.lastError()), passageira(q.lastError())};
     }
-    ok = ok && executar(db, QStringLiteral("PRAGMA application_id = %1").arg(IdAplicacao), &erro)
-         && executar(db, QStringLiteral("PRAGMA user_version = %1").arg(Banco::VersaoEsquema), &erro)
-         && executar(db, QStringLiteral("COMMIT"), &erro);
+    ok = ok && gravarVersaoChaves(db, falha.texto)
+         && executar(db, QStringLiteral("PRAGMA application_id = %1").arg(IdAplicacao), &falha)
+         && executar(db, QStringLiteral("PRAGMA user_version = %1").arg(Banco::VersaoEsquema), &falha)
+         && executar(db, "COMMIT", &falha);
     if (!ok)
-        executar(db, QStringLiteral("ROLLBACK"));
-    return ok ? QString() : erro;
+        executar(db, "ROLLBACK");
+    return ok ? Falha() : falha;
 }
 
-QString conferir(QSqlDatabase &db, const QString &senha)
+QString naoEhDoLumaro()
 {
-    QString erro;
+    return QStringLiteral("o arquivo não é um banco de dados do Lumaro.");
+}
+
+// Looks at the file's header without SQLite, so that nothing is written to a file that is not ours
+// (SQLite itself may switch a journal mode or roll a journal back on first use).
+Falha conferirCabecalho(const QString &caminho, bool vazioServe)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.exists() && vazioServe)
+        return {};
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {QStringLiteral("não foi possível ler o arquivo %1.").arg(QDir::toNativeSeparators(caminho)), false};
+    const QByteArray cabecalho = arquivo.read(100);
+    if (cabecalho.isEmpty() && arquivo.atEnd())
+        return vazioServe ? Falha() : Falha{naoEhDoLumaro(), false};
+    if (cabecalho.size() < 100 || !cabecalho.startsWith(QByteArray("SQLite format 3", 16)))
+        return {QStringLiteral("o arquivo não é um banco de dados."), false};
+    if (qFromBigEndian<qint32>(cabecalho.constData() + 68) != IdAplicacao)
+        return {naoEhDoLumaro(), false};
+    return {};
+}
+
+Falha conferir(QSqlDatabase &db, const QString &senha, int *versao)
+{
+    Falha falha;
     QVariant valor;
-    if (!executar(db, QStringLiteral("PRAGMA application_id"), &erro, &valor))
-        return erro;
+    if (!executar(db, "PRAGMA application_id", &falha, &valor))
+        return falha;
     if (valor.toInt() != IdAplicacao)
-        return QStringLiteral("o arquivo não é um banco de dados do Lumaro.");
-    if (!executar(db, QStringLiteral("PRAGMA user_version"), &erro, &valor))
-        return erro;
-    if (valor.toInt() > Banco::VersaoEsquema)
-        return QStringLiteral("o banco de dados foi criado por uma versão mais nova do Lumaro.");
+        return {naoEhDoLumaro(), false};
+    if (!executar(db, "PRAGMA user_version", &falha, &valor))
+        return falha;
+    *versao = valor.toInt();
+    if (*versao > Banco::VersaoEsquema)
+        return {QStringLiteral("o banco de dados foi criado por uma versão mais nova do Lumaro."), false};
 
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT sal, resumo FROM senha")))
-        return Banco::descricao(q.lastError());
+        return {Banco::descricao(q.lastError()), passageira(q.lastError())};
     if (!q.next() || q.value(1).toString() != resumoSenha(q.value(0).toString(), senha))
-        return QStringLiteral("a senha do banco de dados não confere.");
+        return {QStringLiteral("a senha do banco de dados não confere."), false};
     return {};
+}
+
+// A name that no file holds: `inicio` + `fim`, numbered before `fim` when taken.
+QString nomeLivre(const QString &inicio, const QString &fim = {})
+{
+    QString nome = inicio + fim;
+    for (int i = 2; QFileInfo::exists(nome); ++i)
+        nome = inicio + QStringLiteral("-%1").arg(i) + fim;
+    return nome;
+}
+
+// Schema 1 named our collations in the file; its tables are rebuilt without them, in one transaction,
+// after a copy of the file is kept beside it.
+Falha migrar(QSqlDatabase &db, const QString &caminho, bool guardarCopia)
+{
+    Falha falha;
+    if (!executar(db, "BEGIN IMMEDIATE", &falha))
+        return falha;
+    QVariant versao;
+    if (!executar(db, "PRAGMA user_version", &falha, &versao)) {
+        executar(db, "ROLLBACK");
+        return falha;
+    }
+    if (versao.toInt() != 1) { // another program migrated it while we waited
+        executar(db, "COMMIT");
+        return {};
+    }
+    // The write lock is ours, so the file holds exactly what was committed.
+    if (guardarCopia && !QFile::copy(caminho, nomeLivre(caminho + QStringLiteral(".v1")))) {
+        executar(db, "ROLLBACK");
+        return {QStringLiteral("não foi possível guardar uma cópia do banco de dados antes de atualizá-lo."), false};
+    }
+    const QString colunas = QString::fromUtf8(ColunasAgendaV1);
+    QStringList passos = {
+        QString::fromUtf8(TabelaAgenda).arg(QStringLiteral("agenda_nova")),
+        QStringLiteral("INSERT INTO agenda_nova (%1) SELECT %1 FROM agenda").arg(colunas),
+        // Keys of removed contacts are not given out again.
+        QStringLiteral("DELETE FROM sqlite_sequence WHERE name = 'agenda_nova'"),
+        QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT 'agenda_nova', seq FROM sqlite_sequence"
+                       " WHERE name = 'agenda'"),
+        QStringLiteral("DROP TABLE agenda"),
+        QStringLiteral("ALTER TABLE agenda_nova RENAME TO agenda"),
+        QStringLiteral("DROP INDEX grupo_nome"),
+        QStringLiteral("ALTER TABLE grupo ADD COLUMN chave TEXT"),
+        QString::fromUtf8(TabelaVersaoChaves),
+    };
+    for (const char *sql : ChavesAgenda)
+        passos << QString::fromUtf8(sql);
+    for (const char *sql : ChavesGrupo)
+        passos << QString::fromUtf8(sql);
+    bool ok = true;
+    for (const QString &sql : passos)
+        ok = ok && executar(db, sql, &falha);
+    // Groups were unique without regard to case already; any that now fold alike keep no key.
+    QSet<qint64> todos;
+    if (ok)
+        todos = gruposSemChave(db);
+    ok = ok && preencherChaves(db, todos, falha.texto) && gravarVersaoChaves(db, falha.texto)
+         && executar(db, QStringLiteral("PRAGMA user_version = %1").arg(Banco::VersaoEsquema), &falha)
+         && executar(db, "COMMIT", &falha);
+    if (!ok)
+        executar(db, "ROLLBACK");
+    return ok ? Falha() : falha;
+}
+
+// Rebuilds every key when another collator wrote them, and fills the keys that rows written by
+// other tools lack. Nothing here stops the opening: a file that cannot be written (read-only, busy)
+// keeps its keys until a later opening or the next save.
+void prepararChaves(QSqlDatabase &db)
+{
+    QVariant versao;
+    QVariant faltam;
+    if (!executar(db, "SELECT versao FROM chaves", nullptr, &versao)
+        || !executar(db, "SELECT EXISTS (SELECT 1 FROM agenda WHERE ordem_nome IS NULL)"
+                         " OR EXISTS (SELECT 1 FROM agenda WHERE chave_grupo IS NULL)"
+                         " OR EXISTS (SELECT 1 FROM grupo WHERE chave IS NULL)",
+                     nullptr, &faltam))
+        return;
+    const bool reconstruir = versao.toString() != Banco::versaoChaves();
+    if (!reconstruir && !faltam.toBool())
+        return;
+    // Only a rebuild is worth waiting for the lock; missing keys are filled by the next save anyway.
+    if (!reconstruir)
+        sqlite3_busy_timeout(handleDe(db), 0);
+    if (executar(db, "BEGIN IMMEDIATE")) {
+        QString erro;
+        bool ok = !reconstruir
+                  || (executar(db, "UPDATE agenda SET ordem_nome = NULL, chave_grupo = NULL")
+                      && executar(db, "UPDATE grupo SET chave = NULL") && gravarVersaoChaves(db, erro));
+        ok = ok && preencherChaves(db, gruposSemChave(db), erro) && executar(db, "COMMIT");
+        if (!ok)
+            executar(db, "ROLLBACK");
+    }
+    sqlite3_busy_timeout(handleDe(db), esperaMs);
+}
+
+Falha abrirArquivo(QSqlDatabase &db, const QString &caminho, const QString &senha, bool criarSeFaltar,
+                   bool guardarCopia)
+{
+    const QFileInfo arquivo(caminho);
+    if (criarSeFaltar)
+        QDir().mkpath(arquivo.absolutePath());
+    else if (!arquivo.exists())
+        return {QStringLiteral("o arquivo %1 não foi encontrado.").arg(QDir::toNativeSeparators(caminho)), false};
+    if (arquivo.exists() && !arquivo.isFile())
+        return {QStringLiteral("%1 não é um arquivo.").arg(QDir::toNativeSeparators(caminho)), false};
+    if (Falha falha = conferirCabecalho(caminho, criarSeFaltar))
+        return falha;
+
+    // "mode=rw" keeps SQLite from creating a file that vanished after the checks above; a file that
+    // cannot be written opens read-only, so that lists still load.
+    QUrl url = QUrl::fromLocalFile(arquivo.absoluteFilePath());
+    url.setQuery(criarSeFaltar ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(esperaMs));
+    if (!db.open())
+        return {QStringLiteral("não foi possível abrir o arquivo %1 (%2).")
+                    .arg(QDir::toNativeSeparators(caminho), db.lastError().driverText()),
+                passageira(db.lastError())};
+
+    sqlite3 *sqlite = handleDe(db);
+    if (!sqlite || Banco::registrarColacoes(sqlite) != SQLITE_OK || Banco::registrarLike(sqlite) != SQLITE_OK)
+        return {QStringLiteral("não foi possível preparar a conexão com o banco de dados."), false};
+
+    Falha falha;
+    QVariant valor;
+    // A rollback journal, since WAL needs shared memory that a network folder lacks.
+    if (!executar(db, "PRAGMA journal_mode=DELETE", &falha, &valor))
+        return falha;
+    if (valor.toString().compare(QStringLiteral("delete"), Qt::CaseInsensitive) != 0)
+        return {QStringLiteral("o banco de dados não aceitou o modo de diário."), false};
+
+    if (criarSeFaltar) {
+        if (!executar(db, "SELECT count(*) FROM sqlite_master", &falha, &valor))
+            return falha;
+        if (valor.toInt() == 0)
+            if ((falha = criarEsquema(db, senha)))
+                return falha;
+    }
+    int versao = 0;
+    if ((falha = conferir(db, senha, &versao)))
+        return falha;
+
+    // A damaged page is found once per run, not in the middle of a list.
+    const QString chave = arquivo.absoluteFilePath();
+    if (!conferidos.contains(chave)) {
+        if (!executar(db, "PRAGMA quick_check", &falha, &valor))
+            return falha;
+        if (valor.toString() != QLatin1String("ok"))
+            return {QStringLiteral("o banco de dados está danificado."), false};
+        conferidos.insert(chave);
+    }
+    if (versao < Banco::VersaoEsquema && (falha = migrar(db, caminho, guardarCopia)))
+        return falha;
+    prepararChaves(db);
+    return {};
+}
+
+Falha abrirConexao(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
+                   bool guardarCopia = true)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+    const Falha falha = abrirArquivo(db, caminho, senha, criarSeFaltar, guardarCopia);
+    if (falha)
+        db.close();
+    return falha;
+}
+
+// Copies the whole database behind `origem` into the file `destino` (created or replaced), with
+// SQLite's online backup: one consistent snapshot even while other users write.
+QString copiar(sqlite3 *origem, sqlite3 *destino)
+{
+    sqlite3_backup *copia = sqlite3_backup_init(destino, "main", origem, "main");
+    if (!copia)
+        return QString::fromUtf8(sqlite3_errmsg(destino));
+    int rc;
+    int esperado = 0;
+    while ((rc = sqlite3_backup_step(copia, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        if (esperado >= esperaMs)
+            break;
+        sqlite3_sleep(50);
+        esperado += 50;
+    }
+    sqlite3_backup_finish(copia);
+    return rc == SQLITE_DONE ? QString() : descricaoSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+QString integridade(sqlite3 *banco)
+{
+    sqlite3_stmt *consulta = nullptr;
+    QString resultado;
+    if (sqlite3_prepare_v2(banco, "PRAGMA integrity_check", -1, &consulta, nullptr) == SQLITE_OK
+        && sqlite3_step(consulta) == SQLITE_ROW)
+        resultado = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(consulta, 0)));
+    sqlite3_finalize(consulta);
+    return resultado == QLatin1String("ok") ? QString() : QStringLiteral("o banco de dados está danificado.");
+}
+
+// Writes a checked copy of the database behind `origem` to `destino`, through a temporary file
+// that takes the name only once the copy is whole.
+QString copiarParaArquivo(sqlite3 *origem, const QString &destino)
+{
+    const QString parcial = destino + QStringLiteral(".parcial");
+    QFile::remove(parcial);
+    sqlite3 *copia = nullptr;
+    QString erro;
+    if (sqlite3_open_v2(QFile::encodeName(parcial).constData(), &copia, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr)
+        != SQLITE_OK)
+        erro = QStringLiteral("não foi possível criar o arquivo %1.").arg(QDir::toNativeSeparators(destino));
+    if (erro.isEmpty())
+        erro = copiar(origem, copia);
+    if (erro.isEmpty())
+        erro = integridade(copia);
+    sqlite3_close(copia);
+    if (erro.isEmpty() && std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(destino).constData()) != 0)
+        erro = QStringLiteral("não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(destino));
+    if (!erro.isEmpty())
+        QFile::remove(parcial);
+    return erro;
 }
 
 } // namespace
@@ -160,7 +566,21 @@ Leitura::~Leitura()
 
 bool Leitura::proxima()
 {
-    return m_consulta && sqlite3_step(m_consulta) == SQLITE_ROW;
+    if (!m_consulta || m_falhou)
+        return false;
+    const int rc = sqlite3_step(m_consulta);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        m_falhou = true;
+        sqlite3 *banco = sqlite3_db_handle(m_consulta);
+        Plataforma::atual().mensagem(QApplication::activeWindow(),
+                                     QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: ")
+                                         + descricaoSqlite(sqlite3_extended_errcode(banco),
+                                                           QString::fromUtf8(sqlite3_errmsg(banco))),
+                                     QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
+    }
+    return false;
 }
 
 int Leitura::coluna(QStringView nome) const
@@ -194,16 +614,20 @@ void ConectarBanco()
     const bool local = redeLocal == Configuracoes::SemRede;
     const QString caminho = local ? Banco::caminhoLocal() : redeLocal;
     const QString senha = Configuracoes::ler(Configuracoes::SenhaBanco, Configuracoes::SenhaPadrao);
-    const QString erro = Banco::abrir(nomeAtual, caminho, senha, local);
+    const Falha falha = abrirConexao(nomeAtual, caminho, senha, local);
+    caminhoAtual = falha ? QString() : caminho;
 
     if (!anterior.isEmpty())
         QSqlDatabase::removeDatabase(anterior);
 
-    if (!erro.isEmpty()) {
+    const QString texto = QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: ") + falha.texto;
+    if (falha.passageira) {
+        // A lock or a network hiccup passes: the next save must still go to this file.
+        Plataforma::atual().mensagem(QApplication::activeWindow(), texto, QStringLiteral("Erro"),
+                                     QMessageBox::Critical, QMessageBox::Ok);
+    } else if (falha) {
         Plataforma::atual().mensagem(QApplication::activeWindow(),
-                                     QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: ")
-                                         + erro
-                                         + QStringLiteral(" o banco de dados foi definido como local, reinicie o software."),
+                                     texto + QStringLiteral(" o banco de dados foi definido como local, reinicie o software."),
                                      QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
         Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("0"));
         Configuracoes::gravar(Configuracoes::RedeLocal, Configuracoes::SemRede);
@@ -223,50 +647,18 @@ QString caminhoLocal()
     return pasta + QStringLiteral("/dados.mdb");
 }
 
-QString abrir(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar)
+QString abrir(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
+              bool *passageira)
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-    const QFileInfo arquivo(caminho);
-    if (criarSeFaltar)
-        QDir().mkpath(arquivo.absolutePath());
-    else if (!arquivo.exists())
-        return QStringLiteral("o arquivo %1 não foi encontrado.").arg(QDir::toNativeSeparators(caminho));
-    if (arquivo.exists() && !arquivo.isFile())
-        return QStringLiteral("%1 não é um arquivo.").arg(QDir::toNativeSeparators(caminho));
+    const Falha falha = abrirConexao(nome, caminho, senha, criarSeFaltar);
+    if (passageira)
+        *passageira = falha.passageira;
+    return falha.texto;
+}
 
-    // "mode=rw" keeps SQLite from creating a file that vanished after the check above.
-    QUrl url = QUrl::fromLocalFile(arquivo.absoluteFilePath());
-    url.setQuery(criarSeFaltar ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
-    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open())
-        return QStringLiteral("não foi possível abrir o arquivo %1 (%2).")
-            .arg(QDir::toNativeSeparators(caminho), db.lastError().driverText());
-
-    sqlite3 *sqlite = handleDe(db);
-    if (!sqlite || registrarColacoes(sqlite) != SQLITE_OK || registrarLike(sqlite) != SQLITE_OK) {
-        db.close();
-        return QStringLiteral("não foi possível preparar a conexão com o banco de dados.");
-    }
-
-    QString erro;
-    QVariant modo;
-    // A rollback journal, since WAL needs shared memory that a network folder lacks.
-    if (!executar(db, QStringLiteral("PRAGMA journal_mode=DELETE"), &erro, &modo)
-        || modo.toString().compare(QStringLiteral("delete"), Qt::CaseInsensitive) != 0) {
-        db.close();
-        return erro.isEmpty() ? QStringLiteral("o banco de dados não aceitou o modo de diário.") : erro;
-    }
-
-    QVariant tabelas;
-    if (criarSeFaltar && executar(db, QStringLiteral("SELECT count(*) FROM sqlite_master"), &erro, &tabelas)
-        && tabelas.toInt() == 0)
-        erro = criarEsquema(db, senha);
-    if (erro.isEmpty())
-        erro = conferir(db, senha);
-    if (!erro.isEmpty())
-        db.close();
-    return erro;
+void definirEspera(int ms)
+{
+    esperaMs = ms;
 }
 
 bool escrever(const std::function<bool(QSqlDatabase &, QString &)> &passos, QString *erro)
@@ -276,11 +668,13 @@ bool escrever(const std::function<bool(QSqlDatabase &, QString &)> &passos, QStr
     bool ok = db.isOpen();
     if (!ok)
         motivo = descricao(QSqlError());
-    ok = ok && executar(db, QStringLiteral("BEGIN IMMEDIATE"), &motivo);
+    ok = ok && executar(db, QStringLiteral("BEGIN IMMEDIATE"), motivo);
     if (ok) {
-        ok = passos(db, motivo) && executar(db, QStringLiteral("COMMIT"), &motivo);
+        const QSet<qint64> tolerados = gruposSemChave(db);
+        ok = passos(db, motivo) && preencherChaves(db, tolerados, motivo)
+             && executar(db, QStringLiteral("COMMIT"), motivo);
         if (!ok)
-            executar(db, QStringLiteral("ROLLBACK"));
+            executar(db, "ROLLBACK");
     }
     if (erro)
         *erro = motivo;
@@ -307,6 +701,77 @@ bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int 
             return true;
         },
         erro);
+}
+
+bool copiarPara(const QString &destino, QString *erro)
+{
+    sqlite3 *origem = handleDe(Conexao());
+    const QString motivo = origem ? copiarParaArquivo(origem, destino) : descricao(QSqlError());
+    if (erro)
+        *erro = motivo;
+    return motivo.isEmpty();
+}
+
+QString copiaAnterior(const QDateTime &agora)
+{
+    if (caminhoAtual.isEmpty())
+        return {};
+    const QFileInfo atual(caminhoAtual);
+    return nomeLivre(atual.absolutePath() + u'/' + atual.completeBaseName()
+                         + agora.toString(QStringLiteral("-yyyy-MM-dd-HHmmss")),
+                     QStringLiteral(".") + atual.suffix());
+}
+
+namespace {
+
+// Opens a copy of the chosen file beside the current one (checked, and migrated when older: the chosen
+// file itself stays untouched), runs `depois` on it and drops it.
+QString usarCopia(const QString &origem, const std::function<QString(sqlite3 *)> &depois)
+{
+    if (caminhoAtual.isEmpty())
+        return descricao(QSqlError());
+    const QString nome = QStringLiteral("lumaro-restauracao");
+    const QString temporario = caminhoAtual + QStringLiteral(".restauracao");
+    QFile::remove(temporario);
+    QString motivo;
+    if (!QFile::copy(origem, temporario))
+        motivo = QStringLiteral("não foi possível ler o arquivo %1.").arg(QDir::toNativeSeparators(origem));
+    if (motivo.isEmpty()) {
+        const QString senha = Configuracoes::ler(Configuracoes::SenhaBanco, Configuracoes::SenhaPadrao);
+        conferidos.remove(QFileInfo(temporario).absoluteFilePath());
+        motivo = abrirConexao(nome, temporario, senha, false, false).texto;
+        sqlite3 *copia = handleDe(QSqlDatabase::database(nome, false));
+        if (motivo.isEmpty())
+            motivo = integridade(copia);
+        if (motivo.isEmpty())
+            motivo = depois(copia);
+    }
+    QSqlDatabase::removeDatabase(nome);
+    QFile::remove(temporario);
+    return motivo;
+}
+
+} // namespace
+
+QString conferirCopia(const QString &origem)
+{
+    return usarCopia(origem, [](sqlite3 *) { return QString(); });
+}
+
+bool restaurar(const QString &origem, const QString &anterior, QString *erro)
+{
+    sqlite3 *atual = handleDe(Conexao());
+    const QString motivo = usarCopia(origem, [&](sqlite3 *copia) {
+        QString falha = copiarParaArquivo(atual, anterior);
+        // The backup API replaces the pages in one transaction of the open file: the other users'
+        // connections see the old data or the new, never a mix, and a crash rolls it back.
+        if (falha.isEmpty())
+            falha = copiar(copia, atual);
+        return falha;
+    });
+    if (erro)
+        *erro = motivo;
+    return motivo.isEmpty();
 }
 
 QString descricao(const QSqlError &erro)

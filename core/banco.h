@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -25,7 +26,10 @@ public:
 
     // False when the connection is not open or the statement failed to prepare.
     bool valida() const { return m_consulta != nullptr; }
+    // False at the end, and when a row cannot be read (a damaged page, an I/O error): that failure
+    // is told to the person once, and falhou() turns true.
     bool proxima();
+    bool falhou() const { return m_falhou; }
     // The index of a column by name, without regard to case; -1 when the query has none.
     int coluna(QStringView nome) const;
     // The text of a column of the current row, valid until the next row; "" for NULL or a bad index.
@@ -34,6 +38,7 @@ public:
 
 private:
     sqlite3_stmt *m_consulta = nullptr;
+    bool m_falhou = false;
 };
 
 // Opens the configured database and leaves it in the shared connection. On failure it tells the
@@ -45,21 +50,45 @@ QSqlDatabase Conexao();
 
 namespace Banco {
 
-inline constexpr int VersaoEsquema = 1;
+inline constexpr int VersaoEsquema = 2;
 
 // The local database file, created with its tables on first use.
 QString caminhoLocal();
 
 // Opens `caminho` on the connection named `nome`; returns "" or a description of the failure in
-// Portuguese. Only the local file is created when missing.
-QString abrir(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar);
+// Portuguese. Only the local file is created when missing. A file that is not ours is not changed.
+// `passageira` tells whether a retry may mend the failure (another user holds the file, an I/O error).
+// An older file is upgraded in place, after a copy of it is kept beside it ("dados.mdb.v1").
+QString abrir(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
+              bool *passageira = nullptr);
+
+// How long an opening or a save waits for another user's lock (tests shorten it).
+void definirEspera(int ms);
 
 // Runs `passos` inside one write transaction (BEGIN IMMEDIATE ... COMMIT) on the shared connection;
-// everything is rolled back when a step fails. `erro` receives the description.
+// everything is rolled back when a step fails. `erro` receives the description. Before the commit the
+// sort and group keys of every row written are filled, so a group whose name differs from another's
+// only in letter case fails here.
 bool escrever(const std::function<bool(QSqlDatabase &, QString &erro)> &passos, QString *erro);
 
 // One statement with bound values through escrever(); `linhas` receives how many rows it changed.
 bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int *linhas = nullptr);
+
+// Writes a copy of the shared connection's database to `destino`, consistent while other users
+// write, and checks it before it takes the name.
+bool copiarPara(const QString &destino, QString *erro);
+
+// Where the current file is kept before a restore: beside it, named with the date and time.
+QString copiaAnterior(const QDateTime &agora);
+
+// "" when `origem` can be restored: one of our databases, with the same password, whole, of a
+// version we read; else the description of what is wrong with it.
+QString conferirCopia(const QString &origem);
+
+// Replaces the data of the shared connection's database with that of the copy `origem` (ours, same
+// password, whole, of a version we read), after keeping the current data in `anterior`. On failure
+// the current data is left as it was.
+bool restaurar(const QString &origem, const QString &anterior, QString *erro);
 
 // A Portuguese description of a failed statement, for the person's message box.
 QString descricao(const QSqlError &erro);

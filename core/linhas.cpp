@@ -59,7 +59,8 @@ LinhasLista linhasContato(Leitura &consulta)
             }
         }
     }
-    return linhas;
+    // Part of a list would pass for the whole of it.
+    return consulta.falhou() ? LinhasLista(16) : std::move(linhas);
 }
 
 QList<Coluna> colunasCompromisso()
@@ -102,5 +103,5 @@ LinhasLista linhasCompromisso(Leitura &consulta, const QDate &hoje)
         linhas.celula(consulta.texto(local));
         linhas.celula(textoEstatus(dia, hoje));
     }
-    return linhas;
+    return consulta.falhou() ? LinhasLista(5) : std::move(linhas);
 }

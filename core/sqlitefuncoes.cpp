@@ -1,11 +1,11 @@
 #include "sqlitefuncoes.h"
 
 #include <QChar>
-#include <QCollator>
-#include <QLocale>
 #include <QString>
 
 #include <sqlite3.h>
+#include <unicode/ucol.h>
+#include <unicode/uversion.h>
 
 #include <array>
 #include <cstring>
@@ -264,25 +264,71 @@ int comparaSemCaso(void *, int n1, const void *v1, int n2, const void *v2)
 
 int comparaPtBr(void *, int n1, const void *v1, int n2, const void *v2)
 {
-    static const QCollator colacao = [] {
-        QCollator c(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    const QString a = QString::fromUtf8(static_cast<const char *>(v1), n1);
-    const QString b = QString::fromUtf8(static_cast<const char *>(v2), n2);
-    if (const int r = colacao.compare(a, b))
-        return r < 0 ? -1 : 1;
-    // Names equal to the reader still need one fixed order for the index.
-    const int r = std::memcmp(v1, v2, size_t(std::min(n1, n2)));
-    if (r)
-        return r < 0 ? -1 : 1;
-    return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
+    const QByteArray a = Banco::chaveOrdem(QString::fromUtf8(static_cast<const char *>(v1), n1));
+    const QByteArray b = Banco::chaveOrdem(QString::fromUtf8(static_cast<const char *>(v2), n2));
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+// One collator per thread: ICU collators are not meant to be shared between threads.
+UCollator *colacaoPtBr()
+{
+    struct Colacao
+    {
+        UCollator *c = nullptr;
+        Colacao()
+        {
+            UErrorCode estado = U_ZERO_ERROR;
+            c = ucol_open("pt_BR", &estado);
+            if (U_FAILURE(estado))
+                qFatal("ICU: no pt_BR collator (%s)", u_errorName(estado));
+            // Secondary strength: accents count, letter case does not.
+            ucol_setStrength(c, UCOL_SECONDARY);
+        }
+        ~Colacao() { ucol_close(c); }
+    };
+    thread_local Colacao colacao;
+    return colacao.c;
 }
 
 } // namespace
 
 namespace Banco {
+
+QByteArray chaveOrdem(QStringView nome)
+{
+    UCollator *c = colacaoPtBr();
+    const auto *texto = reinterpret_cast<const UChar *>(nome.utf16());
+    const int tamanho = int(nome.size());
+    QByteArray chave(tamanho * 4 + 16, Qt::Uninitialized);
+    int preciso = ucol_getSortKey(c, texto, tamanho, reinterpret_cast<uint8_t *>(chave.data()), int(chave.size()));
+    if (preciso > chave.size()) {
+        chave.resize(preciso);
+        preciso = ucol_getSortKey(c, texto, tamanho, reinterpret_cast<uint8_t *>(chave.data()), int(chave.size()));
+    }
+    // The ICU key ends in its only zero byte, so the name's own bytes after it only break ties.
+    chave.resize(preciso);
+    return chave + nome.toUtf8();
+}
+
+QString chaveGrupo(QStringView nome)
+{
+    QStringView aparado = nome;
+    while (aparado.endsWith(u' '))
+        aparado.chop(1);
+    // Empty, never NULL: a contact without a group has its key too.
+    const QString chave = aparado.toString().toCaseFolded();
+    return chave.isNull() ? QStringLiteral("") : chave;
+}
+
+QString versaoChaves()
+{
+    UVersionInfo versao;
+    ucol_getVersion(colacaoPtBr(), versao);
+    char texto[U_MAX_VERSION_STRING_LENGTH];
+    u_versionToString(versao, texto);
+    const QChar::UnicodeVersion unicode = QChar::currentUnicodeVersion();
+    return QStringLiteral("pt_BR %1; unicode %2; formato 1").arg(QString::fromLatin1(texto)).arg(int(unicode));
+}
 
 int registrarColacoes(sqlite3 *handle)
 {

@@ -1,16 +1,30 @@
 #pragma once
 
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
 struct sqlite3;
 
-// SQL functions and collations that every connection to our files needs. Each returns an SQLite
-// result code; they must run before the first statement is prepared on the handle.
+// SQL functions and collations that every connection to our files needs, and the key columns that
+// stand in for collations in the file. Each registration returns an SQLite result code; they must run
+// before the first statement is prepared on the handle.
 namespace Banco {
 
-// PTBR: dictionary order as a Brazilian reader expects (case and accents only break ties).
-// SEMCASO: equality without regard to case, accented letters included.
+// PTBR and SEMCASO, the collations that files of schema version 1 name; newer files name none.
 int registrarColacoes(sqlite3 *handle);
 
 // like(pattern, text [, escape]) without regard to case for every letter, "%" and "_" as wildcards.
 int registrarLike(sqlite3 *handle);
+
+// The sort key of a name: bytes whose plain order is the dictionary order a Brazilian reader expects
+// (letter case and then the exact bytes only break ties).
+QByteArray chaveOrdem(QStringView nome);
+
+// A group name without its trailing blanks and without regard to case, for equality.
+QString chaveGrupo(QStringView nome);
+
+// Names the collator and the Unicode tables behind the keys: keys written under another are rebuilt.
+QString versaoChaves();
 
 } // namespace Banco

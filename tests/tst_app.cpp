@@ -13,12 +13,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QUrl>
 
@@ -49,6 +51,8 @@ private slots:
     void linhaDeComando_data();
     void linhaDeComando();
     void bancoDaLinhaDeComando();
+    void fazerCopiaDeSeguranca();
+    void restaurarCopiaDeSeguranca();
 };
 
 namespace {
@@ -85,7 +89,7 @@ void tst_app::menus()
         "mnuretagpj=Pessoa Jurídica],-,mnuretcomp=Compromissos[mnucompgerl=Geral,mnucompdia=Do dia,mnucompmes=Do mês],-,"
         "mnuretniver=Aniversariantes]",
         "mnuest=Estatísticas[mnuestcontato=Agenda de contatos,-,mnuestcomp=Compromissos]",
-        "mnubackup=Backup[]",
+        "mnubackup=Backup[mnufazercopia=Fazer cópia de segurança…,mnurestaurarcopia=Restaurar cópia de segurança…]",
         "mnuferramentas=Ferramentas[mnurede=Trabalhar em rede,-,mnucalendario=Calendário,-,frmcalcjuros=Calculo de juros,-,"
         "mnucalparcelas=Calculadora de juros em parcelas,-,mnucalcdias=Calculadora de dias,-,mnucalc=Calculadora,-,"
         "mnunotepad=Bloco de notas]",
@@ -308,8 +312,104 @@ void tst_app::semBancoAoIniciar()
     QVERIFY(QTest::qWaitForWindowExposed(&p));
     QVERIFY(!Conexao().isOpen());
     QVERIFY(!QFile::exists(Banco::caminhoLocal()));
-    // "Backup" has no items and does nothing.
-    QVERIFY(p.findChild<QMenu *>(QStringLiteral("mnubackup"))->actions().isEmpty());
+}
+
+void tst_app::fazerCopiaDeSeguranca()
+{
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Ana')"), {}, nullptr));
+    QTemporaryDir pasta;
+    const QString destino = pasta.filePath(QStringLiteral("minha-copia.mdb"));
+    frmprincipal p;
+
+    // Cancelling the dialog does nothing.
+    acao(p, QStringLiteral("mnufazercopia"))->trigger();
+    QCOMPARE(plataforma.dialogos.size(), 1);
+    const auto &dialogo = plataforma.dialogos.first();
+    QCOMPARE(dialogo.tipo, QStringLiteral("salvar"));
+    QCOMPARE(dialogo.titulo, QStringLiteral("Fazer cópia de segurança"));
+    QCOMPARE(dialogo.texto, QStringLiteral("Cópia de segurança do Lumaro|*.mdb"));
+    QCOMPARE(dialogo.proposto, QStringLiteral("lumaro-2026-12-31.mdb"));
+    QVERIFY(plataforma.mensagens.isEmpty());
+
+    plataforma.textos.enqueue(destino);
+    acao(p, QStringLiteral("mnufazercopia"))->trigger();
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens.first().texto, QStringLiteral("A cópia de segurança foi gravada em ") + destino + u'.');
+    QCOMPARE(plataforma.mensagens.first().titulo, QStringLiteral("Backup"));
+    QCOMPARE(plataforma.mensagens.first().icone, QMessageBox::Information);
+    QVERIFY(Banco::abrir(QStringLiteral("copia"), destino, Configuracoes::SenhaPadrao, false).isEmpty());
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("copia")));
+        QVERIFY(q.exec(QStringLiteral("select nome from agenda")) && q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("Ana"));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("copia"));
+
+    plataforma.textos.enqueue(pasta.filePath(QStringLiteral("falta/copia.mdb")));
+    acao(p, QStringLiteral("mnufazercopia"))->trigger();
+    QCOMPARE(plataforma.mensagens.size(), 2);
+    QVERIFY2(plataforma.mensagens.last().texto.startsWith(
+                 QStringLiteral("Ocorreu o seguinte erro ao tentar fazer a cópia de segurança: não foi possível criar")),
+             qPrintable(plataforma.mensagens.last().texto));
+    QCOMPARE(plataforma.mensagens.last().icone, QMessageBox::Critical);
+}
+
+void tst_app::restaurarCopiaDeSeguranca()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString copia = pasta.filePath(QStringLiteral("copia.mdb"));
+    ConectarBanco();
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Da cópia')"), {}, nullptr));
+    QVERIFY(Banco::copiarPara(copia, nullptr));
+    QVERIFY(Banco::gravar(QStringLiteral("UPDATE agenda SET nome = 'Atual'"), {}, nullptr));
+
+    frmprincipal p;
+    frmcontato *lista = mostrar<frmcontato>();
+    lista->Carregartudo();
+    auto *lstcontato = lista->findChild<ListaTabela *>(QStringLiteral("lstcontato"));
+    QCOMPARE(lstcontato->texto(0, 1), QStringLiteral("Atual"));
+
+    // Answering "Não" changes nothing.
+    plataforma.textos.enqueue(copia);
+    plataforma.respostas.enqueue(QMessageBox::No);
+    acao(p, QStringLiteral("mnurestaurarcopia"))->trigger();
+    QCOMPARE(plataforma.dialogos.first().titulo, QStringLiteral("Restaurar cópia de segurança"));
+    QCOMPARE(plataforma.dialogos.first().tipo, QStringLiteral("abrir"));
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    const auto &pergunta = plataforma.mensagens.first();
+    QCOMPARE(pergunta.texto, QStringLiteral("Os dados atuais serão substituídos pelos da cópia de segurança ") + copia
+                                 + QStringLiteral(". Deseja continuar?"));
+    QCOMPARE(pergunta.icone, QMessageBox::Question);
+    QCOMPARE(pergunta.botoes, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(Ambiente::ler(QStringLiteral("select nome from agenda")).toString(), QStringLiteral("Atual"));
+
+    plataforma.textos.enqueue(copia);
+    plataforma.respostas.enqueue(QMessageBox::Yes);
+    acao(p, QStringLiteral("mnurestaurarcopia"))->trigger();
+    QCOMPARE(plataforma.mensagens.size(), 3);
+    const QString anterior = QFileInfo(Banco::caminhoLocal()).absolutePath() + QStringLiteral("/dados-2026-12-31-100000.mdb");
+    QCOMPARE(plataforma.mensagens.last().texto,
+             QStringLiteral("A cópia de segurança foi restaurada. Os dados anteriores foram guardados em ") + anterior
+                 + u'.');
+    // The open list shows the restored data.
+    QCOMPARE(lstcontato->texto(0, 1), QStringLiteral("Da cópia"));
+    QVERIFY(QFile::exists(anterior));
+
+    // A file that is not a database of ours is refused before any question.
+    QFile texto(pasta.filePath(QStringLiteral("notas.mdb")));
+    QVERIFY(texto.open(QIODevice::WriteOnly));
+    texto.write("notas");
+    texto.close();
+    plataforma.textos.enqueue(texto.fileName());
+    acao(p, QStringLiteral("mnurestaurarcopia"))->trigger();
+    QCOMPARE(plataforma.mensagens.size(), 4);
+    QCOMPARE(plataforma.mensagens.last().texto,
+             QStringLiteral("Ocorreu o seguinte erro ao tentar restaurar a cópia de segurança: o arquivo não é um banco "
+                            "de dados."));
+    QCOMPARE(plataforma.mensagens.last().titulo, QStringLiteral("Erro"));
 }
 
 void tst_app::linhaDeComando_data()

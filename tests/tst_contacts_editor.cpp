@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QToolBar>
 
 namespace {
@@ -454,10 +455,11 @@ private slots:
         QTest::addColumn<QString>("tipo");
         QTest::addColumn<QByteArray>("opcao");
         QTest::addColumn<QString>("gravado");
+        // The type the person did not change stays as stored.
         QTest::newRow("f") << QStringLiteral("f") << QByteArray("optcpf") << QStringLiteral("f");
-        QTest::newRow("F maiúsculo") << QStringLiteral("F") << QByteArray("optcpf") << QStringLiteral("f");
+        QTest::newRow("F maiúsculo") << QStringLiteral("F") << QByteArray("optcpf") << QStringLiteral("F");
         QTest::newRow("j") << QStringLiteral("j") << QByteArray("optcnpj") << QStringLiteral("j");
-        QTest::newRow("vazio") << QString() << QByteArray("optcnpj") << QStringLiteral("j");
+        QTest::newRow("vazio") << QString() << QByteArray("optcnpj") << QString();
     }
 
     void editarContato()
@@ -509,7 +511,8 @@ private slots:
         QVERIFY(plataforma.mensagens.isEmpty());
         QCOMPARE(contatos(), 2);
         const QSqlRecord linha = contatoGravado(codigo);
-        QCOMPARE(linha.value(QStringLiteral("nome")).toString(), QStringLiteral("Ana"));
+        // Only the city was changed: the name keeps its stored blank.
+        QCOMPARE(linha.value(QStringLiteral("nome")).toString(), QStringLiteral("Ana "));
         QCOMPARE(linha.value(QStringLiteral("cidade")).toString(), QStringLiteral("Recife "));
         QCOMPARE(linha.value(QStringLiteral("grupo")).toString(), QStringLiteral("Antigo "));
         QCOMPARE(linha.value(QStringLiteral("tipo")).toString(), gravado);
@@ -518,6 +521,66 @@ private slots:
         QCOMPARE(linha.value(QStringLiteral("adicionais")).toString(), QStringLiteral("Prefere ligações\npela manhã "));
         QCOMPARE(contatoGravado(codigo - 1).value(QStringLiteral("nome")).toString(), QStringLiteral("Bruno "));
         QCOMPARE(lstcontato()->texto(0, 8), QStringLiteral("Recife "));
+    }
+
+    void edicaoGravaSoOAlterado_data()
+    {
+        QTest::addColumn<QByteArray>("caixa");
+        QTest::addColumn<QString>("digitado");
+        QTest::addColumn<QString>("coluna");
+        QTest::addColumn<QString>("gravado");
+        QTest::newRow("só as notas") << QByteArray("txtadicionais") << QStringLiteral(" Ligar cedo.") << "adicionais"
+                                     << QStringLiteral("Prefere ligações\npela manhã  Ligar cedo. ");
+        QTest::newRow("só o celular") << QByteArray("txtcel") << QStringLiteral("1") << "cel"
+                                      << QStringLiteral("(81) 99999-8888 1 ");
+    }
+
+    void edicaoGravaSoOAlterado()
+    {
+        QFETCH(QByteArray, caixa);
+        QFETCH(QString, digitado);
+        QFETCH(QString, coluna);
+        QFETCH(QString, gravado);
+        PlataformaFalsa plataforma;
+        const qint64 codigo = inserirContato(QStringLiteral("Ana"), QStringLiteral("Amigos "), QStringLiteral("f"));
+        // Longer than the box takes: another tool, or an older version, stored it.
+        const QString cidade = QString(300, u'c') + u' ';
+        Ambiente::executar(QStringLiteral("UPDATE agenda SET cidade = ? WHERE \"código\" = ?"), {cidade, codigo});
+        abrirLista();
+        frmcadcontato *editor = editarLinha(0);
+        QCOMPARE(texto(editor, "txtcidade").size(), 150);
+
+        // Another user changes the phone while this editor is open.
+        Ambiente::executar(QStringLiteral("UPDATE agenda SET tel2 = '(81) 2222-1111 ' WHERE \"código\" = ?"), {codigo});
+        QWidget *campo = filho<QWidget>(editor, caixa.constData());
+        campo->setFocus();
+        if (auto *linha = qobject_cast<QLineEdit *>(campo))
+            linha->end(false);
+        else
+            filho<QPlainTextEdit>(editor, caixa.constData())->moveCursor(QTextCursor::End);
+        digitar(editor, caixa.constData(), digitado);
+        QVERIFY(confirmar(editor));
+        QVERIFY(plataforma.mensagens.isEmpty());
+
+        const QSqlRecord linha = contatoGravado(codigo);
+        QCOMPARE(linha.value(coluna).toString(), gravado);
+        QCOMPARE(linha.value(QStringLiteral("cidade")).toString(), cidade);
+        QCOMPARE(linha.value(QStringLiteral("tel2")).toString(), QStringLiteral("(81) 2222-1111 "));
+        QCOMPARE(linha.value(QStringLiteral("nome")).toString(), QStringLiteral("Ana"));
+    }
+
+    void mesmoCampoAlteradoPorDoisUsuarios()
+    {
+        PlataformaFalsa plataforma;
+        const qint64 codigo = inserirContato(QStringLiteral("Ana"), QStringLiteral("Amigos "), QStringLiteral("f"));
+        abrirLista();
+        frmcadcontato *editor = editarLinha(0);
+        Ambiente::executar(QStringLiteral("UPDATE agenda SET cidade = 'Caruaru ' WHERE \"código\" = ?"), {codigo});
+        filho<QLineEdit>(editor, "txtcidade")->clear();
+        digitar(editor, "txtcidade", QStringLiteral("Recife"));
+        QVERIFY(confirmar(editor));
+        // The later save wins where both changed the same field.
+        QCOMPARE(contatoGravado(codigo).value(QStringLiteral("cidade")).toString(), QStringLiteral("Recife "));
     }
 
     void editarContatoRemovido()

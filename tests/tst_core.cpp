@@ -1,5 +1,6 @@
 #include "ambiente.h"
 #include "plataformafalsa.h"
+#include "sqlitefuncoes.h"
 
 #include "banco.h"
 #include "configuracoes.h"
@@ -14,8 +15,10 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QCryptographicHash>
 #include <QToolButton>
 #include <QFile>
+#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,9 +30,15 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QWindow>
 
+#include <sqlite3.h>
+
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -54,10 +63,205 @@ QStringList nomes(const QString &sql, const QVariantList &valores = {})
     return lidos;
 }
 
+// Written as another tool would, without the key columns: the next opening fills them.
 void inserirContatos(const QStringList &lista)
 {
     for (const QString &nome : lista)
         Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {nome});
+    ConectarBanco();
+}
+
+// A connection as a stock SQLite tool opens it: nothing of ours registered.
+class Ferramenta
+{
+public:
+    explicit Ferramenta(const QString &caminho, bool criar = false)
+    {
+        const int modo = SQLITE_OPEN_READWRITE | (criar ? SQLITE_OPEN_CREATE : 0);
+        if (sqlite3_open_v2(QFile::encodeName(caminho).constData(), &m_db, modo, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", qPrintable(caminho), sqlite3_errmsg(m_db));
+    }
+    ~Ferramenta() { sqlite3_close(m_db); }
+    Ferramenta(const Ferramenta &) = delete;
+    Ferramenta &operator=(const Ferramenta &) = delete;
+    sqlite3 *handle() const { return m_db; }
+
+    // The first column of every row; a failure comes back as the error text alone.
+    QStringList ler(const QString &sql) const
+    {
+        sqlite3_stmt *st = nullptr;
+        QStringList linhas;
+        if (sqlite3_prepare_v2(m_db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            return {QStringLiteral("erro: ") + QString::fromUtf8(sqlite3_errmsg(m_db))};
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            linhas << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            return {QStringLiteral("erro: ") + QString::fromUtf8(sqlite3_errmsg(m_db))};
+        return linhas;
+    }
+    void executar(const QString &sql) const
+    {
+        char *erro = nullptr;
+        if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &erro) != SQLITE_OK)
+            qFatal("%s: %s", qPrintable(sql), erro);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+};
+
+QByteArray resumoArquivo(const QString &caminho)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(arquivo.readAll(), QCryptographicHash::Sha256);
+}
+
+void gravarContato(const QString &nome, const QString &grupo = QStringLiteral(" "))
+{
+    QString erro;
+    if (!Banco::gravar(QStringLiteral("INSERT INTO agenda (nome, grupo, tipo) VALUES (?, ?, 'f')"), {nome, grupo}, &erro))
+        qFatal("%s", qPrintable(erro));
+}
+
+// A file of ours at `caminho` holding one contact, `nome`.
+void criarBancoComContato(const QString &caminho, const QString &nome,
+                          const QString &senha = Configuracoes::SenhaPadrao)
+{
+    QVERIFY(Banco::abrir(QStringLiteral("criar"), caminho, senha, true).isEmpty());
+    {
+        QSqlQuery q(QSqlDatabase::database(QStringLiteral("criar")));
+        q.prepare(QStringLiteral("INSERT INTO agenda (nome, adicionais) VALUES (?, ?)"));
+        q.addBindValue(nome);
+        q.addBindValue(QString(3000, u'x'));
+        QVERIFY(q.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("criar"));
+}
+
+// The full counts of the shared-use and crash tests when LUMARO_CARGA_COMPLETA is set; fewer by default.
+int carga(int completa, int reduzida)
+{
+    return qEnvironmentVariableIsSet("LUMARO_CARGA_COMPLETA") ? completa : reduzida;
+}
+
+// Another program saving into `caminho` through Banco, with settings of its own.
+class Gravador
+{
+public:
+    Gravador(const QString &caminho, int gravacoes, const QString &id, const QString &config)
+    {
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), config + u'/' + id);
+        m_processo.setProcessEnvironment(ambiente);
+        m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_processo.start(QCoreApplication::applicationDirPath() + QStringLiteral("/lumaro-gravador"),
+                         {caminho, QString::number(gravacoes), id});
+    }
+    ~Gravador()
+    {
+        m_processo.kill();
+        m_processo.waitForFinished();
+    }
+    Gravador(const Gravador &) = delete;
+    Gravador &operator=(const Gravador &) = delete;
+
+    // Waits for the next acknowledged save; false when the program ended instead.
+    bool esperarLinha()
+    {
+        while (!m_processo.canReadLine())
+            if (!m_processo.waitForReadyRead(30000))
+                return m_processo.canReadLine();
+        m_linhas << QString::fromUtf8(m_processo.readLine()).trimmed();
+        return true;
+    }
+    void matar()
+    {
+        m_processo.kill();
+        m_processo.waitForFinished();
+        lerResto();
+    }
+    bool terminar()
+    {
+        const bool terminou = m_processo.waitForFinished(120000);
+        lerResto();
+        return terminou && m_processo.exitStatus() == QProcess::NormalExit && m_processo.exitCode() == 0;
+    }
+    const QStringList &linhas() const { return m_linhas; }
+
+private:
+    void lerResto()
+    {
+        for (const QByteArray &linha : m_processo.readAllStandardOutput().split('\n'))
+            if (!linha.isEmpty())
+                m_linhas << QString::fromUtf8(linha);
+    }
+
+    QProcess m_processo;
+    QStringList m_linhas;
+};
+
+// Every acknowledged save is in the file once, and each contact holds its last acknowledged edit or,
+// after a kill, an edit made after it that was committed but not yet acknowledged.
+void conferirGravacoes(const QString &caminho, const QStringList &linhas, bool morto)
+{
+    Ferramenta f(caminho);
+    QCOMPARE(f.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+    QHash<QString, QString> edicoes;
+    int contatos = 0;
+    for (const QString &linha : linhas) {
+        const QStringList partes = linha.split(u' ');
+        QVERIFY2(partes.first() != QLatin1String("erro"), qPrintable(linha));
+        if (partes.first() == QLatin1String("contato")) {
+            ++contatos;
+            QCOMPARE(f.ler(QStringLiteral("select count(*) from agenda where nome = '%1'").arg(partes[1])),
+                     QStringList({"1"}));
+        } else if (partes.first() == QLatin1String("compromisso")) {
+            QCOMPARE(f.ler(QStringLiteral("select count(*) from compromisso where Titulo = '%1'").arg(partes[1])),
+                     QStringList({"1"}));
+        } else {
+            QCOMPARE(partes.first(), QStringLiteral("edicao"));
+            edicoes.insert(partes[1], partes[2]);
+        }
+    }
+    auto numero = [](const QString &marca) { return marca.section(u'-', 1).toInt(); };
+    for (auto it = edicoes.cbegin(); it != edicoes.cend(); ++it) {
+        const QString cidade = f.ler(QStringLiteral("select cidade from agenda where nome = '%1'").arg(it.key())).value(0);
+        if (morto)
+            QVERIFY2(cidade.section(u'-', 0, 0) == it.value().section(u'-', 0, 0) && numero(cidade) >= numero(it.value()),
+                     qPrintable(it.key() + u' ' + cidade + u' ' + it.value()));
+        else
+            QCOMPARE(cidade, it.value());
+    }
+    if (!morto)
+        QCOMPARE(f.ler(QStringLiteral("select count(*) from agenda")), QStringList({QString::number(contatos)}));
+    QCOMPARE(f.ler(QStringLiteral("select count(*) from agenda where ordem_nome is null or chave_grupo is null")),
+             QStringList({"0"}));
+}
+
+// Turns a file of ours back into the first schema, whose tables named the program's collations.
+void rebaixarParaVersao1(const QString &caminho)
+{
+    Ferramenta f(caminho);
+    QVERIFY(Banco::registrarColacoes(f.handle()) == SQLITE_OK);
+    const QString colunas = QStringLiteral("\"código\", nome, grupo, tipo, cpf, nascimento, pais, estado, cidade,"
+                                           " bairro, endereco, tel, tel2, cel, email, site, local, adicionais");
+    f.executar(QStringLiteral(
+        "BEGIN;"
+        "CREATE TABLE velha (\"código\" INTEGER PRIMARY KEY AUTOINCREMENT, nome TEXT NOT NULL COLLATE PTBR,"
+        " grupo TEXT, tipo TEXT, cpf TEXT, nascimento TEXT, pais TEXT, estado TEXT, cidade TEXT, bairro TEXT,"
+        " endereco TEXT, tel TEXT, tel2 TEXT, cel TEXT, email TEXT, site TEXT, local TEXT, adicionais TEXT);"
+        "INSERT INTO velha (%1) SELECT %1 FROM agenda;"
+        "DROP TABLE agenda; ALTER TABLE velha RENAME TO agenda;"
+        "UPDATE sqlite_sequence SET seq = 10 WHERE name = 'agenda';"
+        "CREATE INDEX agenda_nome ON agenda (nome);"
+        "CREATE INDEX agenda_grupo ON agenda (rtrim(grupo, ' ') COLLATE SEMCASO);"
+        "DROP TRIGGER grupo_nome_alterado; DROP INDEX grupo_chave; ALTER TABLE grupo DROP COLUMN chave;"
+        "CREATE UNIQUE INDEX grupo_nome ON grupo (nome COLLATE SEMCASO);"
+        "DROP TABLE chaves; PRAGMA user_version = 1; COMMIT;").arg(colunas));
 }
 
 } // namespace
@@ -82,15 +286,28 @@ private slots:
     void bancoEmRede();
     void bancoDaExecucao();
     void falhaNoBancoDaExecucao();
+    void arquivoOcupadoNaoMudaConfiguracao();
     void senhaGuardadaSoComoResumo();
     void escritaDesfeitaQuandoUmPassoFalha();
     void escritaConcorrenteEspera();
+    void variosProgramasGravando_data();
+    void variosProgramasGravando();
+    void programaMortoNoMeioDasGravacoes();
 
     void likeSemCaso_data();
     void likeSemCaso();
     void likeComEscape();
+    void ordemPorNome_data();
     void ordemPorNome();
     void grupoUnicoSemCaso();
+    void arquivoLegivelPorFerramentas();
+    void chavesRefeitasComOutroColador();
+    void migracaoDaVersao1();
+    void leituraDeArquivoDanificado();
+    void arquivoSomenteLeitura();
+    void copiaDeSegurancaComOutroGravando();
+    void restauracao_data();
+    void restauracao();
 
     void listaTabela();
     void listaPeloTeclado();
@@ -193,8 +410,12 @@ void tst_core::falhaDeAbertura_data()
     QTest::newRow("SemRede em minúsculas") << "semrede" << "não foi encontrado";
     QTest::newRow("caminho inalcançável") << "inalcancavel" << "não foi encontrado";
     QTest::newRow("não é banco") << "texto" << "não é um banco de dados";
+    QTest::newRow("arquivo vazio") << "vazio" << "não é um banco de dados do Lumaro";
+    QTest::newRow("cópia truncada") << "truncado" << "o banco de dados está danificado.";
     QTest::newRow("banco de outro programa") << "outro" << "não é um banco de dados do Lumaro";
     QTest::newRow("senha errada") << "senha" << "senha do banco de dados não confere";
+    QTest::newRow("versão mais nova") << "nova" << "criado por uma versão mais nova do Lumaro";
+    QTest::newRow("uma pasta") << "pasta" << "não é um arquivo";
 }
 
 void tst_core::falhaDeAbertura()
@@ -203,8 +424,15 @@ void tst_core::falhaDeAbertura()
     QFETCH(QString, descricao);
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
-    const QString caminho = pasta.filePath(QStringLiteral("rede.mdb"));
+    QString caminho = pasta.filePath(QStringLiteral("rede.mdb"));
     Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
+    auto criarNosso = [&caminho](const QString &senha) {
+        QVERIFY(Banco::abrir(QStringLiteral("criar"), caminho, senha, true).isEmpty());
+        QSqlQuery(QSqlDatabase::database(QStringLiteral("criar")))
+            .exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                                 " INSERT INTO agenda (nome, adicionais) SELECT 'Contato ' || i, printf('%.500c', 'x') FROM n"));
+        QSqlDatabase::removeDatabase(QStringLiteral("criar"));
+    };
     if (caso == QLatin1String("semrede")) {
         Configuracoes::gravar(Configuracoes::RedeLocal, QStringLiteral("semrede"));
     } else if (caso == QLatin1String("inalcancavel")) {
@@ -215,20 +443,35 @@ void tst_core::falhaDeAbertura()
         arquivo.write(QByteArray(4096, 'x'));
         arquivo.close();
         Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    } else if (caso == QLatin1String("vazio")) {
+        QFile arquivo(caminho);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.close();
+        Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
     } else if (caso == QLatin1String("outro")) {
+        // In WAL mode, whose header a switch of the journal mode would rewrite.
         {
-            QSqlDatabase outro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outro"));
-            outro.setDatabaseName(caminho);
-            QVERIFY(outro.open());
-            QVERIFY(QSqlQuery(outro).exec(QStringLiteral("CREATE TABLE agenda (nome TEXT)")));
+            Ferramenta outro(caminho, true);
+            outro.executar(QStringLiteral("PRAGMA journal_mode=WAL; CREATE TABLE agenda (nome TEXT)"));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("outro"));
+        Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    } else if (caso == QLatin1String("truncado")) {
+        criarNosso(Configuracoes::SenhaPadrao);
+        QFile arquivo(caminho);
+        QVERIFY(arquivo.resize(arquivo.size() / 2));
+        Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    } else if (caso == QLatin1String("nova")) {
+        criarNosso(Configuracoes::SenhaPadrao);
+        Ferramenta(caminho).executar(QStringLiteral("PRAGMA user_version = 99"));
+        Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    } else if (caso == QLatin1String("pasta")) {
+        caminho = pasta.path();
         Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
     } else {
-        QVERIFY(Banco::abrir(QStringLiteral("criar"), caminho, QStringLiteral("outra senha"), true).isEmpty());
-        QSqlDatabase::removeDatabase(QStringLiteral("criar"));
+        criarNosso(QStringLiteral("outra senha"));
         Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
     }
+    const QByteArray antes = resumoArquivo(caminho);
 
     ConectarBanco();
     QVERIFY(!Conexao().isOpen());
@@ -243,6 +486,8 @@ void tst_core::falhaDeAbertura()
     QCOMPARE(m.botoes, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("0"));
     QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), QStringLiteral("SemRede"));
+    // Nothing is written to a file that failed: not ours, damaged or refused.
+    QCOMPARE(resumoArquivo(caminho), antes);
 
     // A query on the unopened connection fails quietly; the next call opens the local file.
     QVERIFY(nomes(QStringLiteral("select nome from agenda")).isEmpty());
@@ -328,6 +573,43 @@ void tst_core::falhaNoBancoDaExecucao()
     QCOMPARE(QFileInfo(Conexao().databaseName().section(u'?', 0, 0)).fileName(), QStringLiteral("dados.mdb"));
 }
 
+void tst_core::arquivoOcupadoNaoMudaConfiguracao()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
+    QVERIFY(Banco::abrir(QStringLiteral("criar"), caminho, Configuracoes::SenhaPadrao, true).isEmpty());
+    QSqlDatabase::removeDatabase(QStringLiteral("criar"));
+    Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
+    Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+
+    // Another user holds the file past the wait.
+    Banco::definirEspera(100);
+    {
+        Ferramenta outro(caminho);
+        outro.executar(QStringLiteral("BEGIN EXCLUSIVE"));
+        ConectarBanco();
+        outro.executar(QStringLiteral("ROLLBACK"));
+    }
+    Banco::definirEspera(5000);
+    QVERIFY(!Conexao().isOpen());
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens.first().texto,
+             QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: o banco de dados está em uso por "
+                            "outro usuário; tente novamente."));
+    QCOMPARE(plataforma.mensagens.first().titulo, QStringLiteral("Erro"));
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("1"));
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), caminho);
+
+    // Once the lock passes, the next save goes to the shared file.
+    ConectarBanco();
+    gravarContato(QStringLiteral("Ana"));
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    Banco::fechar();
+    QCOMPARE(Ferramenta(caminho).ler(QStringLiteral("select nome from agenda")), QStringList({"Ana"}));
+    QVERIFY(!QFile::exists(Banco::caminhoLocal()));
+}
+
 void tst_core::senhaGuardadaSoComoResumo()
 {
     ConectarBanco();
@@ -386,6 +668,60 @@ void tst_core::escritaConcorrenteEspera()
     QCOMPARE(nomes(QStringLiteral("select nome from grupo order by nome")), QStringList({"Deles", "Nossos"}));
 }
 
+void tst_core::variosProgramasGravando_data()
+{
+    QTest::addColumn<int>("programas");
+    QTest::newRow("2 programas") << 2;
+    QTest::newRow("4 programas") << 4;
+}
+
+void tst_core::variosProgramasGravando()
+{
+    QFETCH(int, programas);
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
+    criarBancoComContato(caminho, QStringLiteral("Primeiro"));
+    const int gravacoes = carga(1000, 100);
+    std::vector<std::unique_ptr<Gravador>> gravadores;
+    for (int i = 0; i < programas; ++i)
+        gravadores.push_back(std::make_unique<Gravador>(caminho, gravacoes, QString::number(i), pasta.path()));
+    QStringList linhas = {QStringLiteral("contato Primeiro")};
+    for (auto &gravador : gravadores) {
+        QVERIFY(gravador->terminar());
+        QCOMPARE(gravador->linhas().size(), gravacoes);
+        linhas += gravador->linhas();
+    }
+    conferirGravacoes(caminho, linhas, false);
+}
+
+void tst_core::programaMortoNoMeioDasGravacoes()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
+    criarBancoComContato(caminho, QStringLiteral("Primeiro"));
+    Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    QRandomGenerator sorteio(20261231);
+    QStringList linhas = {QStringLiteral("contato Primeiro")};
+    for (int vez = 0; vez < carga(20, 5); ++vez) {
+        Gravador gravador(caminho, 200, QString::number(vez), pasta.path());
+        // Killed at a random moment: after some acknowledged saves, somewhere inside the next one.
+        const int antes = int(sorteio.bounded(1, 150));
+        for (int i = 0; i < antes; ++i)
+            QVERIFY(gravador.esperarLinha());
+        QThread::usleep(sorteio.bounded(3000));
+        gravador.matar();
+        linhas += gravador.linhas();
+
+        // The program opens the file after the crash: the hot journal is rolled back.
+        ConectarBanco();
+        QVERIFY(Conexao().isOpen());
+        QVERIFY(plataforma.mensagens.isEmpty());
+        Banco::fechar();
+        conferirGravacoes(caminho, linhas, true);
+    }
+}
+
 void tst_core::likeSemCaso_data()
 {
     QTest::addColumn<QString>("padrao");
@@ -410,46 +746,321 @@ void tst_core::likeSemCaso()
     QFETCH(QStringList, achados);
     ConectarBanco();
     inserirContatos({"Mariana", "JULIANA", "Ana", "álvaro Souza", "JOÃO", "Pedro D'ÁVILA", "Feira de março"});
-    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by nome"), {padrao}), achados);
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome"), {padrao}), achados);
 }
 
 void tst_core::likeComEscape()
 {
     ConectarBanco();
     inserirContatos({"100% Ótimo", "100 por cento"});
-    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? escape '!' order by nome"), {"%0!%%"}),
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? escape '!' order by ordem_nome"), {"%0!%%"}),
              QStringList({"100% Ótimo"}));
-    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by nome"), {"%0%"}),
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome"), {"%0%"}),
              QStringList({"100 por cento", "100% Ótimo"}));
+}
+
+void tst_core::ordemPorNome_data()
+{
+    QTest::addColumn<bool>("peloPrograma");
+    QTest::newRow("gravados pelo programa") << true;
+    QTest::newRow("gravados por outra ferramenta") << false;
 }
 
 void tst_core::ordemPorNome()
 {
+    QFETCH(bool, peloPrograma);
     ConectarBanco();
-    inserirContatos({"Zé", "bruno", "Álvaro", "ana", "Ana", "Érica", "Eduardo"});
-    const QStringList ordem = nomes(QStringLiteral("select nome from agenda order by nome"));
+    const QStringList lista = {"Zé", "bruno", "Álvaro", "ana", "Ana", "Érica", "Eduardo"};
+    if (peloPrograma) {
+        for (const QString &nome : lista)
+            QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {nome}, nullptr));
+    } else {
+        inserirContatos(lista);
+    }
+    const QStringList esperada = {"Álvaro", "Ana", "ana", "bruno", "Eduardo", "Érica", "Zé"};
     // Letter case and accents only break ties, in one fixed order.
-    QCOMPARE(ordem, QStringList({"Álvaro", "Ana", "ana", "bruno", "Eduardo", "Érica", "Zé"}));
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")), esperada);
+
+    // A name changed by another tool loses its key, and the next opening gives it the right one.
+    Ambiente::executar(QStringLiteral("UPDATE agenda SET nome = 'Aaron' WHERE nome = 'Zé'"));
+    QCOMPARE(Ambiente::ler(QStringLiteral("select count(*) from agenda where ordem_nome is null")).toInt(), 1);
+    ConectarBanco();
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")).first(), QStringLiteral("Aaron"));
+
     // The index gives the order: no sort step over the whole table.
     QSqlQuery q(Conexao());
-    QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN select * from agenda order by nome")));
+    QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN select * from agenda order by ordem_nome")));
     QString detalhe;
     while (q.next())
         detalhe += q.value(3).toString() + u'\n';
-    QVERIFY2(detalhe.contains(QStringLiteral("agenda_nome")) && !detalhe.contains(QStringLiteral("TEMP B-TREE")),
+    QVERIFY2(detalhe.contains(QStringLiteral("agenda_ordem")) && !detalhe.contains(QStringLiteral("TEMP B-TREE")),
              qPrintable(detalhe));
 }
 
 void tst_core::grupoUnicoSemCaso()
 {
     ConectarBanco();
-    QSqlQuery q(Conexao());
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Família')")));
-    QVERIFY(!q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('FAMÍLIA')")));
-    QVERIFY(!q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('família')")));
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Familia')")));
-    QCOMPARE(nomes(QStringLiteral("select nome from grupo where nome = ? collate SEMCASO"), {"FAMÍLIA"}),
+    auto criar = [](const QString &nome) {
+        return Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES (?)"), {nome}, nullptr);
+    };
+    QVERIFY(criar(QStringLiteral("Família")));
+    QVERIFY(!criar(QStringLiteral("FAMÍLIA")));
+    QVERIFY(!criar(QStringLiteral("família")));
+    QVERIFY(criar(QStringLiteral("Familia")));
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo where chave = ?"), {Banco::chaveGrupo(u"FAMÍLIA")}),
              QStringList({"Família"}));
+    // A rename onto another group's name is refused in the same transaction.
+    QString erro;
+    QVERIFY(!Banco::gravar(QStringLiteral("UPDATE grupo SET nome = 'FAMILIA' WHERE nome = 'Família'"), {}, &erro));
+    QCOMPARE(erro, QStringLiteral("já existe um registro com este valor."));
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo order by nome")), QStringList({"Familia", "Família"}));
+
+    // A duplicate that another tool slipped in keeps no key, and blocks no later save.
+    Ambiente::executar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('FAMÍLIA')"));
+    ConectarBanco();
+    QVERIFY(criar(QStringLiteral("Trabalho")));
+    QVERIFY(!criar(QStringLiteral("TRABALHO")));
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo where chave is null")), QStringList({"FAMÍLIA"}));
+}
+
+void tst_core::arquivoLegivelPorFerramentas()
+{
+    ConectarBanco();
+    for (const QString &nome : {u"Zé"_qs, u"bruno"_qs, u"Álvaro"_qs, u"Ana"_qs})
+        gravarContato(nome, QStringLiteral("Família "));
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Família')"), {}, nullptr));
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO compromisso (Data, Titulo) VALUES ('2026/12/31', 'Festa')"), {},
+                          nullptr));
+    Banco::fechar();
+
+    Ferramenta f(Banco::caminhoLocal());
+    QCOMPARE(f.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+    QCOMPARE(f.ler(QStringLiteral("select count(*) from agenda")), QStringList({"4"}));
+    // Plain byte order: capitals first.
+    QCOMPARE(f.ler(QStringLiteral("select nome from agenda order by nome limit 3")),
+             QStringList({"Ana", "Zé", "bruno"}));
+    // The program's order through the plain index, as any tool sees it.
+    QCOMPARE(f.ler(QStringLiteral("select nome from agenda order by ordem_nome")),
+             QStringList({"Álvaro", "Ana", "bruno", "Zé"}));
+    QCOMPARE(f.ler(QStringLiteral("select count(*) from agenda where chave_grupo = (select chave from grupo)")),
+             QStringList({"4"}));
+    for (const QString &sql : f.ler(QStringLiteral("select sql from sqlite_master where sql is not null")))
+        QVERIFY2(!sql.contains(QStringLiteral("collate"), Qt::CaseInsensitive), qPrintable(sql));
+    // Every statement of the schema prepares on the stock connection, as a dump restores it.
+    for (const QString &tabela : {u"agenda"_qs, u"compromisso"_qs, u"grupo"_qs, u"anotacoes"_qs})
+        QVERIFY(!f.ler(QStringLiteral("select * from %1 order by 1").arg(tabela)).value(0).startsWith(u"erro"));
+}
+
+void tst_core::chavesRefeitasComOutroColador()
+{
+    ConectarBanco();
+    gravarContato(QStringLiteral("Zé"));
+    gravarContato(QStringLiteral("Ana"));
+    auto ordem = [] { return nomes(QStringLiteral("select nome from agenda order by ordem_nome")); };
+    const QString estragar = QStringLiteral("UPDATE agenda SET ordem_nome = X'00' WHERE nome = 'Zé'");
+
+    // Keys written by a collator that sorts otherwise are all rebuilt, once.
+    Ambiente::executar(QStringLiteral("UPDATE chaves SET versao = 'pt_BR 1.0; unicode 1; formato 1'"));
+    Ambiente::executar(estragar);
+    ConectarBanco();
+    QCOMPARE(ordem(), QStringList({"Ana", "Zé"}));
+    QCOMPARE(nomes(QStringLiteral("select versao from chaves")), QStringList({Banco::versaoChaves()}));
+
+    // With the same collator nothing is rebuilt at an opening.
+    Ambiente::executar(estragar);
+    ConectarBanco();
+    QCOMPARE(ordem(), QStringList({"Zé", "Ana"}));
+}
+
+void tst_core::migracaoDaVersao1()
+{
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    gravarContato(QStringLiteral("Zé"), QStringLiteral("Família "));
+    gravarContato(QStringLiteral("Álvaro"), QStringLiteral("FAMÍLIA "));
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Família')"), {}, nullptr));
+    Banco::fechar();
+    Ambiente::fecharArquivo();
+    rebaixarParaVersao1(Banco::caminhoLocal());
+    const QByteArray antes = resumoArquivo(Banco::caminhoLocal());
+    {
+        Ferramenta f(Banco::caminhoLocal());
+        QVERIFY(f.ler(QStringLiteral("PRAGMA integrity_check")).value(0).contains(u"no such collation"));
+    }
+
+    ConectarBanco();
+    QVERIFY(Conexao().isOpen());
+    QVERIFY(plataforma.mensagens.isEmpty());
+    QCOMPARE(resumoArquivo(Banco::caminhoLocal() + QStringLiteral(".v1")), antes);
+    QCOMPARE(nomes(QStringLiteral("PRAGMA user_version")), QStringList({QString::number(Banco::VersaoEsquema)}));
+    QCOMPARE(nomes(QStringLiteral("select nome || '|' || grupo || '|' || tipo from agenda order by ordem_nome")),
+             QStringList({"Álvaro|FAMÍLIA |f", "Zé|Família |f"}));
+    QCOMPARE(nomes(QStringLiteral("select count(*) from agenda where chave_grupo = ?"), {Banco::chaveGrupo(u"família")}),
+             QStringList({"2"}));
+    // The keys of removed contacts are not given out again, and groups stay unique.
+    gravarContato(QStringLiteral("Bia"));
+    QCOMPARE(nomes(QStringLiteral("select \"código\" from agenda where nome = 'Bia'")), QStringList({"11"}));
+    QVERIFY(!Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('família')"), {}, nullptr));
+    Banco::fechar();
+
+    Ferramenta f(Banco::caminhoLocal());
+    QCOMPARE(f.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+    for (const QString &sql : f.ler(QStringLiteral("select sql from sqlite_master where sql is not null")))
+        QVERIFY2(!sql.contains(QStringLiteral("collate"), Qt::CaseInsensitive), qPrintable(sql));
+}
+
+void tst_core::leituraDeArquivoDanificado()
+{
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    QVERIFY(Banco::escrever(
+        [](QSqlDatabase &db, QString &) {
+            return QSqlQuery(db).exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                " INSERT INTO agenda (nome, cidade) SELECT printf('Contato %05d', i), printf('%.300c', 'x') FROM n"));
+        },
+        nullptr));
+    ConectarBanco();
+    Banco::fechar();
+    Ambiente::fecharArquivo();
+    // Damaged after this run checked it at its first opening, as another machine or a failing disk can.
+    QFile arquivo(Banco::caminhoLocal());
+    QVERIFY(arquivo.open(QIODevice::ReadWrite));
+    arquivo.seek(arquivo.size() / 2);
+    arquivo.write(QByteArray(16384, '\xff'));
+    arquivo.close();
+
+    ConectarBanco();
+    QVERIFY(plataforma.mensagens.isEmpty());
+    Leitura consulta(Conexao(), QStringLiteral("select * from agenda order by ordem_nome"));
+    QVERIFY(consulta.valida());
+    const LinhasLista linhas = linhasContato(consulta);
+    QVERIFY(consulta.falhou());
+    QCOMPARE(linhas.contagem(), 0);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens.first().texto,
+             QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: o banco de dados está danificado."));
+
+}
+
+void tst_core::arquivoSomenteLeitura()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
+    criarBancoComContato(caminho, QStringLiteral("Ana"));
+    Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    ConectarBanco();
+    Banco::fechar();
+    // A share mounted read-only: neither the file nor its folder (where the journal goes) takes writes.
+    const auto leitura = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QFile::setPermissions(caminho, leitura);
+    QFile::setPermissions(pasta.path(), leitura | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    auto restaurar = qScopeGuard([&] { QFile::setPermissions(pasta.path(), leitura | QFile::WriteOwner | QFile::ExeOwner); });
+    if (QFileInfo(caminho).isWritable())
+        QSKIP("file permissions do not bind this user");
+    const QByteArray antes = resumoArquivo(caminho);
+
+    ConectarBanco();
+    QVERIFY(Conexao().isOpen());
+    Leitura consulta(Conexao(), QStringLiteral("select * from agenda order by ordem_nome"));
+    QCOMPARE(linhasContato(consulta).texto(0, 1), QStringLiteral("Ana"));
+    QString erro;
+    QVERIFY(!Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Bia')"), {}, &erro));
+    QCOMPARE(erro, QStringLiteral("não há permissão para gravar no banco de dados."));
+    QVERIFY(plataforma.mensagens.isEmpty());
+    Banco::fechar();
+    QCOMPARE(resumoArquivo(caminho), antes);
+}
+
+void tst_core::copiaDeSegurancaComOutroGravando()
+{
+    ConectarBanco();
+    gravarContato(QStringLiteral("Ana"));
+    QTemporaryDir pasta;
+    const QString destino = pasta.filePath(QStringLiteral("lumaro-2026-12-31.mdb"));
+    QString erro;
+    {
+        // Another user is in the middle of a save: the copy holds what was committed, whole.
+        Ferramenta outro(Banco::caminhoLocal());
+        outro.executar(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO agenda (nome) VALUES ('Pendente')"));
+        QVERIFY2(Banco::copiarPara(destino, &erro), qPrintable(erro));
+        outro.executar(QStringLiteral("COMMIT"));
+    }
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList({"lumaro-2026-12-31.mdb"}));
+    {
+        Ferramenta copia(destino);
+        QCOMPARE(copia.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+        QCOMPARE(copia.ler(QStringLiteral("select nome from agenda")), QStringList({"Ana"}));
+    }
+    QVERIFY(Banco::abrir(QStringLiteral("copia"), destino, Configuracoes::SenhaPadrao, false).isEmpty());
+    QSqlDatabase::removeDatabase(QStringLiteral("copia"));
+
+    QVERIFY(!Banco::copiarPara(pasta.filePath(QStringLiteral("falta/copia.mdb")), &erro));
+    QVERIFY2(erro.startsWith(QStringLiteral("não foi possível criar o arquivo")), qPrintable(erro));
+}
+
+void tst_core::restauracao_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("erro");
+    QTest::newRow("cópia boa") << "boa" << "";
+    QTest::newRow("cópia da versão 1") << "v1" << "";
+    QTest::newRow("banco de outro programa") << "outro" << "o arquivo não é um banco de dados do Lumaro.";
+    QTest::newRow("cópia danificada") << "danificada" << "o banco de dados está danificado.";
+    QTest::newRow("outra senha") << "senha" << "a senha do banco de dados não confere.";
+    QTest::newRow("texto") << "texto" << "o arquivo não é um banco de dados.";
+}
+
+void tst_core::restauracao()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, erro);
+    QTemporaryDir pasta;
+    const QString origem = pasta.filePath(QStringLiteral("copia.mdb"));
+    if (caso == QLatin1String("outro")) {
+        Ferramenta(origem, true).executar(QStringLiteral("CREATE TABLE agenda (nome TEXT)"));
+    } else if (caso == QLatin1String("texto")) {
+        QFile arquivo(origem);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write(QByteArray(8192, 'x'));
+    } else {
+        criarBancoComContato(origem, QStringLiteral("Restaurado"),
+                   caso == QLatin1String("senha") ? QStringLiteral("outra senha") : Configuracoes::SenhaPadrao);
+        if (caso == QLatin1String("v1"))
+            rebaixarParaVersao1(origem);
+        if (caso == QLatin1String("danificada")) {
+            QFile arquivo(origem);
+            QVERIFY(arquivo.resize(arquivo.size() - 2048));
+        }
+    }
+    const QByteArray origemAntes = resumoArquivo(origem);
+
+    ConectarBanco();
+    gravarContato(QStringLiteral("Atual"));
+    const QByteArray atualAntes = resumoArquivo(Banco::caminhoLocal());
+    const QString anterior = Banco::copiaAnterior(QDateTime(QDate(2026, 12, 31), QTime(10, 0)));
+    QCOMPARE(QFileInfo(anterior).fileName(), QStringLiteral("dados-2026-12-31-100000.mdb"));
+
+    QCOMPARE(Banco::conferirCopia(origem), erro);
+    QString motivo;
+    QCOMPARE(Banco::restaurar(origem, anterior, &motivo), erro.isEmpty());
+    QCOMPARE(motivo, erro);
+    // The chosen file is never changed, nor left with company.
+    QCOMPARE(resumoArquivo(origem), origemAntes);
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList({"copia.mdb"}));
+    QVERIFY(!QFile::exists(Banco::caminhoLocal() + QStringLiteral(".restauracao")));
+    if (erro.isEmpty()) {
+        QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")), QStringList({"Restaurado"}));
+        QCOMPARE(nomes(QStringLiteral("PRAGMA user_version")), QStringList({QString::number(Banco::VersaoEsquema)}));
+        Ferramenta antes(anterior);
+        QCOMPARE(antes.ler(QStringLiteral("select nome from agenda")), QStringList({"Atual"}));
+        QCOMPARE(antes.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+    } else {
+        QCOMPARE(resumoArquivo(Banco::caminhoLocal()), atualAntes);
+        QVERIFY(!QFile::exists(anterior));
+        QCOMPARE(nomes(QStringLiteral("select nome from agenda")), QStringList({"Atual"}));
+    }
 }
 
 void tst_core::listaTabela()

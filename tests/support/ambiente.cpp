@@ -4,7 +4,9 @@
 #include "configuracoes.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,8 +25,11 @@ void limpar()
     QApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Banco::fechar();
-    QSqlDatabase::removeDatabase(NomeTeste);
-    QFile::remove(Banco::caminhoLocal());
+    fecharArquivo();
+    // The database and the copies kept beside it.
+    QDir pasta = QFileInfo(Banco::caminhoLocal()).dir();
+    for (const QString &arquivo : pasta.entryList(QDir::Files))
+        pasta.remove(arquivo);
     QSettings(Configuracoes::Aplicacao, Configuracoes::Aplicacao).clear();
     Configuracoes::sobreporBanco({});
 }
@@ -37,13 +42,18 @@ void criarBanco(const QString &caminho)
         qFatal("%s", qPrintable(erro));
 }
 
+void fecharArquivo()
+{
+    QSqlDatabase::removeDatabase(NomeTeste);
+}
+
 QSqlDatabase arquivo()
 {
     if (!QFile::exists(Banco::caminhoLocal()))
         criarBanco(Banco::caminhoLocal());
     if (QSqlDatabase::contains(NomeTeste))
         return QSqlDatabase::database(NomeTeste);
-    // The program's own opening registers the collations that the indexes need.
+    // The program's own opening, with its like() and the keys of rows written by other tools.
     const QString erro = Banco::abrir(NomeTeste, Banco::caminhoLocal(), Configuracoes::SenhaPadrao, false);
     if (!erro.isEmpty())
         qFatal("%s", qPrintable(erro));

@@ -20,6 +20,9 @@ void criarBanco(const QString &caminho);
 // A plain connection to the local file, to look at what the program stored.
 QSqlDatabase arquivo();
 
+// Drops that connection, so the file can be changed under it.
+void fecharArquivo();
+
 // Runs `sql` on the local file (created by the program first) and fails the test when it fails.
 void executar(const QString &sql, const QVariantList &valores = {});
 

@@ -17,8 +17,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdio>
-
 namespace {
 
 // A keystroke takes a few milliseconds and varies most from run to run: more runs steady its median.

@@ -13,7 +13,7 @@
 namespace {
 
 // The window's statements, in its order: the totals, then each group counted through the index on
-// agenda.grupo. The totals' text is made too, as the window makes its label.
+// the contacts' folded group key (the group row holds the same key). The totals' text is made too, as the window makes its label.
 LinhasBrutas estatisticasBrutas(sqlite3 *db, std::string &totais)
 {
     sqlite3_stmt *st = prepararBruto(db, "SELECT count(*), sum(tipo = 'f') FROM agenda");
@@ -27,14 +27,16 @@ LinhasBrutas estatisticasBrutas(sqlite3 *db, std::string &totais)
 
     LinhasBrutas linhas(2);
     sqlite3_stmt *grupos = prepararBruto(db, "select * from grupo");
-    sqlite3_stmt *contagem = prepararBruto(db, "SELECT count(*) FROM agenda WHERE rtrim(grupo, ' ') COLLATE SEMCASO = ?");
+    sqlite3_stmt *contagem = prepararBruto(db, "SELECT count(*) FROM agenda WHERE chave_grupo = ?");
     const int nome = colunaBruta(grupos, "nome");
+    const int chave = colunaBruta(grupos, "chave");
     while (sqlite3_step(grupos) == SQLITE_ROW) {
         const std::string_view grupo = textoBruto(grupos, nome);
         linhas.novaLinha(0);
         linhas.celula(grupo);
+        const std::string_view dobrado = textoBruto(grupos, chave);
         sqlite3_reset(contagem);
-        sqlite3_bind_text(contagem, 1, grupo.data(), int(grupo.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(contagem, 1, dobrado.data(), int(dobrado.size()), SQLITE_TRANSIENT);
         linhas.celula(sqlite3_step(contagem) == SQLITE_ROW ? textoBruto(contagem, 0) : std::string_view());
     }
     sqlite3_finalize(contagem);

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -78,9 +79,9 @@ QDateTime PlataformaReal::agora()
     return QDateTime::currentDateTime();
 }
 
-FolhasImpressora::FolhasImpressora(QPrinter &impressora) : m_impressora(impressora)
+FolhasImpressora::FolhasImpressora(QPrinter &impressora, bool folhaInteira) : m_impressora(impressora)
 {
-    m_impressora.setFullPage(true);
+    m_impressora.setFullPage(folhaInteira);
 }
 
 QPaintDevice *FolhasImpressora::dispositivo()
@@ -117,6 +118,29 @@ void PlataformaReal::visualizarImpressao(QWidget *pai, const std::function<void(
         });
     }
     previa.exec();
+}
+
+bool PlataformaReal::imprimirNaPadrao(const std::function<bool(QPainter &, Folhas &)> &escrever)
+{
+    const QPrinterInfo padrao = QPrinterInfo::defaultPrinter();
+    if (padrao.isNull())
+        return false;
+    QPrinter impressora(padrao, QPrinter::HighResolution);
+    return imprimirDocumento(impressora, escrever);
+}
+
+bool imprimirDocumento(QPrinter &impressora, const std::function<bool(QPainter &, Folhas &)> &escrever)
+{
+    FolhasImpressora folhas(impressora, false);
+    QPainter pintor;
+    if (!pintor.begin(&impressora))
+        return false;
+    if (!escrever(pintor, folhas)) {
+        // Pages already written are not sent: a half list on paper reads like a whole one.
+        impressora.abort();
+        return false;
+    }
+    return pintor.end() && impressora.printerState() != QPrinter::Error;
 }
 
 QString filtroQt(const QString &filtro)

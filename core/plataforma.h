@@ -9,6 +9,7 @@
 #include <functional>
 
 class QPaintDevice;
+class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -22,11 +23,12 @@ public:
     virtual bool novaPagina() = 0;
 };
 
-// The sheets of a printer, or of a printer writing a PDF file, painted edge to edge.
+// The sheets of a printer, or of a printer writing a PDF file, painted edge to edge; or, for lines
+// printed straight on it, its printable area only, the device's origin at the area's top-left corner.
 class FolhasImpressora : public Folhas
 {
 public:
-    explicit FolhasImpressora(QPrinter &impressora);
+    explicit FolhasImpressora(QPrinter &impressora, bool folhaInteira = true);
     QPaintDevice *dispositivo() override;
     bool novaPagina() override;
 
@@ -66,6 +68,11 @@ public:
     // runs `semImpressora` first; a PDF file can still be chosen as the output.
     virtual void visualizarImpressao(QWidget *pai, const std::function<void(Folhas &)> &pintar,
                                      const std::function<void()> &semImpressora) = 0;
+    // Prints one document straight on the system's default printer, with no dialog: `escrever` gets
+    // a painter begun on the printable area, in the printer's own font, and returns false to stop,
+    // which drops the document instead of sending it. False when there is no default printer, the
+    // painter cannot begin, `escrever` stops or the printer fails.
+    virtual bool imprimirNaPadrao(const std::function<bool(QPainter &, Folhas &)> &escrever) = 0;
 };
 
 class PlataformaReal : public Plataforma
@@ -82,7 +89,11 @@ public:
     QDateTime agora() override;
     void visualizarImpressao(QWidget *pai, const std::function<void(Folhas &)> &pintar,
                              const std::function<void()> &semImpressora) override;
+    bool imprimirNaPadrao(const std::function<bool(QPainter &, Folhas &)> &escrever) override;
 };
+
+// One document written on the printable area of `impressora` as imprimirNaPadrao() describes.
+bool imprimirDocumento(QPrinter &impressora, const std::function<bool(QPainter &, Folhas &)> &escrever);
 
 // "Desc|*.a;*.b|Other|*.c" becomes "Desc (*.a *.b);;Other (*.c)"; "Desc(*.a)|*.a" stays "Desc(*.a)".
 QString filtroQt(const QString &filtro);

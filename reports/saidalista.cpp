@@ -2,6 +2,7 @@
 
 #include "configuracoes.h"
 #include "cp1252.h"
+#include "impressaodireta.h"
 #include "janelas.h"
 #include "listatabela.h"
 #include "plataforma.h"
@@ -30,6 +31,12 @@ QString gerado()
     const QDateTime agora = Plataforma::atual().agora();
     return QStringLiteral("Gerado ") + Textos::dataLonga(agora.date()) + QStringLiteral(" às ")
            + Textos::horaLonga(agora.time());
+}
+
+// What a text file and a direct print close with.
+QStringList rodape()
+{
+    return {gerado(), QString(), QStringLiteral("Lumaro"), QString(), TextoCopyright, Configuracoes::enderecoSite()};
 }
 
 void tamanhoDaFonte(ListaTabela &lista, int pontos)
@@ -102,12 +109,8 @@ void SaidaLista::TXT(const TextosLista &textos)
             m_exportador.Exportar_listaparaTXT(arquivo, *m_lista, true);
         }
         escrever(u"");
-        escrever(gerado());
-        escrever(u"");
-        escrever(u"Lumaro");
-        escrever(u"");
-        escrever(TextoCopyright);
-        escrever(Configuracoes::enderecoSite());
+        for (const QString &texto : rodape())
+            escrever(texto);
     });
 }
 
@@ -161,4 +164,21 @@ void SaidaLista::Imprimir(const TextosLista &textos)
         relatorio.Executar();
     }
     tamanhoDaFonte(*m_lista, 9);
+}
+
+void SaidaLista::ImprimirDireto(const TextosLista &textos)
+{
+    bool impresso;
+    {
+        Ampulheta ampulheta;
+        impresso = Plataforma::atual().imprimirNaPadrao([&](QPainter &pintor, Folhas &folhas) {
+            ImpressoraLinhas impressora(pintor, folhas);
+            return imprimirLista(impressora, *m_lista, textos.tituloImpressao, m_topo->text(), rodape());
+        });
+    }
+    if (!impresso)
+        Plataforma::atual().mensagem(
+            m_janela,
+            QStringLiteral("Ocorreu um erro ao tentar imprimir, verifique se a impressora está ligada e conectada ao computador!"),
+            QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
 }

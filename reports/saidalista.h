@@ -37,6 +37,8 @@ public:
     void HTML(const TextosLista &textos);
     // The list as a paginated report in a print preview; the list's font is at 8 points meanwhile.
     void Imprimir(const TextosLista &textos);
+    // The list as plain lines straight on the default printer, headed by `tituloImpressao`.
+    void ImprimirDireto(const TextosLista &textos);
 
 private:
     // Asks for the file, writes `escrever`'s lines and reports how it went.

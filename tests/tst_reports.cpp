@@ -11,6 +11,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -166,6 +167,14 @@ private slots:
     void relatorioEmPdf();
     void mensagensDoRelatorio_data();
     void mensagensDoRelatorio();
+
+    // Direct printing.
+    void impressaoDiretaDeListaVazia();
+    void impressaoDiretaAparaEDeixaAUltimaSelecionada();
+    void reguaCabeNaLargura();
+    void impressaoDiretaPulaPagina();
+    void impressaoDiretaSemImpressora();
+    void impressaoDiretaEmPdf();
 };
 
 void tst_reports::exemploDeTresChaves()
@@ -771,6 +780,139 @@ void tst_reports::mensagensDoRelatorio()
     QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Impressão"));
     QCOMPARE(int(plataforma.mensagens[0].icone), icone);
 }
+
+// Direct printing.
+
+namespace {
+
+// Every line that a direct print of `j`'s list under TextosTeste closes with, from the second rule on.
+QStringList rodapeImpresso(const QStringList &linhas)
+{
+    return linhas.mid(linhas.size() - 6);
+}
+
+} // namespace
+
+void tst_reports::impressaoDiretaDeListaVazia()
+{
+    PlataformaFalsa plataforma;
+    Janela j(DuasColunas, {});
+    j.saida->ImprimirDireto(TextosTeste);
+    QVERIFY(plataforma.mensagens.isEmpty());
+    const QList<QStringList> paginas = plataforma.linhasImpressas();
+    QCOMPARE(paginas.size(), 1);
+    const QStringList &l = paginas[0];
+    QCOMPARE(l.size(), 12);
+    QCOMPARE(l.mid(0, 4), QStringList({"LISTA DE CONTATO", "", "Exibindo todos os contatos", ""}));
+    // The two rules one under the other.
+    QVERIFY(!l[4].isEmpty());
+    QCOMPARE(l[4], QString(l[4].size(), u'-'));
+    QCOMPARE(l[5], l[4]);
+    QCOMPARE(rodapeImpresso(l), QStringList({QStringLiteral("Gerado quinta-feira, 31 de dezembro de 2026 às 10:00:00"),
+                                             QString(), QStringLiteral("Lumaro"), QString(), TextoCopyright,
+                                             Configuracoes::enderecoSite()}));
+}
+
+void tst_reports::impressaoDiretaAparaEDeixaAUltimaSelecionada()
+{
+    PlataformaFalsa plataforma;
+    const QList<Coluna> colunas = {{QStringLiteral(" ID "), 50, 0}, {QStringLiteral("Nome do contato  "), 200, 0},
+                                   {QStringLiteral("Site"), 100, 0}};
+    Janela j(colunas, {{"7", "  Ana Lima ", "www.ana.com "}, {"12", "Bruna", ""}, {"13", " Caio", "  "}});
+    j.topo->setText(QStringLiteral("Exibindo todos os contatos\r\nTotal de contatos: 3"));
+    QList<int> selecionadas;
+    connect(j.lista->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [&](const QModelIndex &atual) { selecionadas << atual.row(); });
+    j.lista->selecionar(1);
+    selecionadas.clear();
+    j.saida->ImprimirDireto(TextosTeste);
+
+    const QStringList l = plataforma.linhasImpressas().value(0);
+    // The label's two lines print as two lines.
+    QCOMPARE(l.mid(2, 2), QStringList({"Exibindo todos os contatos", "Total de contatos: 3"}));
+    QCOMPARE(l.mid(6, 12), QStringList({"ID: 7", "Nome do contato: Ana Lima", "Site: www.ana.com", "",
+                                        "ID: 12", "Nome do contato: Bruna", "Site: ", "",
+                                        "ID: 13", "Nome do contato: Caio", "Site: ", ""}));
+    QCOMPARE(l[18], l[5]);
+    // Row by row from the first, ending on the last.
+    QCOMPARE(selecionadas, QList<int>({0, 1, 2}));
+    QCOMPARE(j.lista->selecionada(), 2);
+}
+
+void tst_reports::reguaCabeNaLargura()
+{
+    PlataformaFalsa plataforma;
+    plataforma.folha = QSizeF(5000, 16838);
+    Janela j(DuasColunas, {});
+    j.saida->ImprimirDireto(TextosTeste);
+    const QString regua = plataforma.linhasImpressas().value(0).value(4);
+    GravadorPaginas medida(plataforma.folha);
+    const QFontMetricsF medidas(plataforma.paginas[0].textos[0].fonte, &medida);
+    const qreal traco = medidas.horizontalAdvance(u'-');
+    QVERIFY(traco > 0);
+    QVERIFY(regua.size() * traco <= 5000);
+    QVERIFY((regua.size() + 1) * traco > 5000);
+}
+
+void tst_reports::impressaoDiretaPulaPagina()
+{
+    PlataformaFalsa plataforma;
+    plataforma.folha = QSizeF(11906, 3000);
+    QList<QStringList> linhas;
+    for (int i = 1; i <= 12; ++i)
+        linhas.append({QString::number(i), QStringLiteral("Contato %1").arg(i)});
+    Janela j(DuasColunas, linhas);
+    j.saida->ImprimirDireto(TextosTeste);
+    QVERIFY(plataforma.mensagens.isEmpty());
+
+    const QList<QStringList> paginas = plataforma.linhasImpressas();
+    QVERIFY(paginas.size() > 2);
+    GravadorPaginas medida(plataforma.folha);
+    const QFontMetricsF medidas(plataforma.paginas[0].textos[0].fonte, &medida);
+    const int porPagina = int(3000 / medidas.height());
+    QStringList todas;
+    for (qsizetype p = 0; p < paginas.size(); ++p) {
+        QVERIFY(paginas[p].size() <= porPagina);
+        // Every page but the last is filled before the next begins, so no line is lost between them.
+        if (p + 1 < paginas.size())
+            QVERIFY(paginas[p].size() >= porPagina - 1);
+        QStringList pagina = paginas[p];
+        while (p + 1 < paginas.size() && pagina.size() < porPagina)
+            pagina.append(QString());
+        todas += pagina;
+    }
+    QCOMPARE(todas.mid(5, 3), QStringList({"ID: 1", "Nome do contato: Contato 1", ""}));
+    QCOMPARE(todas.count(QStringLiteral("ID: 12")), 1);
+    QCOMPARE(todas.filter(QStringLiteral("Nome do contato: ")).size(), 12);
+    QCOMPARE(todas.last(), Configuracoes::enderecoSite());
+}
+
+void tst_reports::impressaoDiretaSemImpressora()
+{
+    PlataformaFalsa plataforma;
+    plataforma.semImpressoraPadrao = true;
+    Janela j(DuasColunas, {{"7", "Ana"}, {"8", "Bia"}});
+    j.saida->ImprimirDireto(TextosTeste);
+    QCOMPARE(plataforma.impressoesDiretas, 1);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto,
+             QStringLiteral("Ocorreu um erro ao tentar imprimir, verifique se a impressora está ligada e conectada ao computador!"));
+    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
+    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Critical);
+    QCOMPARE(plataforma.mensagens[0].botoes, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(plataforma.paginas.isEmpty());
+}
+
+void tst_reports::impressaoDiretaEmPdf()
+{
+    PlataformaFalsa plataforma;
+    plataforma.pdf = caminho(QStringLiteral("direta.pdf"));
+    Janela j(DuasColunas, {{"7", "Ana"}});
+    j.saida->ImprimirDireto(TextosTeste);
+    QVERIFY(plataforma.mensagens.isEmpty());
+    QVERIFY(ler(plataforma.pdf).startsWith("%PDF"));
+}
+
 
 LUMARO_TEST_MAIN(tst_reports)
 #include "tst_reports.moc"

@@ -1,6 +1,8 @@
 #include "plataformafalsa.h"
 
+#include <QFontMetricsF>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPrinter>
 #include <QTextItem>
 
@@ -91,6 +93,44 @@ void PlataformaFalsa::visualizarImpressao(QWidget *, const std::function<void(Fo
         aoVisualizar();
     if (imprimirSemImpressora)
         semImpressora();
+}
+
+bool PlataformaFalsa::imprimirNaPadrao(const std::function<bool(QPainter &, Folhas &)> &escrever)
+{
+    ++impressoesDiretas;
+    paginas.clear();
+    if (semImpressoraPadrao)
+        return false;
+    if (!pdf.isEmpty()) {
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(pdf);
+        return imprimirDocumento(impressora, escrever);
+    }
+    GravadorPaginas gravador(folha);
+    QPainter pintor(&gravador);
+    const bool escrito = escrever(pintor, gravador);
+    pintor.end();
+    paginas = gravador.paginas();
+    return escrito;
+}
+
+QList<QStringList> PlataformaFalsa::linhasImpressas() const
+{
+    GravadorPaginas medida(folha);
+    QList<QStringList> saida;
+    for (const PaginaGravada &pagina : paginas) {
+        QStringList linhas;
+        for (const PaginaGravada::Texto &texto : pagina.textos) {
+            const QFontMetricsF medidas(texto.fonte, &medida);
+            const qsizetype linha = qRound((texto.posicao.y() - medidas.ascent()) / medidas.lineSpacing());
+            while (linhas.size() <= linha)
+                linhas.append(QString());
+            linhas[linha] += texto.texto;
+        }
+        saida.append(linhas);
+    }
+    return saida;
 }
 
 bool PaginaGravada::mostra(const QString &texto) const

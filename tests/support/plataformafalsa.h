@@ -99,6 +99,13 @@ public:
     // The person presses Print with no printer installed.
     bool imprimirSemImpressora = false;
 
+    // Printing straight on the default printer: there is none when `semImpressoraPadrao`; otherwise
+    // the pages go to `paginas` (the whole sheet is the printable area), or to the PDF file `pdf`.
+    bool semImpressoraPadrao = false;
+    int impressoesDiretas = 0;
+    // The lines of each page printed straight, empty lines included, read back from where they stand.
+    QList<QStringList> linhasImpressas() const;
+
     QMessageBox::StandardButton mensagem(QWidget *pai, const QString &texto, const QString &titulo,
                                          QMessageBox::Icon icone, QMessageBox::StandardButtons botoes) override;
     QString entrada(QWidget *pai, const QString &pergunta, const QString &titulo, const QString &proposto) override;
@@ -110,4 +117,5 @@ public:
     QDateTime agora() override;
     void visualizarImpressao(QWidget *pai, const std::function<void(Folhas &)> &pintar,
                              const std::function<void()> &semImpressora) override;
+    bool imprimirNaPadrao(const std::function<bool(QPainter &, Folhas &)> &escrever) override;
 };

@@ -15,6 +15,8 @@
 #include "frmjurosdesconto.h"
 #include "frmjurosparcelado.h"
 #include "frmrede.h"
+#include "frmretagenda.h"
+#include "frmretcompromisso.h"
 #include "janelas.h"
 #include "plataforma.h"
 
@@ -72,6 +74,12 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
     connect(ui->mnucalcdias, &QAction::triggered, this, [] { mostrar<frmcalculardias>(); });
     connect(ui->mnufazercopia, &QAction::triggered, this, &frmprincipal::fazerCopia);
     connect(ui->mnurestaurarcopia, &QAction::triggered, this, &frmprincipal::restaurarCopia);
+    connect(ui->mnuretaggeral, &QAction::triggered, this, [] { frmretagenda::abrir(RelatorioContatos::Geral); });
+    connect(ui->mnuretagpf, &QAction::triggered, this, [] { frmretagenda::abrir(RelatorioContatos::PessoaFisica); });
+    connect(ui->mnuretagpj, &QAction::triggered, this, [] { frmretagenda::abrir(RelatorioContatos::PessoaJuridica); });
+    connect(ui->mnucompgerl, &QAction::triggered, this, [] { frmretcompromisso::abrir(RelatorioCompromissos::Geral); });
+    connect(ui->mnucompdia, &QAction::triggered, this, [] { frmretcompromisso::abrir(RelatorioCompromissos::DoDia); });
+    connect(ui->mnucompmes, &QAction::triggered, this, [] { frmretcompromisso::abrir(RelatorioCompromissos::DoMes); });
     connect(ui->mnufim, &QAction::triggered, this, &QWidget::close);
     connect(ui->mnucalc, &QAction::triggered, this, [] { Plataforma::atual().iniciarPrograma(Calculadoras); });
     connect(ui->mnunotepad, &QAction::triggered, this, [] { Plataforma::atual().iniciarPrograma(Editores); });
@@ -83,9 +91,7 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
     connect(ui->cmdregistrar, &QPushButton::clicked, this, [this] { abrirPagina(QStringLiteral("/")); });
 
     // Windows that later versions bring are listed but not yet available.
-    for (QAction *pendente : {ui->mnuretaggeral, ui->mnuretagpf, ui->mnuretagpj,
-                              ui->mnucompgerl, ui->mnucompdia, ui->mnucompmes, ui->mnuretniver,
-                              ui->tbaniversariante})
+    for (QAction *pendente : {ui->mnuretniver, ui->tbaniversariante})
         pendente->setEnabled(false);
 
     // The program's mark in the middle of the empty desk; the donation button stays free of layouts.

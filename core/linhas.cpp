@@ -5,6 +5,16 @@
 
 #include <array>
 
+QDate celulaData(LinhasLista &linhas, QUtf8StringView banco)
+{
+    const QDate data = Textos::lerDataBanco(banco);
+    if (data.isValid())
+        linhas.celula(Textos::dataTela(data));
+    else
+        linhas.celula(banco);
+    return data;
+}
+
 QList<Coluna> colunasContato()
 {
     return {
@@ -28,11 +38,11 @@ QList<Coluna> colunasContato()
 }
 
 namespace {
-const QUtf8StringView PessoaFisica = u8"Pessoa Física";
-const QUtf8StringView PessoaJuridica = u8"Pessoa Jurídica";
+const QUtf8StringView PessoaFisicaUtf8 = u8"Pessoa Física";
+const QUtf8StringView PessoaJuridicaUtf8 = u8"Pessoa Jurídica";
 } // namespace
 
-LinhasLista linhasContato(Leitura &consulta)
+LinhasLista linhasContato(Leitura &consulta, QStringView tipoFixo)
 {
     static const std::array<QStringView, 16> campos = {
         u"código", u"nome",   u"grupo",    u"tipo", u"cpf", u"nascimento", u"pais",  u"estado",
@@ -46,14 +56,12 @@ LinhasLista linhasContato(Leitura &consulta)
         linhas.novaLinha(consulta.inteiro(indices[0]));
         for (size_t i = 0; i < campos.size(); ++i) {
             const QUtf8StringView valor = consulta.texto(indices[i]);
-            if (i == 3) {
-                linhas.celula(valor == u8"f" ? PessoaFisica : PessoaJuridica);
+            if (i == 3 && !tipoFixo.isEmpty()) {
+                linhas.celula(tipoFixo);
+            } else if (i == 3) {
+                linhas.celula(valor == u8"f" ? PessoaFisicaUtf8 : PessoaJuridicaUtf8);
             } else if (i == 5) {
-                const QDate data = Textos::lerDataBanco(valor);
-                if (data.isValid())
-                    linhas.celula(Textos::dataTela(data));
-                else
-                    linhas.celula(valor);
+                celulaData(linhas, valor);
             } else {
                 linhas.celula(valor);
             }
@@ -92,12 +100,7 @@ LinhasLista linhasCompromisso(Leitura &consulta, const QDate &hoje)
     LinhasLista linhas(5);
     while (consulta.proxima()) {
         linhas.novaLinha(consulta.inteiro(codigo));
-        const QUtf8StringView dataBanco = consulta.texto(data);
-        const QDate dia = Textos::lerDataBanco(dataBanco);
-        if (dia.isValid())
-            linhas.celula(Textos::dataTela(dia));
-        else
-            linhas.celula(dataBanco);
+        const QDate dia = celulaData(linhas, consulta.texto(data));
         linhas.celula(consulta.texto(hora));
         linhas.celula(consulta.texto(titulo));
         linhas.celula(consulta.texto(local));

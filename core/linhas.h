@@ -9,11 +9,19 @@ class Leitura;
 
 // Row layouts shared by the list windows and the reports.
 
+// The two kinds of contact, as lists show them.
+inline const QString PessoaFisica = QStringLiteral("Pessoa Física");
+inline const QString PessoaJuridica = QStringLiteral("Pessoa Jurídica");
+
+// Adds a stored date as shown, "dd/mm/yyyy", or as stored when it is not a date; returns the date read.
+QDate celulaData(LinhasLista &linhas, QUtf8StringView banco);
+
 // The sixteen columns of a contact list.
 QList<Coluna> colunasContato();
 // Reads every row of a query over `agenda` (select *) in the contact layout, the type shown as
-// "Pessoa Física" only for exactly "f"; the key is `código`.
-LinhasLista linhasContato(Leitura &consulta);
+// "Pessoa Física" only for exactly "f", or as `tipoFixo` on every row when one is given; the key is
+// `código`.
+LinhasLista linhasContato(Leitura &consulta, QStringView tipoFixo = {});
 
 // The five columns of an appointment list.
 QList<Coluna> colunasCompromisso();

@@ -112,6 +112,11 @@ QString horaLonga(const QTime &hora)
     return hora.toString(Textos::aparar(formato));
 }
 
+QString nomeDoMes(int mes)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).standaloneMonthName(mes, QLocale::LongFormat);
+}
+
 QString textoDias(qint64 dias)
 {
     return QString::number(dias) + QStringLiteral(" dias");

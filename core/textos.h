@@ -31,6 +31,8 @@ QString bancoParaTela(QStringView texto);
 // "quinta-feira, 31 de dezembro de 2026" and "10:00:00".
 QString dataLonga(const QDate &data);
 QString horaLonga(const QTime &hora);
+// The month's full name as the long date writes it: "dezembro".
+QString nomeDoMes(int mes);
 
 // "N dias", with no singular form.
 QString textoDias(qint64 dias);

@@ -219,6 +219,15 @@ void tst_app::entradasAbremJanelas_data()
     QTest::newRow("anotações") << "mnuanotacoes" << "frmanotacoes" << "dezembro";
     QTest::newRow("anotações na barra") << "tbanotacoes" << "frmanotacoes" << "dezembro";
     QTest::newRow("trabalhar em rede") << "mnurede" << "frmrede" << "Arquivo do banco de dados:";
+    QTest::newRow("relatório geral de contatos") << "mnuretaggeral" << "frmretagenda" << "Total de contatos: 1";
+    QTest::newRow("relatório de pessoas") << "mnuretagpf" << "frmretagenda" << "Total de contatos encontrados: 1";
+    QTest::newRow("relatório de empresas") << "mnuretagpj" << "frmretagenda"
+                                           << "Exibindo todos os contatos de pessoa jurídica";
+    QTest::newRow("relatório geral de compromissos") << "mnucompgerl" << "frmretcompromisso" << "Dentista";
+    QTest::newRow("compromissos do dia") << "mnucompdia" << "frmretcompromisso"
+                                         << "Mostrando todos os compromissos de hoje - quinta-feira, 31 de dezembro de 2026";
+    QTest::newRow("compromissos do mês") << "mnucompmes" << "frmretcompromisso"
+                                         << "Mostrando todos os compromissos do mês - dezembro";
 }
 
 void tst_app::entradasAbremJanelas()

@@ -3,6 +3,9 @@
 
 #include "c_relatorios.h"
 #include "configuracoes.h"
+#include "frmretagenda.h"
+#include "frmretcompromisso.h"
+#include "janelas.h"
 #include "listatabela.h"
 #include "rlt_listview.h"
 #include "saidalista.h"
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QToolBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -168,13 +172,23 @@ private slots:
     void mensagensDoRelatorio_data();
     void mensagensDoRelatorio();
 
-    // Direct printing.
+    // Direct printing and the report windows.
     void impressaoDiretaDeListaVazia();
     void impressaoDiretaAparaEDeixaAUltimaSelecionada();
     void reguaCabeNaLargura();
     void impressaoDiretaPulaPagina();
     void impressaoDiretaSemImpressora();
     void impressaoDiretaEmPdf();
+    void relatorios_data();
+    void relatorios();
+    void tipoNoRelatorioGeral();
+    void doMesDeOutroAno();
+    void doDiaDepoisGeral();
+    void celulaIlegivelFicaVazia();
+    void bancoQueNaoAbreMantemResumo();
+    void barraDosRelatorios();
+    void salvarRelatorioDeContatos();
+    void imprimirRelatorioDeCompromissos();
 };
 
 void tst_reports::exemploDeTresChaves()
@@ -781,7 +795,7 @@ void tst_reports::mensagensDoRelatorio()
     QCOMPARE(int(plataforma.mensagens[0].icone), icone);
 }
 
-// Direct printing.
+// Direct printing and the report windows.
 
 namespace {
 
@@ -789,6 +803,72 @@ namespace {
 QStringList rodapeImpresso(const QStringList &linhas)
 {
     return linhas.mid(linhas.size() - 6);
+}
+
+struct ContatoRelatorio
+{
+    QString nome;
+    QString tipo;
+};
+
+void inserirContato(const ContatoRelatorio &c)
+{
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro,"
+                                      " endereco, tel, tel2, cel, email, site, local, adicionais)"
+                                      " VALUES (?, 'Amigos ', ?, '123 ', '1990/03/20 ', 'Brasil ', 'RJ ', 'Rio ',"
+                                      " 'Centro ', 'Rua A, 1 ', '20000-000 ', '(21) 3333-4444 ', '(21) 99999-8888 ',"
+                                      " 'a@b.com ', 'www.b.com ', '', ' ')"),
+                       {c.nome, c.tipo});
+}
+
+void inserirCompromisso(const QString &data, const QString &titulo)
+{
+    Ambiente::executar(QStringLiteral("insert into compromisso (Data, hora, Titulo, local, descricao)"
+                                      " values (?, '10:00 ', ?, 'Escritório ', ' ')"),
+                       {data, titulo});
+}
+
+template <class T>
+T *filhoDe(const QWidget *janela, const QString &nome)
+{
+    T *w = janela->findChild<T *>(nome);
+    if (!w)
+        qFatal("no %s", qPrintable(nome));
+    return w;
+}
+
+QStringList coluna(const ListaTabela *lista, int indice)
+{
+    QStringList saida;
+    for (int i = 0; i < lista->contagem(); ++i)
+        saida << lista->texto(i, indice);
+    return saida;
+}
+
+void clicarChave(QWidget *janela, const QString &chave)
+{
+    auto *barra = filhoDe<QToolBar>(janela, QStringLiteral("tbrbarra"));
+    for (QAction *acao : barra->actions())
+        if (acao->data().toString() == chave) {
+            QTest::mouseClick(barra->widgetForAction(acao), Qt::LeftButton);
+            return;
+        }
+    qFatal("no key %s", qPrintable(chave));
+}
+
+// The fixture of the report tests: four contacts of every kind and five appointments around
+// 31/12/2026, the fake clock's day.
+void semearRelatorios()
+{
+    inserirContato({QStringLiteral("Ana"), QStringLiteral("f")});
+    inserirContato({QStringLiteral("Bruno"), QStringLiteral("j")});
+    inserirContato({QStringLiteral("Caio"), QStringLiteral("x")});
+    inserirContato({QStringLiteral("Dora"), QStringLiteral("F")});
+    inserirCompromisso(QStringLiteral("2026/12/31"), QStringLiteral("Hoje"));
+    inserirCompromisso(QStringLiteral("2026/12/05"), QStringLiteral("Começo do mês"));
+    inserirCompromisso(QStringLiteral("2025/12/31"), QStringLiteral("Ano passado"));
+    inserirCompromisso(QStringLiteral("2027/01/10"), QStringLiteral("Mês que vem"));
+    inserirCompromisso(QStringLiteral("2026/11/30"), QStringLiteral("Mês passado"));
 }
 
 } // namespace
@@ -913,6 +993,231 @@ void tst_reports::impressaoDiretaEmPdf()
     QVERIFY(ler(plataforma.pdf).startsWith("%PDF"));
 }
 
+void tst_reports::relatorios_data()
+{
+    QTest::addColumn<bool>("vazio");
+    QTest::addColumn<int>("relatorio"); // 0-2 contacts, 3-5 appointments
+    QTest::addColumn<QStringList>("linhas");
+    QTest::addColumn<QString>("resumo");
+    const QString dia = QStringLiteral("Mostrando todos os compromissos de hoje - quinta-feira, 31 de dezembro de 2026");
+    const QString mes = QStringLiteral("Mostrando todos os compromissos do mês - dezembro");
+    for (const bool vazio : {false, true}) {
+        const auto linhas = [vazio](QStringList l) { return vazio ? QStringList() : l; };
+        const auto total = [vazio](const char *rotulo, int n) {
+            return QString::fromUtf8(rotulo) + QString::number(vazio ? 0 : n);
+        };
+        const char *sufixo = vazio ? " vazio" : "";
+        QTest::addRow("contatos geral%s", sufixo)
+            << vazio << 0 << linhas({"Ana", "Bruno", "Caio", "Dora"})
+            << QStringLiteral("Exibindo todos os contatos\r\n") + total("Total de contatos: ", 4);
+        QTest::addRow("pessoa física%s", sufixo)
+            << vazio << 1 << linhas({"Ana", "Dora"})
+            << QStringLiteral("Exibindo todos os contatos de pessoa física\r\n")
+                   + total("Total de contatos encontrados: ", 2);
+        QTest::addRow("pessoa jurídica%s", sufixo)
+            << vazio << 2 << linhas({"Bruno"})
+            << QStringLiteral("Exibindo todos os contatos de pessoa jurídica\r\n")
+                   + total("Total de contatos encontrados: ", 1);
+        QTest::addRow("compromissos geral%s", sufixo)
+            << vazio << 3 << linhas({"Hoje", "Começo do mês", "Ano passado", "Mês que vem", "Mês passado"})
+            << QStringLiteral("Mostrando todos os compromissos \r\n") + total("Total de compromissos: ", 5);
+        QTest::addRow("do dia%s", sufixo) << vazio << 4 << linhas({"Hoje"})
+                                          << dia + QStringLiteral("\r\n") + total("Total de compromissos: ", 1);
+        QTest::addRow("do mês%s", sufixo) << vazio << 5 << linhas({"Hoje", "Começo do mês", "Ano passado"})
+                                          << mes + QStringLiteral("\r\n") + total("Total de compromissos: ", 3);
+    }
+}
+
+void tst_reports::relatorios()
+{
+    QFETCH(bool, vazio);
+    QFETCH(int, relatorio);
+    QFETCH(QStringList, linhas);
+    QFETCH(QString, resumo);
+    PlataformaFalsa plataforma;
+    if (!vazio)
+        semearRelatorios();
+    ListaTabela *lista;
+    QWidget *janela;
+    if (relatorio < 3) {
+        frmretagenda::abrir(RelatorioContatos(relatorio));
+        janela = aberta<frmretagenda>();
+        QCOMPARE(janela->windowTitle(), QStringLiteral("Relatório de contatos"));
+        lista = filhoDe<ListaTabela>(janela, QStringLiteral("lstcontato"));
+        QCOMPARE(lista->colunas(), 16);
+        QCOMPARE(coluna(lista, 1), linhas);
+    } else {
+        frmretcompromisso::abrir(RelatorioCompromissos(relatorio - 3));
+        janela = aberta<frmretcompromisso>();
+        QCOMPARE(janela->windowTitle(), QStringLiteral("Relatórios de compromissos"));
+        lista = filhoDe<ListaTabela>(janela, QStringLiteral("lstcompromisso"));
+        QCOMPARE(lista->colunas(), 5);
+        QCOMPARE(coluna(lista, 2), linhas);
+    }
+    QVERIFY(janela->isVisible());
+    QCOMPARE(filhoDe<QLabel>(janela, QStringLiteral("lbltopo"))->text(), resumo);
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_reports::tipoNoRelatorioGeral()
+{
+    PlataformaFalsa plataforma;
+    semearRelatorios();
+    frmretagenda::abrir(RelatorioContatos::Geral);
+    auto *lista = filhoDe<ListaTabela>(aberta<frmretagenda>(), QStringLiteral("lstcontato"));
+    // Only exactly "f" is a person here; "F" and anything else read as a company.
+    QCOMPARE(coluna(lista, 3),
+             QStringList({"Pessoa Física", "Pessoa Jurídica", "Pessoa Jurídica", "Pessoa Jurídica"}));
+    QCOMPARE(lista->texto(0, 5), QStringLiteral("20/03/1990"));
+    QCOMPARE(lista->texto(0, 2), QStringLiteral("Amigos "));
+    frmretagenda::abrir(RelatorioContatos::PessoaFisica);
+    QCOMPARE(coluna(lista, 3), QStringList({"Pessoa Física", "Pessoa Física"}));
+    frmretagenda::abrir(RelatorioContatos::PessoaJuridica);
+    QCOMPARE(coluna(lista, 3), QStringList({"Pessoa Jurídica"}));
+}
+
+void tst_reports::doMesDeOutroAno()
+{
+    PlataformaFalsa plataforma;
+    plataforma.relogio = QDateTime(QDate(2026, 3, 10), QTime(8, 0));
+    inserirCompromisso(QStringLiteral("2024/03/02"), QStringLiteral("Antes"));
+    inserirCompromisso(QStringLiteral("2026/03/10"), QStringLiteral("Hoje"));
+    inserirCompromisso(QStringLiteral("2027/03/30"), QStringLiteral("Depois"));
+    inserirCompromisso(QStringLiteral("2026/04/03"), QStringLiteral("Abril"));
+    frmretcompromisso::abrir(RelatorioCompromissos::DoMes);
+    auto *lista = filhoDe<ListaTabela>(aberta<frmretcompromisso>(), QStringLiteral("lstcompromisso"));
+    QCOMPARE(coluna(lista, 0), QStringList({"02/03/2024", "10/03/2026", "30/03/2027"}));
+    QCOMPARE(coluna(lista, 4), QStringList({"-738 dias", "0 dias", "385 dias"}));
+    QCOMPARE(filhoDe<QLabel>(aberta<frmretcompromisso>(), QStringLiteral("lbltopo"))->text(),
+             QStringLiteral("Mostrando todos os compromissos do mês - março\r\nTotal de compromissos: 3"));
+}
+
+void tst_reports::doDiaDepoisGeral()
+{
+    PlataformaFalsa plataforma;
+    semearRelatorios();
+    frmretcompromisso::abrir(RelatorioCompromissos::DoDia);
+    frmretcompromisso *janela = aberta<frmretcompromisso>();
+    auto *lista = filhoDe<ListaTabela>(janela, QStringLiteral("lstcompromisso"));
+    auto *topo = filhoDe<QLabel>(janela, QStringLiteral("lbltopo"));
+    QCOMPARE(coluna(lista, 2), QStringList({"Hoje"}));
+    frmretcompromisso::abrir(RelatorioCompromissos::Geral);
+    QCOMPARE(aberta<frmretcompromisso>(), janela);
+    QCOMPARE(coluna(lista, 2).size(), 5);
+    QCOMPARE(coluna(lista, 4), QStringList({"0 dias", "-26 dias", "-365 dias", "10 dias", "-31 dias"}));
+    QCOMPARE(topo->text(), QStringLiteral("Mostrando todos os compromissos \r\nTotal de compromissos: 5"));
+    // The caption never changes with the report.
+    QCOMPARE(janela->windowTitle(), QStringLiteral("Relatórios de compromissos"));
+}
+
+void tst_reports::celulaIlegivelFicaVazia()
+{
+    PlataformaFalsa plataforma;
+    inserirContato({QStringLiteral("Ana"), QStringLiteral("f")});
+    Ambiente::executar(QStringLiteral("update agenda set cpf = NULL, nascimento = NULL"));
+    Ambiente::executar(QStringLiteral("insert into compromisso (Data, hora, Titulo, local, descricao)"
+                                      " values (NULL, NULL, 'Sem data', NULL, NULL)"));
+    frmretagenda::abrir(RelatorioContatos::Geral);
+    auto *contatos = filhoDe<ListaTabela>(aberta<frmretagenda>(), QStringLiteral("lstcontato"));
+    QCOMPARE(contatos->contagem(), 1);
+    QCOMPARE(contatos->texto(0, 1), QStringLiteral("Ana"));
+    QCOMPARE(contatos->texto(0, 4), QString());
+    QCOMPARE(contatos->texto(0, 5), QString());
+    frmretcompromisso::abrir(RelatorioCompromissos::Geral);
+    auto *compromissos = filhoDe<ListaTabela>(aberta<frmretcompromisso>(), QStringLiteral("lstcompromisso"));
+    QCOMPARE(compromissos->contagem(), 1);
+    QCOMPARE(compromissos->texto(0, 2), QStringLiteral("Sem data"));
+    QCOMPARE(compromissos->texto(0, 0), QString());
+    QCOMPARE(compromissos->texto(0, 4), QString());
+}
+
+void tst_reports::bancoQueNaoAbreMantemResumo()
+{
+    PlataformaFalsa plataforma;
+    semearRelatorios();
+    frmretagenda::abrir(RelatorioContatos::Geral);
+    auto *topo = filhoDe<QLabel>(aberta<frmretagenda>(), QStringLiteral("lbltopo"));
+    const QString antes = topo->text();
+    Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("ok"));
+    Configuracoes::gravar(Configuracoes::RedeLocal, QStringLiteral("/mnt/ausente/dados.mdb"));
+    frmretagenda::abrir(RelatorioContatos::PessoaFisica);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(filhoDe<ListaTabela>(aberta<frmretagenda>(), QStringLiteral("lstcontato"))->contagem(), 0);
+    QCOMPARE(topo->text(), antes);
+}
+
+void tst_reports::barraDosRelatorios()
+{
+    PlataformaFalsa plataforma;
+    frmretcompromisso::abrir(RelatorioCompromissos::Geral);
+    frmretagenda::abrir(RelatorioContatos::Geral);
+    const QStringList esperadas = {"Imprimir lista|imprimir|Imprimir a lista de compromisso",
+                                   "Salvar em HTML|html|Salva a lista de compromisso em html",
+                                   "Salvar em TXT|txt|Salva a lista de compromisso em txt",
+                                   "Fechar|fechar|Fechar a lista de compromisso"};
+    for (QWidget *janela : {static_cast<QWidget *>(aberta<frmretcompromisso>()), static_cast<QWidget *>(aberta<frmretagenda>())}) {
+        QStringList botoes;
+        for (QAction *acao : filhoDe<QToolBar>(janela, QStringLiteral("tbrbarra"))->actions())
+            if (!acao->isSeparator()) {
+                QVERIFY(acao->isEnabled());
+                botoes << acao->text() + u'|' + acao->data().toString() + u'|' + acao->toolTip();
+            }
+        QStringList semDicas = esperadas;
+        if (janela == aberta<frmretagenda>())
+            for (QString &b : semDicas)
+                b = b.section(u'|', 0, 1) + u'|' + b.section(u'|', 0, 0);
+        QCOMPARE(botoes, semDicas);
+    }
+    clicarChave(aberta<frmretagenda>(), QStringLiteral("fechar"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!aberta<frmretagenda>());
+    QVERIFY(aberta<frmretcompromisso>());
+}
+
+void tst_reports::salvarRelatorioDeContatos()
+{
+    PlataformaFalsa plataforma;
+    inserirContato({QStringLiteral("Ana"), QStringLiteral("f")});
+    frmretagenda::abrir(RelatorioContatos::Geral);
+    const QString txt = caminho(QStringLiteral("contatos.txt"));
+    const QString html = caminho(QStringLiteral("contatos.html"));
+    plataforma.textos << txt << html;
+    plataforma.respostas << QMessageBox::No << QMessageBox::No;
+    clicarChave(aberta<frmretagenda>(), QStringLiteral("txt"));
+    clicarChave(aberta<frmretagenda>(), QStringLiteral("html"));
+    QCOMPARE(plataforma.dialogos.size(), 2);
+    QCOMPARE(plataforma.dialogos[0].titulo, QStringLiteral("Salvar relatório de contatos em txt"));
+    QCOMPARE(plataforma.dialogos[1].titulo, QStringLiteral("Salvar relatório de contatos em html"));
+    // The caption in capitals, accents included; the summary's two lines as two lines.
+    QVERIFY(ler(txt).startsWith("RELAT\xD3RIO DE CONTATOS\r\n\r\nExibindo todos os contatos\r\nTotal de contatos: 1\r\n\r\n"
+                                "ID  "));
+    const QByteArray pagina = ler(html);
+    QVERIFY(pagina.contains("<title>RELAT\xD3RIO DE CONTATOS</title>\r\n"));
+    QVERIFY(pagina.contains("<center><b>RELAT\xD3RIO DE CONTATOS</b>\r\n"));
+}
+
+void tst_reports::imprimirRelatorioDeCompromissos()
+{
+    PlataformaFalsa plataforma;
+    inserirCompromisso(QStringLiteral("2026/12/31"), QStringLiteral(" Hoje "));
+    inserirCompromisso(QStringLiteral("2027/01/10"), QStringLiteral("Mês que vem"));
+    frmretcompromisso::abrir(RelatorioCompromissos::Geral);
+    clicarChave(aberta<frmretcompromisso>(), QStringLiteral("imprimir"));
+    QVERIFY(plataforma.mensagens.isEmpty());
+    const QStringList l = plataforma.linhasImpressas().value(0);
+    // The label prints as it reads, its trailing blank included; only the cells are trimmed.
+    QCOMPARE(l.mid(0, 5), QStringList({"LISTA DE COMPROMISSO", "", "Mostrando todos os compromissos ",
+                                       "Total de compromissos: 2", ""}));
+    QCOMPARE(l.mid(6, 6), QStringList({"Data: 31/12/2026", "Hora: 10:00", "Título do compromisso: Hoje",
+                                       "Local do compromisso: Escritório", "Estatus: 0 dias", ""}));
+    QCOMPARE(l[12], QStringLiteral("Data: 10/01/2027"));
+    QCOMPARE(filhoDe<ListaTabela>(aberta<frmretcompromisso>(), QStringLiteral("lstcompromisso"))->selecionada(), 1);
+
+    plataforma.semImpressoraPadrao = true;
+    clicarChave(aberta<frmretcompromisso>(), QStringLiteral("imprimir"));
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
+}
 
 LUMARO_TEST_MAIN(tst_reports)
 #include "tst_reports.moc"

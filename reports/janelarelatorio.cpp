@@ -1,0 +1,45 @@
+#include "janelarelatorio.h"
+
+#include "banco.h"
+#include "listatabela.h"
+
+#include <QLabel>
+
+JanelaRelatorio::~JanelaRelatorio() = default;
+
+void JanelaRelatorio::preparar(ListaTabela *lista, QToolBar *barra, Chaves botoes, QLabel *lbltopo,
+                               QProgressBar *barraprogresso)
+{
+    m_lista = lista;
+    m_topo = lbltopo;
+    ligar(lista, barra, botoes);
+    m_saida = std::make_unique<SaidaLista>(this, lista, lbltopo, barraprogresso);
+}
+
+void JanelaRelatorio::carregarConsulta(const ConsultaRelatorio &consulta,
+                                       const std::function<LinhasLista(Leitura &)> &ler)
+{
+    m_lista->limpar();
+    ConectarBanco();
+    Leitura leitura(Conexao(), consulta.sql);
+    if (!leitura.valida())
+        return;
+    m_lista->definirLinhas(ler(leitura));
+    m_topo->setText(consulta.linha1 + QStringLiteral("\r\n") + consulta.rotuloTotal
+                    + QString::number(m_lista->contagem()));
+}
+
+void JanelaRelatorio::TXT()
+{
+    m_saida->TXT(textos());
+}
+
+void JanelaRelatorio::HTML()
+{
+    m_saida->HTML(textos());
+}
+
+void JanelaRelatorio::Imprimir()
+{
+    m_saida->ImprimirDireto(textos());
+}

@@ -3,6 +3,7 @@
 
 #include "banco.h"
 #include "configuracoes.h"
+#include "frmaniversariantes.h"
 #include "frmanotacoes.h"
 #include "frmcalculardias.h"
 #include "frmcalendario.h"
@@ -80,6 +81,7 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
     connect(ui->mnucompgerl, &QAction::triggered, this, [] { frmretcompromisso::abrir(RelatorioCompromissos::Geral); });
     connect(ui->mnucompdia, &QAction::triggered, this, [] { frmretcompromisso::abrir(RelatorioCompromissos::DoDia); });
     connect(ui->mnucompmes, &QAction::triggered, this, [] { frmretcompromisso::abrir(RelatorioCompromissos::DoMes); });
+    connect(ui->mnuretniver, &QAction::triggered, this, [] { frmaniversariantes::abrir(); });
     connect(ui->mnufim, &QAction::triggered, this, &QWidget::close);
     connect(ui->mnucalc, &QAction::triggered, this, [] { Plataforma::atual().iniciarPrograma(Calculadoras); });
     connect(ui->mnunotepad, &QAction::triggered, this, [] { Plataforma::atual().iniciarPrograma(Editores); });
@@ -89,10 +91,6 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
     connect(ui->mnunewsletter, &QAction::triggered, this, [this] { abrirPagina(QStringLiteral("/newsletter.aspx")); });
     connect(ui->mnusite, &QAction::triggered, this, [this] { abrirPagina({}); });
     connect(ui->cmdregistrar, &QPushButton::clicked, this, [this] { abrirPagina(QStringLiteral("/")); });
-
-    // Windows that later versions bring are listed but not yet available.
-    for (QAction *pendente : {ui->mnuretniver, ui->tbaniversariante})
-        pendente->setEnabled(false);
 
     // The program's mark in the middle of the empty desk; the donation button stays free of layouts.
     auto *marca = new QLabel(ui->centralwidget);

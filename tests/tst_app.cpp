@@ -228,6 +228,9 @@ void tst_app::entradasAbremJanelas_data()
                                          << "Mostrando todos os compromissos de hoje - quinta-feira, 31 de dezembro de 2026";
     QTest::newRow("compromissos do mês") << "mnucompmes" << "frmretcompromisso"
                                          << "Mostrando todos os compromissos do mês - dezembro";
+    QTest::newRow("aniversariantes") << "mnuretniver" << "frmaniversariantes" << "Aniversariantes do mês de Dezembro";
+    QTest::newRow("aniversariantes na barra") << "tbaniversariante" << "frmaniversariantes"
+                                              << "Aniversariantes do mês de Dezembro";
 }
 
 void tst_app::entradasAbremJanelas()

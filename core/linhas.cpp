@@ -4,14 +4,25 @@
 #include "textos.h"
 
 #include <array>
+#include <charconv>
+#include <cstring>
 
 QDate celulaData(LinhasLista &linhas, QUtf8StringView banco)
 {
     const QDate data = Textos::lerDataBanco(banco);
-    if (data.isValid())
-        linhas.celula(Textos::dataTela(data));
-    else
+    if (!data.isValid()) {
         linhas.celula(banco);
+        return data;
+    }
+    // Written by hand: a format string per row costs more than reading the row. A stored date has a
+    // four-digit year.
+    int ano = 0, mes = 0, dia = 0;
+    data.getDate(&ano, &mes, &dia);
+    const char texto[10] = {char('0' + dia / 10),    char('0' + dia % 10),       '/',
+                            char('0' + mes / 10),    char('0' + mes % 10),       '/',
+                            char('0' + ano / 1000),  char('0' + ano / 100 % 10), char('0' + ano / 10 % 10),
+                            char('0' + ano % 10)};
+    linhas.celula(QUtf8StringView(texto, 10));
     return data;
 }
 
@@ -82,11 +93,24 @@ QList<Coluna> colunasCompromisso()
     };
 }
 
-QString textoEstatus(const QDate &data, const QDate &hoje)
+namespace {
+
+// "N dias" in `saida`; returns its length, 0 when either date is missing.
+qsizetype escreverEstatus(char (&saida)[32], const QDate &data, const QDate &hoje)
 {
     if (!data.isValid() || !hoje.isValid())
-        return {};
-    return Textos::textoDias(hoje.daysTo(data));
+        return 0;
+    char *fim = std::to_chars(saida, saida + 20, hoje.daysTo(data)).ptr;
+    std::memcpy(fim, " dias", 5);
+    return fim + 5 - saida;
+}
+
+} // namespace
+
+QString textoEstatus(const QDate &data, const QDate &hoje)
+{
+    char texto[32];
+    return QString::fromLatin1(texto, escreverEstatus(texto, data, hoje));
 }
 
 LinhasLista linhasCompromisso(Leitura &consulta, const QDate &hoje)
@@ -104,7 +128,8 @@ LinhasLista linhasCompromisso(Leitura &consulta, const QDate &hoje)
         linhas.celula(consulta.texto(hora));
         linhas.celula(consulta.texto(titulo));
         linhas.celula(consulta.texto(local));
-        linhas.celula(textoEstatus(dia, hoje));
+        char estatus[32];
+        linhas.celula(QUtf8StringView(estatus, escreverEstatus(estatus, dia, hoje)));
     }
     return consulta.falhou() ? LinhasLista(5) : std::move(linhas);
 }

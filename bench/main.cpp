@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-// lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir [N]: seeds N rows and prints our
-// figures against a plain program doing the same work through the raw sqlite3 C API (the lists' rows
-// also painted in a plain view).
+// lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios [N]: seeds N rows and
+// prints our figures against a plain program doing the same work through the raw sqlite3 C API (the
+// lists' rows also painted in a plain view).
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -27,6 +27,8 @@ int main(int argc, char **argv)
         return benchExportar(n);
     if (figura == QLatin1String("imprimir"))
         return benchImprimir(n);
-    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir [N]\n");
+    if (figura == QLatin1String("relatorios"))
+        return benchRelatorios(n);
+    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios [N]\n");
     return 2;
 }

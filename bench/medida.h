@@ -52,3 +52,4 @@ int benchEstatisticas(int n);
 int benchCompromissos(int n);
 int benchExportar(int n);
 int benchImprimir(int n);
+int benchRelatorios(int n);

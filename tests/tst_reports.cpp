@@ -178,6 +178,7 @@ private slots:
     void reguaCabeNaLargura();
     void impressaoDiretaPulaPagina();
     void impressaoDiretaSemImpressora();
+    void impressoraQueFalhaNoMeio();
     void impressaoDiretaEmPdf();
     void relatorios_data();
     void relatorios();
@@ -949,7 +950,8 @@ void tst_reports::impressaoDiretaPulaPagina()
     QVERIFY(paginas.size() > 2);
     GravadorPaginas medida(plataforma.folha);
     const QFontMetricsF medidas(plataforma.paginas[0].textos[0].fonte, &medida);
-    const int porPagina = int(3000 / medidas.height());
+    // A line fits while its whole height is on the sheet; lines stand a line spacing apart.
+    const int porPagina = 1 + int((3000 - medidas.height()) / medidas.lineSpacing());
     QStringList todas;
     for (qsizetype p = 0; p < paginas.size(); ++p) {
         QVERIFY(paginas[p].size() <= porPagina);
@@ -981,6 +983,25 @@ void tst_reports::impressaoDiretaSemImpressora()
     QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Critical);
     QCOMPARE(plataforma.mensagens[0].botoes, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(plataforma.paginas.isEmpty());
+}
+
+void tst_reports::impressoraQueFalhaNoMeio()
+{
+    PlataformaFalsa plataforma;
+    plataforma.folha = QSizeF(11906, 3000);
+    plataforma.paginasAteFalhar = 2;
+    QList<QStringList> linhas;
+    for (int i = 1; i <= 12; ++i)
+        linhas.append({QString::number(i), QStringLiteral("Contato %1").arg(i)});
+    Janela j(DuasColunas, linhas);
+    j.saida->ImprimirDireto(TextosTeste);
+    // It stops at the third page: the message, and the rows after the one being printed never reached.
+    QCOMPARE(plataforma.paginas.size(), 2);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
+    QVERIFY(j.lista->selecionada() < 11);
+    for (const QStringList &pagina : plataforma.linhasImpressas())
+        QVERIFY(!pagina.contains(TextoCopyright));
 }
 
 void tst_reports::impressaoDiretaEmPdf()

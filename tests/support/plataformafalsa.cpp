@@ -95,6 +95,30 @@ void PlataformaFalsa::visualizarImpressao(QWidget *, const std::function<void(Fo
         semImpressora();
 }
 
+namespace {
+
+// Sheets that refuse a new page once `paginas` pages are written; a negative count never refuses.
+class FolhasQueFalham : public Folhas
+{
+public:
+    FolhasQueFalham(Folhas &folhas, int paginas) : m_folhas(folhas), m_restantes(paginas < 0 ? -1 : paginas - 1) {}
+    QPaintDevice *dispositivo() override { return m_folhas.dispositivo(); }
+    bool novaPagina() override
+    {
+        if (m_restantes == 0)
+            return false;
+        if (m_restantes > 0)
+            --m_restantes;
+        return m_folhas.novaPagina();
+    }
+
+private:
+    Folhas &m_folhas;
+    int m_restantes;
+};
+
+} // namespace
+
 bool PlataformaFalsa::imprimirNaPadrao(const std::function<bool(QPainter &, Folhas &)> &escrever)
 {
     ++impressoesDiretas;
@@ -108,8 +132,9 @@ bool PlataformaFalsa::imprimirNaPadrao(const std::function<bool(QPainter &, Folh
         return imprimirDocumento(impressora, escrever);
     }
     GravadorPaginas gravador(folha);
+    FolhasQueFalham folhas(gravador, paginasAteFalhar);
     QPainter pintor(&gravador);
-    const bool escrito = escrever(pintor, gravador);
+    const bool escrito = escrever(pintor, folhas);
     pintor.end();
     paginas = gravador.paginas();
     return escrito;

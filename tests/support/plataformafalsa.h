@@ -102,6 +102,8 @@ public:
     // Printing straight on the default printer: there is none when `semImpressoraPadrao`; otherwise
     // the pages go to `paginas` (the whole sheet is the printable area), or to the PDF file `pdf`.
     bool semImpressoraPadrao = false;
+    // A printer that stops answering once it has this many pages (-1: never).
+    int paginasAteFalhar = -1;
     int impressoesDiretas = 0;
     // The lines of each page printed straight, empty lines included, read back from where they stand.
     QList<QStringList> linhasImpressas() const;

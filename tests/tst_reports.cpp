@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QPrinterInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -179,6 +180,7 @@ private slots:
     void impressaoDiretaPulaPagina();
     void impressaoDiretaSemImpressora();
     void impressoraQueFalhaNoMeio();
+    void sistemaSemImpressoraPadrao();
     void impressaoDiretaEmPdf();
     void relatorios_data();
     void relatorios();
@@ -1002,6 +1004,17 @@ void tst_reports::impressoraQueFalhaNoMeio()
     QVERIFY(j.lista->selecionada() < 11);
     for (const QStringList &pagina : plataforma.linhasImpressas())
         QVERIFY(!pagina.contains(TextoCopyright));
+}
+
+void tst_reports::sistemaSemImpressoraPadrao()
+{
+    // What a machine without printers gives the person: no document is written, so the message shows.
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("this machine has a default printer, which the real platform would print on");
+    PlataformaReal real;
+    bool escrito = false;
+    QVERIFY(!real.imprimirNaPadrao([&escrito](QPainter &, Folhas &) { return escrito = true; }));
+    QVERIFY(!escrito);
 }
 
 void tst_reports::impressaoDiretaEmPdf()

@@ -193,7 +193,10 @@ void frmcontato::enviarEmail()
     const int linha = ui->lstcontato->selecionada();
     if (linha < 0)
         return;
-    Plataforma::atual().abrirEndereco(QUrl(QStringLiteral("mailto:") + Textos::aparar(ui->lstcontato->texto(linha, 14))));
+    // The address alone, encoded: a stored "?", "&" or "#" adds no header, body or attachment.
+    AbrirArquivo(QStringLiteral("mailto:")
+                     + QString::fromLatin1(QUrl::toPercentEncoding(Textos::aparar(ui->lstcontato->texto(linha, 14)), "@")),
+                 nullptr);
 }
 
 void frmcontato::acessarSite()
@@ -203,5 +206,5 @@ void frmcontato::acessarSite()
         return;
     const QUrl url = enderecoDoSite(ui->lstcontato->texto(linha, 15));
     if (url.isValid())
-        Plataforma::atual().abrirEndereco(url);
+        AbrirArquivo(url.toString(QUrl::FullyEncoded), this);
 }

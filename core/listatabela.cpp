@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTextDocument>
 
 void LinhasLista::novaLinha(qint64 chave)
 {
@@ -98,8 +99,13 @@ QVariant ModeloLista::data(const QModelIndex &indice, int papel) const
 {
     if (!indice.isValid())
         return {};
-    if (papel == Qt::DisplayRole || papel == Qt::ToolTipRole)
+    if (papel == Qt::DisplayRole)
         return m_linhas.texto(indice.row(), indice.column());
+    if (papel == Qt::ToolTipRole) {
+        // Tooltips are rendered as rich text: a stored "<img src=...>" would be loaded. Escaped, it is shown as written.
+        const QString texto = m_linhas.texto(indice.row(), indice.column());
+        return texto.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(texto, Qt::WhiteSpacePre));
+    }
     if (papel == Qt::TextAlignmentRole)
         return int(alinhar(m_colunas[indice.column()].alinhamento));
     return {};

@@ -12,6 +12,9 @@
 #include "textos.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QTextDocument>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QPushButton>
@@ -310,6 +313,10 @@ private slots:
     void restauracao();
 
     void listaTabela();
+    void textoSimples_data();
+    void textoSimples();
+    void abrirArquivo_data();
+    void abrirArquivo();
     void listaPeloTeclado();
     void seletorData();
     void calendarioDoSeletor();
@@ -1091,6 +1098,71 @@ void tst_core::listaTabela()
     lista.limpar();
     QCOMPARE(lista.contagem(), 0);
     QCOMPARE(lista.selecionada(), -1);
+}
+
+void tst_core::textoSimples_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("imagem") << QStringLiteral("<img src=\"/nao/existe.png\">");
+    QTest::newRow("negrito") << QStringLiteral("<b>x</b>");
+    QTest::newRow("ligação") << QStringLiteral("<a href=\"https://exemplo.com\">Família</a>");
+    QTest::newRow("entidade e brancos") << QStringLiteral("A &amp; B  <br> fim");
+}
+
+void tst_core::textoSimples()
+{
+    QFETCH(QString, texto);
+    // A list's tooltip reads as the cell, whatever tags the cell holds.
+    ListaTabela lista;
+    lista.definirColunas({{"A", 50, 0}});
+    LinhasLista linhas(1);
+    linhas.adicionar({texto});
+    lista.definirLinhas(std::move(linhas));
+    const QString dica = lista.model()->data(lista.model()->index(0, 0), Qt::ToolTipRole).toString();
+    QTextDocument mostrado;
+    // As the tooltip decides: what looks like rich text is rendered as such.
+    if (Qt::mightBeRichText(dica))
+        mostrado.setHtml(dica);
+    else
+        mostrado.setPlainText(dica);
+    QCOMPARE(mostrado.toPlainText(), texto);
+
+    // The real platform's boxes show their texts as written.
+    const auto caixa = caixaMensagem(nullptr, texto, QStringLiteral("Remover"), QMessageBox::Question,
+                                     QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(caixa->textFormat(), Qt::PlainText);
+    QCOMPARE(caixa->text(), texto);
+    const auto entrada = caixaEntrada(nullptr, texto, QStringLiteral("Editar"), texto);
+    const QList<QLabel *> rotulos = entrada->findChildren<QLabel *>();
+    QCOMPARE(rotulos.size(), 1);
+    QCOMPARE(rotulos.first()->text(), texto);
+    QCOMPARE(rotulos.first()->textFormat(), Qt::PlainText);
+    QCOMPARE(entrada->textValue(), texto);
+    QCOMPARE(entrada->windowTitle(), QStringLiteral("Editar"));
+}
+
+void tst_core::abrirArquivo_data()
+{
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<QString>("aberto");
+    QTest::newRow("caminho") << "/tmp/Relatório de contatos.txt" << "file:///tmp/Relat%C3%B3rio%20de%20contatos.txt";
+    QTest::newRow("caminho relativo") << "contatos.html" << QUrl::fromLocalFile(QDir::current().absoluteFilePath("contatos.html")).toString(QUrl::FullyEncoded);
+    QTest::newRow("nome com dois-pontos") << "/tmp/a:b.txt" << "file:///tmp/a:b.txt";
+    QTest::newRow("e-mail") << "mailto:ana@exemplo.com" << "mailto:ana@exemplo.com";
+    QTest::newRow("e-mail em maiúsculas") << "MAILTO:ana@exemplo.com" << "mailto:ana@exemplo.com";
+    QTest::newRow("página") << "https://exemplo.com/suporte.aspx" << "https://exemplo.com/suporte.aspx";
+    QTest::newRow("página sem cifra") << "http://exemplo.com" << "http://exemplo.com";
+    QTest::newRow("outro esquema é um arquivo") << "/tmp/javascript:alert(1)" << "file:///tmp/javascript:alert(1)";
+}
+
+void tst_core::abrirArquivo()
+{
+    QFETCH(QString, arquivo);
+    QFETCH(QString, aberto);
+    PlataformaFalsa plataforma;
+    AbrirArquivo(arquivo, nullptr);
+    QCOMPARE(plataforma.enderecos.size(), 1);
+    QCOMPARE(plataforma.enderecos.first().toString(QUrl::FullyEncoded), aberto);
 }
 
 void tst_core::listaPeloTeclado()

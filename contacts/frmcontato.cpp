@@ -90,7 +90,7 @@ frmcontato::frmcontato(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmcontato)
     connect(&m_busca, &QTimer::timeout, this, &frmcontato::buscaAlterada);
     connect(ui->cmdtudo, &QPushButton::clicked, this, &frmcontato::Carregartudo);
 
-    setFixedSize(1000, 620);
+    setFixedSize(sizeHint().expandedTo(QSize(1000, 620)));
 }
 
 frmcontato::~frmcontato()

@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QTextDocument>
 
+#include <algorithm>
+
 void LinhasLista::novaLinha(qint64 chave)
 {
     if (!m_chaves.empty())
@@ -149,8 +151,9 @@ void ListaTabela::aplicarLarguras()
     const QList<Coluna> &colunas = m_modelo.colunas();
     for (int i = 0; i < colunas.size(); ++i) {
         setColumnHidden(i, colunas[i].largura == 0);
+        // The given width, widened where a larger desktop font would cut the header's text.
         if (colunas[i].largura > 0)
-            header()->resizeSection(i, colunas[i].largura);
+            header()->resizeSection(i, std::max(colunas[i].largura, header()->sectionSizeHint(i)));
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QCryptographicHash>
+#include <QClipboard>
 #include <QToolButton>
 #include <QFile>
 #include <QScopeGuard>
@@ -319,6 +320,8 @@ private slots:
     void abrirArquivo();
     void listaPeloTeclado();
     void seletorData();
+    void digitarData_data();
+    void digitarData();
     void calendarioDoSeletor();
     void noTopo();
     void filtroDeArquivos();
@@ -1237,6 +1240,55 @@ void tst_core::seletorData()
     outro.activateWindow();
     outro.setFocus();
     QTRY_COMPARE(saiu.size(), 1);
+}
+
+void tst_core::digitarData_data()
+{
+    // Keys: "<" left, ">" right, "^" home, "#" backspace, "~" delete, "V" pastes `colado`; any other is typed.
+    QTest::addColumn<QString>("inicial");
+    QTest::addColumn<QString>("colado");
+    QTest::addColumn<QString>("teclas");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("só dígitos") << "" << "" << "25122026" << "25/12/2026";
+    QTest::newRow("dígitos e barras") << "" << "" << "25/12/2026" << "25/12/2026";
+    QTest::newRow("só a segunda barra") << "" << "" << "2512/2026" << "25/12/2026";
+    QTest::newRow("colado com barras") << "" << "25/12/2026" << "V" << "25/12/2026";
+    QTest::newRow("colado só dígitos") << "" << "25122026" << "V" << "25/12/2026";
+    QTest::newRow("barra apagada e redigitada") << "" << "" << "25#/12/2026" << "25/12/2026";
+    QTest::newRow("apagar até o dia") << "" << "" << "25/12###01/2027" << "25/01/2027";
+    QTest::newRow("dia trocado no meio") << "25/12/2026" << "" << "^>~4" << "24/12/2026";
+    QTest::newRow("mês trocado no meio") << "25/12/2026" << "" << "^>>>~~01" << "25/01/2026";
+    QTest::newRow("ano trocado no fim") << "25/12/2026" << "" << "####2027" << "25/12/2027";
+}
+
+void tst_core::digitarData()
+{
+    QFETCH(QString, inicial);
+    QFETCH(QString, colado);
+    QFETCH(QString, teclas);
+    QFETCH(QString, esperado);
+    SeletorData seletor;
+    seletor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&seletor));
+    seletor.definirTexto(inicial);
+    QLineEdit *campo = seletor.campo();
+    campo->setFocus();
+    campo->end(false);
+    QApplication::clipboard()->setText(colado);
+    for (const QChar tecla : teclas) {
+        switch (tecla.unicode()) {
+        case '<': QTest::keyClick(campo, Qt::Key_Left); break;
+        case '>': QTest::keyClick(campo, Qt::Key_Right); break;
+        case '^': QTest::keyClick(campo, Qt::Key_Home); break;
+        case '#': QTest::keyClick(campo, Qt::Key_Backspace); break;
+        case '~': QTest::keyClick(campo, Qt::Key_Delete); break;
+        case 'V': QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier); break;
+        default: QTest::keyClicks(campo, QString(tecla));
+        }
+    }
+    QCOMPARE(campo->text(), esperado);
+    QCOMPARE(seletor.data(), Textos::lerDataTela(esperado));
+    QVERIFY(seletor.data().isValid());
 }
 
 void tst_core::calendarioDoSeletor()

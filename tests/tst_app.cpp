@@ -112,7 +112,7 @@ void tst_app::barraDeFerramentas()
                                   "Aniversariantes|aniversariante", "Despertador|despertador", "Anotações|anotacoes",
                                   "FAÇA UMA DOAÇÃO|comprar", "Fechar|fechar"}));
     QCOMPARE(barra->actions()[5]->toolTip(), QStringLiteral("COLABORE CONOSCO E AJUDE A MANTER O SOFTWARE ATUALIZADO"));
-    QCOMPARE(barra->height(), 810 / 15);
+    QCOMPARE(barra->height(), 54);
 
     barra->actions()[0]->trigger();
     QVERIFY(aberta<frmcontato>());
@@ -178,9 +178,9 @@ void tst_app::regraDoBotaoDeDoacao()
     p.show();
     QVERIFY(QTest::qWaitForWindowExposed(&p));
     auto *botao = p.findChild<QPushButton *>(QStringLiteral("cmdregistrar"));
-    QCOMPARE(botao->x(), p.frameGeometry().width() - 3120 / 15);
+    QCOMPARE(botao->x(), p.frameGeometry().width() - 208);
     // Its top stays 840 twips below the menu bar, just under the toolbar.
-    QCOMPARE(botao->mapTo(&p, QPoint(0, 0)).y(), p.menuBar()->height() + 840 / 15);
+    QCOMPARE(botao->mapTo(&p, QPoint(0, 0)).y(), p.menuBar()->height() + 56);
     QVERIFY(botao->mapTo(&p, QPoint(0, 0)).y() >= p.findChild<QToolBar *>()->geometry().bottom());
 }
 

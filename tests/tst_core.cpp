@@ -293,6 +293,7 @@ private slots:
     void arquivoOcupadoNaoMudaConfiguracao();
     void senhaGuardadaSoComoResumo();
     void escritaDesfeitaQuandoUmPassoFalha();
+    void escritaConcorrenteEspera_data();
     void escritaConcorrenteEspera();
     void variosProgramasGravando_data();
     void variosProgramasGravando();
@@ -490,6 +491,10 @@ void tst_core::falhaDeAbertura()
     QVERIFY2(m.texto.startsWith(QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: ")), qPrintable(m.texto));
     QVERIFY2(m.texto.endsWith(QStringLiteral(" o banco de dados foi definido como local, reinicie o software.")), qPrintable(m.texto));
     QVERIFY2(m.texto.contains(descricao), qPrintable(m.texto));
+    // One message word for word: no blank more or less around the description.
+    if (caso == QLatin1String("senha"))
+        QCOMPARE(m.texto, QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: a senha do banco de"
+                                         " dados não confere. o banco de dados foi definido como local, reinicie o software."));
     QVERIFY(!m.texto.contains(QStringLiteral("outra senha")));
     QCOMPARE(m.titulo, QStringLiteral("Erro"));
     QCOMPARE(m.icone, QMessageBox::Critical);
@@ -648,34 +653,58 @@ void tst_core::escritaDesfeitaQuandoUmPassoFalha()
     QCOMPARE(nomes(QStringLiteral("select count(*) from grupo")), QStringList({"0"}));
 }
 
+void tst_core::escritaConcorrenteEspera_data()
+{
+    QTest::addColumn<QString>("outroComeca"); // how the other program's transaction starts
+    QTest::addColumn<QString>("outroFaz");
+    QTest::newRow("outro escrevendo") << "BEGIN IMMEDIATE" << "INSERT INTO grupo (nome) VALUES ('Deles')";
+    QTest::newRow("outro lendo") << "BEGIN" << "SELECT count(*) FROM grupo";
+}
+
 void tst_core::escritaConcorrenteEspera()
 {
+    QFETCH(QString, outroComeca);
+    QFETCH(QString, outroFaz);
     ConectarBanco();
-    // Another program holds the write lock for a moment: our save waits for it instead of failing.
+    // Another program holds its transaction for a moment: our save, which reads before it writes, waits
+    // for it instead of failing. The other program only reports; the checks run here.
     QSemaphore travado;
-    std::thread outroPrograma([&travado] {
+    QString falhaDoOutro;
+    std::thread outroPrograma([&] {
         {
-            QVERIFY(Banco::abrir(QStringLiteral("outro-programa"), Banco::caminhoLocal(),
-                                 Configuracoes::SenhaPadrao, false).isEmpty());
+            falhaDoOutro = Banco::abrir(QStringLiteral("outro-programa"), Banco::caminhoLocal(),
+                                        Configuracoes::SenhaPadrao, false);
             QSqlDatabase db = QSqlDatabase::database(QStringLiteral("outro-programa"));
-            QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
-            QSqlQuery(db).exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Deles')"));
+            for (const QString &sql : {outroComeca, outroFaz}) {
+                QSqlQuery q(db);
+                if (falhaDoOutro.isEmpty() && !q.exec(sql))
+                    falhaDoOutro = sql + QStringLiteral(": ") + q.lastError().text();
+            }
             travado.release();
             QThread::msleep(300);
-            QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+            QSqlQuery fim(db);
+            if (!fim.exec(QStringLiteral("COMMIT")) && falhaDoOutro.isEmpty())
+                falhaDoOutro = fim.lastError().text();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("outro-programa"));
     });
-    travado.acquire();
+    const bool comecou = travado.tryAcquire(1, 10000);
     QString erro;
-    const bool ok = Banco::escrever(
+    const bool ok = comecou && Banco::escrever(
         [](QSqlDatabase &db, QString &) {
+            QSqlQuery leitura(db);
+            if (!leitura.exec(QStringLiteral("SELECT count(*) FROM grupo")) || !leitura.next())
+                return false;
             return QSqlQuery(db).exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Nossos')"));
         },
         &erro);
     outroPrograma.join();
+    QVERIFY2(falhaDoOutro.isEmpty(), qPrintable(falhaDoOutro));
+    QVERIFY(comecou);
     QVERIFY2(ok, qPrintable(erro));
-    QCOMPARE(nomes(QStringLiteral("select nome from grupo order by nome")), QStringList({"Deles", "Nossos"}));
+    const QStringList esperados = outroFaz.startsWith(QLatin1String("INSERT")) ? QStringList({"Deles", "Nossos"})
+                                                                                  : QStringList({"Nossos"});
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo order by nome")), esperados);
 }
 
 void tst_core::variosProgramasGravando_data()
@@ -762,11 +791,16 @@ void tst_core::likeSemCaso()
 void tst_core::likeComEscape()
 {
     ConectarBanco();
-    inserirContatos({"100% Ótimo", "100 por cento"});
+    inserirContatos({"100% Ótimo", "100 por cento", "50% ÉPICO"});
     QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? escape '!' order by ordem_nome"), {"%0!%%"}),
+             QStringList({"100% Ótimo", "50% ÉPICO"}));
+    // Under ESCAPE too, letters match whatever their case and accent case.
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? escape '!' order by ordem_nome"), {"%!% óTIMO"}),
              QStringList({"100% Ótimo"}));
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? escape '!' order by ordem_nome"), {"%!% épico"}),
+             QStringList({"50% ÉPICO"}));
     QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome"), {"%0%"}),
-             QStringList({"100 por cento", "100% Ótimo"}));
+             QStringList({"100 por cento", "100% Ótimo", "50% ÉPICO"}));
 }
 
 void tst_core::ordemPorNome_data()

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QScopeGuard>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1135,6 +1136,12 @@ void tst_core::listaTabela()
     lista.limpar();
     QCOMPARE(lista.contagem(), 0);
     QCOMPARE(lista.selecionada(), -1);
+
+    // A width too narrow for its header's text grows to hold it; a wide one stays as given.
+    lista.definirColunas({{"Nome do grupo de contato", 20, 0}, {"B", 300, 0}});
+    QVERIFY(lista.header()->sectionSize(0) >= lista.header()->sectionSizeHint(0));
+    QVERIFY(lista.header()->sectionSize(0) > 20);
+    QCOMPARE(lista.header()->sectionSize(1), 300);
 }
 
 void tst_core::textoSimples_data()

@@ -8,8 +8,16 @@
 #include "frmcompromisso.h"
 #include "frmcontato.h"
 #include "frmestagenda.h"
+#include "frmalerta.h"
+#include "frmanotacoes.h"
+#include "frmcalculardias.h"
+#include "frmcalendario.h"
+#include "frmdespertador.h"
 #include "frmestcomp.h"
 #include "frmgrupo.h"
+#include "frmjurosdesconto.h"
+#include "frmjurosparcelado.h"
+#include "frmrede.h"
 #include "frmprincipal.h"
 #include "janelas.h"
 #include "linhacomando.h"
@@ -488,7 +496,9 @@ void tst_app::janelasSemCorte_data()
     const std::pair<const char *, QSize> janelas[] = {
         {"frmcontato", {1000, 620}}, {"frmcadcontato", {0, 0}},       {"frmgrupo", {0, 0}},
         {"frmestagenda", {0, 0}},    {"frmcompromisso", {745, 507}}, {"frmcadcompromisso", {466, 335}},
-        {"frmestcomp", {394, 244}},
+        {"frmestcomp", {394, 244}},  {"frmanotacoes", {610, 328}},  {"frmdespertador", {417, 336}},
+        {"frmalerta", {450, 284}},   {"frmrede", {0, 0}},            {"frmjurosdesconto", {0, 0}},
+        {"frmjurosparcelado", {0, 0}}, {"frmcalculardias", {0, 0}}, {"frmcalendario", {488, 421}},
     };
     for (int pontos : {9, 11, 14})
         for (const auto &[janela, pretendido] : janelas)
@@ -513,6 +523,14 @@ void tst_app::janelasSemCorte()
         {"frmcompromisso", [] { return mostrar<frmcompromisso>(); }},
         {"frmcadcompromisso", [] { return mostrar<frmcadcompromisso>(); }},
         {"frmestcomp", [] { return mostrar<frmestcomp>(); }},
+        {"frmanotacoes", [] { return mostrar<frmanotacoes>(); }},
+        {"frmdespertador", [] { return mostrar<frmdespertador>(); }},
+        {"frmalerta", [] { return mostrar<frmalerta>(); }},
+        {"frmrede", [] { return mostrar<frmrede>(); }},
+        {"frmjurosdesconto", [] { return mostrar<frmjurosdesconto>(); }},
+        {"frmjurosparcelado", [] { return mostrar<frmjurosparcelado>(); }},
+        {"frmcalculardias", [] { return mostrar<frmcalculardias>(); }},
+        {"frmcalendario", [] { return mostrar<frmcalendario>(); }},
     };
     QWidget *w = abrir.at(janela)();
     QApplication::setFont(original);

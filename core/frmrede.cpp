@@ -5,6 +5,7 @@
 #include "configuracoes.h"
 #include "janelas.h"
 #include "plataforma.h"
+#include "textos.h"
 
 #include <QSqlDatabase>
 
@@ -47,7 +48,7 @@ void frmrede::mostrarCaminho(const QString &caminho)
     ui->txtbd->setText(caminho);
     // A long path shows its start in the box and the whole of it in the tooltip.
     ui->txtbd->setCursorPosition(0);
-    ui->txtbd->setToolTip(caminho.toHtmlEscaped());
+    ui->txtbd->setToolTip(Textos::dica(caminho));
 }
 
 void frmrede::marcado(bool emRede)

@@ -1,11 +1,12 @@
 #include "listatabela.h"
 
+#include "textos.h"
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTextDocument>
 
 #include <algorithm>
 
@@ -103,10 +104,10 @@ QVariant ModeloLista::data(const QModelIndex &indice, int papel) const
         return {};
     if (papel == Qt::DisplayRole)
         return m_linhas.texto(indice.row(), indice.column());
+    // Never rendered as rich text: a stored "<img src=...>" would be loaded.
     if (papel == Qt::ToolTipRole) {
-        // Tooltips are rendered as rich text: a stored "<img src=...>" would be loaded. Escaped, it is shown as written.
-        const QString texto = m_linhas.texto(indice.row(), indice.column());
-        return texto.isEmpty() ? QVariant() : QVariant(Qt::convertFromPlainText(texto, Qt::WhiteSpacePre));
+        const QString dica = Textos::dica(m_linhas.texto(indice.row(), indice.column()));
+        return dica.isEmpty() ? QVariant() : QVariant(dica);
     }
     if (papel == Qt::TextAlignmentRole)
         return int(alinhar(m_colunas[indice.column()].alinhamento));

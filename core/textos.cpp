@@ -1,6 +1,7 @@
 #include "textos.h"
 
 #include <QLocale>
+#include <QTextDocument>
 
 namespace Textos {
 
@@ -115,6 +116,11 @@ QString horaLonga(const QTime &hora)
 QString textoDias(qint64 dias)
 {
     return QString::number(dias) + QStringLiteral(" dias");
+}
+
+QString dica(const QString &texto)
+{
+    return texto.isEmpty() ? QString() : Qt::convertFromPlainText(texto, Qt::WhiteSpacePre);
 }
 
 } // namespace Textos

@@ -35,4 +35,8 @@ QString horaLonga(const QTime &hora);
 // "N dias", with no singular form.
 QString textoDias(qint64 dias);
 
+// A tooltip that shows `texto` as written: Qt renders tooltips as rich text, so tags and entities would
+// take effect. Empty for an empty text, which shows no tooltip.
+QString dica(const QString &texto);
+
 } // namespace Textos

@@ -1151,6 +1151,7 @@ void tst_core::textoSimples_data()
     QTest::newRow("negrito") << QStringLiteral("<b>x</b>");
     QTest::newRow("ligação") << QStringLiteral("<a href=\"https://exemplo.com\">Família</a>");
     QTest::newRow("entidade e brancos") << QStringLiteral("A &amp; B  <br> fim");
+    QTest::newRow("e comercial num caminho") << QStringLiteral("/mnt/a&b/dados.mdb");
 }
 
 void tst_core::textoSimples()

@@ -32,7 +32,7 @@ frmrede::frmrede(QWidget *pai) : QWidget(pai), ui(new Ui::frmrede)
     const QString redeLocal = Configuracoes::ler(Configuracoes::RedeLocal, Configuracoes::SemRede);
     mostrarCaminho(redeLocal != Configuracoes::SemRede ? redeLocal : Banco::caminhoLocal());
 
-    setFixedSize(minimumSizeHint().expandedTo(QSize(6855 / 15, 1890 / 15)));
+    setFixedSize(sizeHint().expandedTo(QSize(6855 / 15, 1890 / 15)));
     connect(ui->chkrede, &QCheckBox::clicked, this, &frmrede::marcado);
     connect(ui->cmdlocal, &QPushButton::clicked, this, &frmrede::escolherArquivo);
     connect(ui->cmdtestabd, &QPushButton::clicked, this, &frmrede::testar);

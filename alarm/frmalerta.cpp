@@ -17,7 +17,7 @@ frmalerta::frmalerta(QWidget *pai) : QDialog(pai), ui(new Ui::frmalerta)
     QFont faixa = ui->lblfaixa->font();
     faixa.setPointSizeF(QFontInfo(font()).pointSizeF() * 1.5);
     ui->lblfaixa->setFont(faixa);
-    setFixedSize(minimumSizeHint().expandedTo(QSize(6750 / 15, 4260 / 15)));
+    setFixedSize(sizeHint().expandedTo(QSize(6750 / 15, 4260 / 15)));
     connect(ui->cmdcancelar, &QPushButton::clicked, this, &QWidget::close);
     ui->cmdcancelar->setFocus();
 

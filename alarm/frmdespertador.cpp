@@ -23,7 +23,7 @@ frmdespertador::frmdespertador(QWidget *pai)
     // Some room around the long captions of the three buttons.
     for (QPushButton *botao : {ui->cmdativar, ui->cmddesativar, ui->cmdcancelar})
         botao->setMinimumWidth(botao->sizeHint().width() + 2 * botao->fontMetrics().averageCharWidth());
-    setFixedSize(minimumSizeHint().expandedTo(QSize(6255 / 15, 5040 / 15)));
+    setFixedSize(sizeHint().expandedTo(QSize(6255 / 15, 5040 / 15)));
 
     connect(ui->cmdativar, &QPushButton::clicked, this, &frmdespertador::ativar);
     connect(ui->cmddesativar, &QPushButton::clicked, this, &frmdespertador::desativar);

@@ -51,6 +51,7 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
 {
     Q_INIT_RESOURCE(lumaro);
     ui->setupUi(this);
+    Janelas::registrarPrincipal(this);
     ui->tbrbarra->setFixedHeight(810 / 15);
     ui->StatusBar1->addWidget(new QLabel(QStringLiteral("Seja bem vindo ao software"), ui->StatusBar1), 1);
 
@@ -201,7 +202,7 @@ void frmprincipal::restaurarCopia()
 
 void frmprincipal::abrirPagina(const QString &caminho)
 {
-    Plataforma::atual().abrirEndereco(QUrl(Configuracoes::enderecoSite() + caminho));
+    AbrirArquivo(Configuracoes::enderecoSite() + caminho, this);
 }
 
 void frmprincipal::posicionarDoacao()

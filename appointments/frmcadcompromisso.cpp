@@ -15,7 +15,7 @@ frmcadcompromisso::frmcadcompromisso(QWidget *pai)
 {
     ui->setupUi(this);
     bordaFixa(this, false);
-    setFixedSize(minimumSizeHint().expandedTo(QSize(466, 335)));
+    setFixedSize(sizeHint().expandedTo(QSize(466, 335)));
     ui->cbodata->campo()->setAccessibleName(QStringLiteral("Data do compromisso"));
 
     connect(ui->cmdok, &QPushButton::clicked, this, &frmcadcompromisso::confirmar);

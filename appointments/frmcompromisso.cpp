@@ -28,7 +28,7 @@ frmcompromisso::frmcompromisso(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmc
 {
     ui->setupUi(this);
     bordaFixa(this, true);
-    setFixedSize(745, 507);
+    setFixedSize(sizeHint().expandedTo(QSize(745, 507)));
 
     ligar(ui->lstcompromisso, ui->tbrbarra,
           {

@@ -56,7 +56,7 @@ void frmestcomp::exibir(qint64 total, qint64 hoje, qint64 mes, qint64 vencidos)
                             + QStringLiteral("Total de compromissos neste mês: ") + QString::number(mes) + linha + linha
                             + QStringLiteral("Total de compromissos vencidos: ") + QString::number(vencidos));
     // Grows with long totals rather than clip them.
-    setFixedSize(minimumSizeHint().expandedTo(QSize(394, 244)));
+    setFixedSize(sizeHint().expandedTo(QSize(394, 244)));
 }
 
 void frmestcomp::paintEvent(QPaintEvent *)

@@ -8,6 +8,7 @@
 #include "plataforma.h"
 #include "textos.h"
 
+#include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -266,6 +267,11 @@ void frmcadcontato::escolherFoto()
 
 bool frmcadcontato::carregarFoto(const QString &caminho)
 {
+    // A pipe or a device would keep the reader waiting for good, a huge file would fill the memory.
+    constexpr qint64 MaiorFoto = 50 * 1024 * 1024;
+    const QFileInfo arquivo(caminho);
+    if (!arquivo.isFile() || !arquivo.isReadable() || arquivo.size() > MaiorFoto)
+        return false;
     QImageReader leitor(caminho);
     leitor.setAutoTransform(true);
     const QImage imagem = leitor.read();

@@ -90,7 +90,7 @@ frmcontato::frmcontato(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmcontato)
     connect(&m_busca, &QTimer::timeout, this, &frmcontato::buscaAlterada);
     connect(ui->cmdtudo, &QPushButton::clicked, this, &frmcontato::Carregartudo);
 
-    setFixedSize(1000, 620);
+    setFixedSize(sizeHint().expandedTo(QSize(1000, 620)));
 }
 
 frmcontato::~frmcontato()
@@ -193,7 +193,10 @@ void frmcontato::enviarEmail()
     const int linha = ui->lstcontato->selecionada();
     if (linha < 0)
         return;
-    Plataforma::atual().abrirEndereco(QUrl(QStringLiteral("mailto:") + Textos::aparar(ui->lstcontato->texto(linha, 14))));
+    // The address alone, encoded: a stored "?", "&" or "#" adds no header, body or attachment.
+    AbrirArquivo(QStringLiteral("mailto:")
+                     + QString::fromLatin1(QUrl::toPercentEncoding(Textos::aparar(ui->lstcontato->texto(linha, 14)), "@")),
+                 nullptr);
 }
 
 void frmcontato::acessarSite()
@@ -203,5 +206,5 @@ void frmcontato::acessarSite()
         return;
     const QUrl url = enderecoDoSite(ui->lstcontato->texto(linha, 15));
     if (url.isValid())
-        Plataforma::atual().abrirEndereco(url);
+        AbrirArquivo(url.toString(QUrl::FullyEncoded), this);
 }

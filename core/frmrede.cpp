@@ -5,6 +5,7 @@
 #include "configuracoes.h"
 #include "janelas.h"
 #include "plataforma.h"
+#include "textos.h"
 
 #include <QSqlDatabase>
 
@@ -31,7 +32,7 @@ frmrede::frmrede(QWidget *pai) : QWidget(pai), ui(new Ui::frmrede)
     const QString redeLocal = Configuracoes::ler(Configuracoes::RedeLocal, Configuracoes::SemRede);
     mostrarCaminho(redeLocal != Configuracoes::SemRede ? redeLocal : Banco::caminhoLocal());
 
-    setFixedSize(minimumSizeHint().expandedTo(QSize(6855 / 15, 1890 / 15)));
+    setFixedSize(sizeHint().expandedTo(QSize(6855 / 15, 1890 / 15)));
     connect(ui->chkrede, &QCheckBox::clicked, this, &frmrede::marcado);
     connect(ui->cmdlocal, &QPushButton::clicked, this, &frmrede::escolherArquivo);
     connect(ui->cmdtestabd, &QPushButton::clicked, this, &frmrede::testar);
@@ -47,7 +48,7 @@ void frmrede::mostrarCaminho(const QString &caminho)
     ui->txtbd->setText(caminho);
     // A long path shows its start in the box and the whole of it in the tooltip.
     ui->txtbd->setCursorPosition(0);
-    ui->txtbd->setToolTip(caminho.toHtmlEscaped());
+    ui->txtbd->setToolTip(Textos::dica(caminho));
 }
 
 void frmrede::marcado(bool emRede)

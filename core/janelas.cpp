@@ -6,25 +6,27 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QMainWindow>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QWindow>
 
 namespace Janelas {
 
+namespace {
+QPointer<QWidget> janelaPrincipal;
+}
+
+void registrarPrincipal(QWidget *janela)
+{
+    janelaPrincipal = janela;
+}
+
 void centralizar(QWidget *janela)
 {
-    QScreen *tela = nullptr;
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow *>(w) && w->objectName() == QLatin1String("frmprincipal")) {
-            tela = w->screen();
-            break;
-        }
-    }
-    if (!tela)
-        tela = QGuiApplication::primaryScreen();
+    QScreen *tela = janelaPrincipal ? janelaPrincipal->screen() : QGuiApplication::primaryScreen();
     if (!tela)
         return;
     // A window sized by its layout takes that size now, so that it is centred as it will be shown.
@@ -100,10 +102,18 @@ void TopoEditor::ajustarTopo()
     NoTopo(embaixo ? QStringLiteral("desativo") : QStringLiteral("ativo"), m_editor);
 }
 
+QUrl enderecoParaAbrir(const QString &arquivo)
+{
+    static const QRegularExpression endereco(QStringLiteral("^(mailto:|https?://|file://)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (endereco.match(arquivo).hasMatch())
+        return QUrl(arquivo, QUrl::TolerantMode);
+    return QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath());
+}
+
 void AbrirArquivo(const QString &arquivo, QWidget *)
 {
-    const QUrl url = arquivo.contains(QLatin1String("://")) ? QUrl(arquivo) : QUrl::fromLocalFile(arquivo);
-    Plataforma::atual().abrirEndereco(url);
+    Plataforma::atual().abrirEndereco(enderecoParaAbrir(arquivo));
 }
 
 namespace {

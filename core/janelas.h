@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -21,6 +22,9 @@ QPointer<T> &instancia()
     static QPointer<T> janela;
     return janela;
 }
+
+// The program's main window, whose screen the other windows open on; the application registers it.
+void registrarPrincipal(QWidget *janela);
 
 // Centres a window on the screen of the main window.
 void centralizar(QWidget *janela);
@@ -76,6 +80,10 @@ private:
     bool m_mostrandoErro = false;
     bool m_outraJanela = false;
 };
+
+// What AbrirArquivo hands over: a "mailto:", "http:", "https:" or "file:" text as that address, any other
+// text as the path of a local file, so that a stored text names no other kind of handler.
+QUrl enderecoParaAbrir(const QString &arquivo);
 
 // Hands a file path or an address to the desktop's default handler; failures are silent.
 void AbrirArquivo(const QString &arquivo, QWidget *janela);

@@ -1,10 +1,14 @@
 #include "listatabela.h"
 
+#include "textos.h"
+
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 void LinhasLista::novaLinha(qint64 chave)
 {
@@ -98,8 +102,13 @@ QVariant ModeloLista::data(const QModelIndex &indice, int papel) const
 {
     if (!indice.isValid())
         return {};
-    if (papel == Qt::DisplayRole || papel == Qt::ToolTipRole)
+    if (papel == Qt::DisplayRole)
         return m_linhas.texto(indice.row(), indice.column());
+    // Never rendered as rich text: a stored "<img src=...>" would be loaded.
+    if (papel == Qt::ToolTipRole) {
+        const QString dica = Textos::dica(m_linhas.texto(indice.row(), indice.column()));
+        return dica.isEmpty() ? QVariant() : QVariant(dica);
+    }
     if (papel == Qt::TextAlignmentRole)
         return int(alinhar(m_colunas[indice.column()].alinhamento));
     return {};
@@ -143,8 +152,9 @@ void ListaTabela::aplicarLarguras()
     const QList<Coluna> &colunas = m_modelo.colunas();
     for (int i = 0; i < colunas.size(); ++i) {
         setColumnHidden(i, colunas[i].largura == 0);
+        // The given width, widened where a larger desktop font would cut the header's text.
         if (colunas[i].largura > 0)
-            header()->resizeSection(i, colunas[i].largura);
+            header()->resizeSection(i, std::max(colunas[i].largura, header()->sectionSizeHint(i)));
     }
 }
 

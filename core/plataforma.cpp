@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -27,19 +28,39 @@ void Plataforma::instalar(Plataforma *plataforma)
     instalada = plataforma ? plataforma : &real;
 }
 
+std::unique_ptr<QMessageBox> caixaMensagem(QWidget *pai, const QString &texto, const QString &titulo,
+                                           QMessageBox::Icon icone, QMessageBox::StandardButtons botoes)
+{
+    auto caixa = std::make_unique<QMessageBox>(icone, titulo, texto, botoes, pai);
+    caixa->setTextFormat(Qt::PlainText);
+    return caixa;
+}
+
+std::unique_ptr<QInputDialog> caixaEntrada(QWidget *pai, const QString &pergunta, const QString &titulo,
+                                           const QString &proposto)
+{
+    auto caixa = std::make_unique<QInputDialog>(pai);
+    caixa->setWindowTitle(titulo);
+    caixa->setInputMode(QInputDialog::TextInput);
+    caixa->setLabelText(pergunta);
+    caixa->setTextValue(proposto);
+    // The dialog offers no text format of its own: its one label is the question.
+    for (QLabel *rotulo : caixa->findChildren<QLabel *>())
+        rotulo->setTextFormat(Qt::PlainText);
+    return caixa;
+}
+
 QMessageBox::StandardButton PlataformaReal::mensagem(QWidget *pai, const QString &texto, const QString &titulo,
                                                      QMessageBox::Icon icone, QMessageBox::StandardButtons botoes)
 {
-    QMessageBox caixa(icone, titulo, texto, botoes, pai);
-    return static_cast<QMessageBox::StandardButton>(caixa.exec());
+    return static_cast<QMessageBox::StandardButton>(caixaMensagem(pai, texto, titulo, icone, botoes)->exec());
 }
 
 QString PlataformaReal::entrada(QWidget *pai, const QString &pergunta, const QString &titulo,
                                 const QString &proposto)
 {
-    bool ok = false;
-    const QString resposta = QInputDialog::getText(pai, titulo, pergunta, QLineEdit::Normal, proposto, &ok);
-    return ok ? resposta : QString();
+    const auto caixa = caixaEntrada(pai, pergunta, titulo, proposto);
+    return caixa->exec() == QDialog::Accepted ? caixa->textValue() : QString();
 }
 
 QString PlataformaReal::arquivoAbrir(QWidget *pai, const QString &titulo, const QString &filtro,

@@ -7,7 +7,9 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
+class QInputDialog;
 class QPaintDevice;
 class QPainter;
 class QPrinter;
@@ -94,6 +96,13 @@ public:
 
 // One document written on the printable area of `impressora` as imprimirNaPadrao() describes.
 bool imprimirDocumento(QPrinter &impressora, const std::function<bool(QPainter &, Folhas &)> &escrever);
+
+// The boxes the real platform shows, built apart so that their text format can be checked unshown: the
+// texts often hold what the user typed or the database holds, so they are always plain text.
+std::unique_ptr<QMessageBox> caixaMensagem(QWidget *pai, const QString &texto, const QString &titulo,
+                                           QMessageBox::Icon icone, QMessageBox::StandardButtons botoes);
+std::unique_ptr<QInputDialog> caixaEntrada(QWidget *pai, const QString &pergunta, const QString &titulo,
+                                           const QString &proposto);
 
 // "Desc|*.a;*.b|Other|*.c" becomes "Desc (*.a *.b);;Other (*.c)"; "Desc(*.a)|*.a" stays "Desc(*.a)".
 QString filtroQt(const QString &filtro);

@@ -83,9 +83,15 @@ void SeletorData::definirCorFundo(const QColor &cor)
 
 void SeletorData::editado(const QString &texto)
 {
-    // Slashes come by themselves after the day and the month.
+    // Eight digits at once (pasted) take both slashes.
+    static const QRegularExpression soDigitos(QStringLiteral("^([0-9]{2})([0-9]{2})([0-9]{4})$"));
+    if (const auto partes = soDigitos.match(texto); partes.hasMatch()) {
+        m_campo->setText(partes.captured(1) + u'/' + partes.captured(2) + u'/' + partes.captured(3));
+        return;
+    }
+    // Slashes come by themselves after the day and the month, when typing forward at the end.
     static const QRegularExpression diaOuMes(QStringLiteral("^([0-9]{2}|[0-9]{2}/[0-9]{2})$"));
-    if (diaOuMes.match(texto).hasMatch() && m_campo->cursorPosition() == texto.size())
+    if (!m_apagando && diaOuMes.match(texto).hasMatch() && m_campo->cursorPosition() == texto.size())
         m_campo->setText(texto + u'/');
 }
 
@@ -104,6 +110,12 @@ bool SeletorData::eventFilter(QObject *objeto, QEvent *evento)
         case QEvent::KeyPress: {
             const auto *tecla = static_cast<QKeyEvent *>(evento);
             emit teclaPressionada(tecla->key());
+            m_apagando = tecla->key() == Qt::Key_Backspace || tecla->key() == Qt::Key_Delete;
+            // A slash typed where the field already put one is taken as that one.
+            const int cursor = m_campo->cursorPosition();
+            if (tecla->text() == QLatin1String("/") && !m_campo->hasSelectedText() && cursor > 0
+                && m_campo->text().at(cursor - 1) == u'/')
+                return true;
             if (tecla->key() == Qt::Key_F4 || (tecla->key() == Qt::Key_Down && tecla->modifiers() & Qt::AltModifier)) {
                 abrirCalendario();
                 return true;

@@ -44,4 +44,5 @@ private:
     QToolButton *m_botao;
     QWidget *m_janelaCalendario = nullptr;
     QCalendarWidget *m_calendario = nullptr;
+    bool m_apagando = false; // the last key erased: no slash is put back
 };

@@ -87,8 +87,8 @@ const std::array<char, 128> Minusculas = [] {
 std::string_view dobrar(const unsigned char *texto, int tamanho)
 {
     thread_local std::vector<char> buffer;
-    // A folded letter takes at most half as many bytes again as the original.
-    const size_t preciso = size_t(tamanho) * 2 + 4;
+    // The worst case is a stray byte that is no UTF-8: it becomes U+FFFD, three bytes for one.
+    const size_t preciso = size_t(tamanho) * 3 + 4;
     if (buffer.size() < preciso)
         buffer.resize(preciso);
     char *saida = buffer.data();

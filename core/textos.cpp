@@ -1,6 +1,7 @@
 #include "textos.h"
 
 #include <QLocale>
+#include <QTextDocument>
 
 namespace Textos {
 
@@ -120,6 +121,11 @@ QString nomeDoMes(int mes)
 QString textoDias(qint64 dias)
 {
     return QString::number(dias) + QStringLiteral(" dias");
+}
+
+QString dica(const QString &texto)
+{
+    return texto.isEmpty() ? QString() : Qt::convertFromPlainText(texto, Qt::WhiteSpacePre);
 }
 
 } // namespace Textos

@@ -37,4 +37,8 @@ QString nomeDoMes(int mes);
 // "N dias", with no singular form.
 QString textoDias(qint64 dias);
 
+// A tooltip that shows `texto` as written: Qt renders tooltips as rich text, so tags and entities would
+// take effect. Empty for an empty text, which shows no tooltip.
+QString dica(const QString &texto);
+
 } // namespace Textos

@@ -30,7 +30,7 @@ frmanotacoes::frmanotacoes(QWidget *pai) : QWidget(pai), ui(new Ui::frmanotacoes
     carregar();
     // The twelve months stay in view whatever the font size.
     ui->lstsalvos->setMinimumHeight(ui->lstsalvos->sizeHint().height());
-    setFixedSize(minimumSizeHint().expandedTo(QSize(9150 / 15, 4920 / 15)));
+    setFixedSize(sizeHint().expandedTo(QSize(9150 / 15, 4920 / 15)));
     ui->txtanotacao->setFocus();
 }
 

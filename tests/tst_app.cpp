@@ -3,7 +3,21 @@
 
 #include "banco.h"
 #include "configuracoes.h"
+#include "frmcadcompromisso.h"
+#include "frmcadcontato.h"
+#include "frmcompromisso.h"
 #include "frmcontato.h"
+#include "frmestagenda.h"
+#include "frmalerta.h"
+#include "frmanotacoes.h"
+#include "frmcalculardias.h"
+#include "frmcalendario.h"
+#include "frmdespertador.h"
+#include "frmestcomp.h"
+#include "frmgrupo.h"
+#include "frmjurosdesconto.h"
+#include "frmjurosparcelado.h"
+#include "frmrede.h"
 #include "frmprincipal.h"
 #include "janelas.h"
 #include "linhacomando.h"
@@ -23,6 +37,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
+#include <QToolButton>
+
+#include <functional>
 
 class tst_app : public QObject
 {
@@ -53,6 +70,8 @@ private slots:
     void bancoDaLinhaDeComando();
     void fazerCopiaDeSeguranca();
     void restaurarCopiaDeSeguranca();
+    void janelasSemCorte_data();
+    void janelasSemCorte();
 };
 
 namespace {
@@ -112,7 +131,7 @@ void tst_app::barraDeFerramentas()
                                   "Aniversariantes|aniversariante", "Despertador|despertador", "Anotações|anotacoes",
                                   "FAÇA UMA DOAÇÃO|comprar", "Fechar|fechar"}));
     QCOMPARE(barra->actions()[5]->toolTip(), QStringLiteral("COLABORE CONOSCO E AJUDE A MANTER O SOFTWARE ATUALIZADO"));
-    QCOMPARE(barra->height(), 810 / 15);
+    QCOMPARE(barra->height(), 54);
 
     barra->actions()[0]->trigger();
     QVERIFY(aberta<frmcontato>());
@@ -178,9 +197,9 @@ void tst_app::regraDoBotaoDeDoacao()
     p.show();
     QVERIFY(QTest::qWaitForWindowExposed(&p));
     auto *botao = p.findChild<QPushButton *>(QStringLiteral("cmdregistrar"));
-    QCOMPARE(botao->x(), p.frameGeometry().width() - 3120 / 15);
+    QCOMPARE(botao->x(), p.frameGeometry().width() - 208);
     // Its top stays 840 twips below the menu bar, just under the toolbar.
-    QCOMPARE(botao->mapTo(&p, QPoint(0, 0)).y(), p.menuBar()->height() + 840 / 15);
+    QCOMPARE(botao->mapTo(&p, QPoint(0, 0)).y(), p.menuBar()->height() + 56);
     QVERIFY(botao->mapTo(&p, QPoint(0, 0)).y() >= p.findChild<QToolBar *>()->geometry().bottom());
 }
 
@@ -479,6 +498,68 @@ void tst_app::bancoDaLinhaDeComando()
              QFileInfo(pasta.filePath(QStringLiteral("copia.mdb"))).canonicalFilePath());
     QVERIFY(!QFile::exists(Banco::caminhoLocal()));
     QVERIFY(QSettings(Configuracoes::Aplicacao, Configuracoes::Aplicacao).allKeys().isEmpty());
+}
+
+void tst_app::janelasSemCorte_data()
+{
+    QTest::addColumn<int>("pontos");
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QSize>("pretendido"); // the size the window is drawn for; it only grows from there
+    const std::pair<const char *, QSize> janelas[] = {
+        {"frmcontato", {1000, 620}}, {"frmcadcontato", {0, 0}},       {"frmgrupo", {0, 0}},
+        {"frmestagenda", {0, 0}},    {"frmcompromisso", {745, 507}}, {"frmcadcompromisso", {466, 335}},
+        {"frmestcomp", {394, 244}},  {"frmanotacoes", {610, 328}},  {"frmdespertador", {417, 336}},
+        {"frmalerta", {450, 284}},   {"frmrede", {0, 0}},            {"frmjurosdesconto", {0, 0}},
+        {"frmjurosparcelado", {0, 0}}, {"frmcalculardias", {0, 0}}, {"frmcalendario", {488, 421}},
+    };
+    for (int pontos : {9, 11, 14})
+        for (const auto &[janela, pretendido] : janelas)
+            QTest::addRow("%s %d pt", janela, pontos) << pontos << QString::fromLatin1(janela) << pretendido;
+}
+
+void tst_app::janelasSemCorte()
+{
+    QFETCH(int, pontos);
+    QFETCH(QString, janela);
+    QFETCH(QSize, pretendido);
+    PlataformaFalsa plataforma;
+    const QFont original = QApplication::font();
+    QFont fonte = original;
+    fonte.setPointSize(pontos);
+    QApplication::setFont(fonte);
+    const std::map<QString, std::function<QWidget *()>> abrir = {
+        {"frmcontato", [] { return mostrar<frmcontato>(); }},
+        {"frmcadcontato", [] { return mostrar<frmcadcontato>(); }},
+        {"frmgrupo", [] { return mostrar<frmgrupo>(); }},
+        {"frmestagenda", [] { return mostrar<frmestagenda>(); }},
+        {"frmcompromisso", [] { return mostrar<frmcompromisso>(); }},
+        {"frmcadcompromisso", [] { return mostrar<frmcadcompromisso>(); }},
+        {"frmestcomp", [] { return mostrar<frmestcomp>(); }},
+        {"frmanotacoes", [] { return mostrar<frmanotacoes>(); }},
+        {"frmdespertador", [] { return mostrar<frmdespertador>(); }},
+        {"frmalerta", [] { return mostrar<frmalerta>(); }},
+        {"frmrede", [] { return mostrar<frmrede>(); }},
+        {"frmjurosdesconto", [] { return mostrar<frmjurosdesconto>(); }},
+        {"frmjurosparcelado", [] { return mostrar<frmjurosparcelado>(); }},
+        {"frmcalculardias", [] { return mostrar<frmcalculardias>(); }},
+        {"frmcalendario", [] { return mostrar<frmcalendario>(); }},
+    };
+    QWidget *w = abrir.at(janela)();
+    QApplication::setFont(original);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    // Fixed: a person cannot widen it, so it must already hold what its layout needs.
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QVERIFY2(w->width() >= w->sizeHint().width() && w->height() >= w->sizeHint().height(),
+             qPrintable(QStringLiteral("%1x%2 < %3x%4").arg(w->width()).arg(w->height()).arg(w->sizeHint().width()).arg(w->sizeHint().height())));
+    QVERIFY(w->width() >= pretendido.width() && w->height() >= pretendido.height());
+    // No toolbar button pushed into the overflow menu.
+    for (const auto *mais : w->findChildren<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        QVERIFY(!mais->isVisible());
+    // Every button shows its whole caption.
+    for (const auto *botao : w->findChildren<QPushButton *>())
+        if (botao->isVisible())
+            QVERIFY2(botao->width() > botao->fontMetrics().horizontalAdvance(QString(botao->text()).remove(u'&')),
+                     qPrintable(botao->text()));
 }
 
 LUMARO_TEST_MAIN(tst_app)

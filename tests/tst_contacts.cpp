@@ -88,6 +88,11 @@ private slots:
     void colunasDoContato();
     void filtro_data();
     void filtro();
+    void filtroPorCampo_data();
+    void filtroPorCampo();
+    void filtroEmTextoInvalido_data();
+    void filtroEmTextoInvalido();
+    void topoEmTextoSimples();
     void filtroPorCidadeMostraOCabecalho();
     void trocarCampoNaoRecarrega();
     void teclasDoCampoDescartadas();
@@ -217,6 +222,7 @@ void tst_contacts::filtro_data()
     QTest::newRow("nascimento como mostrado") << "Data de nascimento" << "17/05" << QStringList{};
     QTest::newRow("grupo") << "Grupo do contato" << "trab" << QStringList{"JULIANA"};
     QTest::newRow("sublinhado é curinga") << "Nome do contato" << "j_liana" << QStringList{"JULIANA"};
+    QTest::newRow("branco no fim não se procura") << "Nome do contato" << "ana " << QStringList{"Ana", "JULIANA", "Mariana"};
 }
 
 void tst_contacts::filtro()
@@ -244,6 +250,88 @@ void tst_contacts::filtro()
     QCoreApplication::processEvents();
     QCOMPARE(lista()->contagem(), 5);
     QCOMPARE(topo(), QStringLiteral("Exibindo todos os contatos"));
+}
+
+// Each search field with the one column it searches.
+const std::pair<const char *, const char *> CamposDaBusca[] = {
+    {"Nome do contato", "nome"}, {"Grupo do contato", "grupo"}, {"País", "pais"},
+    {"Estado", "estado"},        {"Cidade", "cidade"},          {"Bairro", "bairro"},
+    {"Data de nascimento", "nascimento"},
+};
+
+// The contact that holds the searched word in this column alone; the name column's holder is named by it.
+QString donoDa(const char *coluna)
+{
+    return qstrcmp(coluna, "nome") == 0 ? QStringLiteral("Quixote") : QStringLiteral("Dono de ") + QString::fromLatin1(coluna);
+}
+
+void tst_contacts::filtroPorCampo_data()
+{
+    QTest::addColumn<QString>("rotulo");
+    QTest::addColumn<QString>("dono");
+    for (const auto &[nome, coluna] : CamposDaBusca)
+        QTest::newRow(nome) << QString::fromUtf8(nome) << donoDa(coluna);
+}
+
+void tst_contacts::filtroPorCampo()
+{
+    QFETCH(QString, rotulo);
+    QFETCH(QString, dono);
+    for (const auto &[nome, coluna] : CamposDaBusca) {
+        Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome, grupo, pais, estado, cidade, bairro, nascimento)"
+                                          " VALUES (?, ' ', ' ', ' ', ' ', ' ', ' ')"),
+                           {donoDa(coluna)});
+        if (qstrcmp(coluna, "nome") != 0)
+            Ambiente::executar(QStringLiteral("UPDATE agenda SET %1 = 'Quixote ' WHERE nome = ?").arg(QString::fromLatin1(coluna)),
+                               {donoDa(coluna)});
+    }
+    abrir();
+    campo()->setCurrentText(rotulo);
+    digitar(QStringLiteral("quixote"));
+    QCOMPARE(coluna(1), QStringList({dono}));
+}
+
+void tst_contacts::filtroEmTextoInvalido_data()
+{
+    QTest::addColumn<QString>("rotulo");
+    for (const auto &[nome, coluna] : CamposDaBusca)
+        QTest::newRow(nome) << QString::fromUtf8(nome);
+}
+
+void tst_contacts::filtroEmTextoInvalido()
+{
+    QFETCH(QString, rotulo);
+    // Bytes that are no UTF-8, as another tool or a damaged file may leave them, in every searched column;
+    // each stray byte reads as a replacement character of three bytes.
+    const QByteArray invalido = QByteArray(4000, '\xff') + "zeca" + QByteArray(4000, '\xc3');
+    QStringList colunas;
+    for (const auto &[nome, coluna] : CamposDaBusca)
+        colunas << QString::fromLatin1(coluna);
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (%1) VALUES (%2)")
+                           .arg(colunas.join(QStringLiteral(", ")),
+                                QStringList(colunas.size(), QStringLiteral("CAST(? AS TEXT)")).join(QStringLiteral(", "))),
+                       QVariantList(colunas.size(), invalido));
+    inserirNomes({"Ana"});
+    abrir();
+    campo()->setCurrentText(rotulo);
+    digitar(QStringLiteral("ZECA"));
+    QCOMPARE(lista()->contagem(), 1);
+    QVERIFY(lista()->texto(0, 1).contains(QStringLiteral("zeca")));
+    busca()->clear();
+    digitar(QStringLiteral("ana"));
+    QCOMPARE(coluna(1), rotulo == QLatin1String("Nome do contato") ? QStringList({"Ana"}) : QStringList());
+}
+
+void tst_contacts::topoEmTextoSimples()
+{
+    inserirNomes({"<b>x</b>"});
+    abrir();
+    digitar(QStringLiteral("<b>x</b>"));
+    QCOMPARE(coluna(1), QStringList({"<b>x</b>"}));
+    auto *rotulo = janela->findChild<QLabel *>(QStringLiteral("lbltopo"));
+    QCOMPARE(rotulo->text(), QStringLiteral("Filtrando dados por Nome do contato - <b>x</b>"));
+    // Shown as typed, tags included, never as formatting.
+    QCOMPARE(rotulo->textFormat(), Qt::PlainText);
 }
 
 void tst_contacts::filtroPorCidadeMostraOCabecalho()
@@ -346,6 +434,8 @@ void tst_contacts::emailESite_data()
     QTest::newRow("site com esquema") << " " << "https://exemplo.com/página "
                                       << "mailto:" << "https://exemplo.com/p%C3%A1gina";
     QTest::newRow("site que não é web") << " " << "file:///etc/passwd " << "mailto:" << "";
+    QTest::newRow("endereço com anexo") << "a@b.c?attach=/etc/passwd&body=x#y " << " "
+                                        << "mailto:a@b.c%3Fattach%3D%2Fetc%2Fpasswd%26body%3Dx%23y" << "";
 }
 
 void tst_contacts::emailESite()
@@ -363,6 +453,7 @@ void tst_contacts::emailESite()
     acionar("mnuemail");
     QCOMPARE(plataforma.enderecos.size(), 1);
     QCOMPARE(plataforma.enderecos.first().toString(QUrl::FullyEncoded), abertoEmail);
+    QVERIFY(!plataforma.enderecos.first().hasQuery() && !plataforma.enderecos.first().hasFragment());
     acionar("mnusite");
     if (abertoSite.isEmpty()) {
         QCOMPARE(plataforma.enderecos.size(), 1);

@@ -26,6 +26,8 @@
 #include <QTextCursor>
 #include <QToolBar>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString ErroCadastro = QStringLiteral("Ocorreu o seguinte erro ao tentar cadastrar os dados: ");
@@ -665,6 +667,10 @@ private slots:
         QTest::newRow("diálogo cancelado") << QString() << false << false;
         QTest::newRow("arquivo que não é imagem") << QStringLiteral("Minhas fotos/texto.png") << false << false;
         QTest::newRow("arquivo que sumiu") << QStringLiteral("Minhas fotos/sumiu.png") << false << false;
+        QTest::newRow("fila") << QStringLiteral("Minhas fotos/fila.png") << false << false;
+        QTest::newRow("dispositivo") << QStringLiteral("/dev/zero") << false << false;
+        QTest::newRow("pasta") << QStringLiteral("Minhas fotos") << false << false;
+        QTest::newRow("grande demais") << QStringLiteral("Minhas fotos/enorme.png") << false << false;
     }
 
     void foto()
@@ -681,6 +687,13 @@ private slots:
         QVERIFY(naoImagem.open(QIODevice::WriteOnly));
         naoImagem.write("não sou uma imagem");
         naoImagem.close();
+        // Reading a pipe waits for a writer that never comes.
+        const QString fila = pasta.filePath(QStringLiteral("Minhas fotos/fila.png"));
+        QFile::remove(fila);
+        QCOMPARE(::mkfifo(QFile::encodeName(fila).constData(), 0600), 0);
+        // A real picture followed by 80 MB of nothing, which costs no disk.
+        QFile enorme(salvarFoto(pasta.filePath(QStringLiteral("Minhas fotos/enorme.png")), Qt::blue, "PNG"));
+        QVERIFY(enorme.resize(80 * 1024 * 1024));
         const QString escolhido = arquivo.isEmpty() ? QString() : pasta.filePath(arquivo);
 
         frmcadcontato *editor = novoContato();

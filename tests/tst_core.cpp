@@ -12,14 +12,19 @@
 #include "textos.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QInputDialog>
+#include <QTextDocument>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QCryptographicHash>
+#include <QClipboard>
 #include <QToolButton>
 #include <QFile>
 #include <QScopeGuard>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -289,6 +294,7 @@ private slots:
     void arquivoOcupadoNaoMudaConfiguracao();
     void senhaGuardadaSoComoResumo();
     void escritaDesfeitaQuandoUmPassoFalha();
+    void escritaConcorrenteEspera_data();
     void escritaConcorrenteEspera();
     void variosProgramasGravando_data();
     void variosProgramasGravando();
@@ -310,8 +316,14 @@ private slots:
     void restauracao();
 
     void listaTabela();
+    void textoSimples_data();
+    void textoSimples();
+    void abrirArquivo_data();
+    void abrirArquivo();
     void listaPeloTeclado();
     void seletorData();
+    void digitarData_data();
+    void digitarData();
     void calendarioDoSeletor();
     void noTopo();
     void filtroDeArquivos();
@@ -480,6 +492,10 @@ void tst_core::falhaDeAbertura()
     QVERIFY2(m.texto.startsWith(QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: ")), qPrintable(m.texto));
     QVERIFY2(m.texto.endsWith(QStringLiteral(" o banco de dados foi definido como local, reinicie o software.")), qPrintable(m.texto));
     QVERIFY2(m.texto.contains(descricao), qPrintable(m.texto));
+    // One message word for word: no blank more or less around the description.
+    if (caso == QLatin1String("senha"))
+        QCOMPARE(m.texto, QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: a senha do banco de"
+                                         " dados não confere. o banco de dados foi definido como local, reinicie o software."));
     QVERIFY(!m.texto.contains(QStringLiteral("outra senha")));
     QCOMPARE(m.titulo, QStringLiteral("Erro"));
     QCOMPARE(m.icone, QMessageBox::Critical);
@@ -638,34 +654,58 @@ void tst_core::escritaDesfeitaQuandoUmPassoFalha()
     QCOMPARE(nomes(QStringLiteral("select count(*) from grupo")), QStringList({"0"}));
 }
 
+void tst_core::escritaConcorrenteEspera_data()
+{
+    QTest::addColumn<QString>("outroComeca"); // how the other program's transaction starts
+    QTest::addColumn<QString>("outroFaz");
+    QTest::newRow("outro escrevendo") << "BEGIN IMMEDIATE" << "INSERT INTO grupo (nome) VALUES ('Deles')";
+    QTest::newRow("outro lendo") << "BEGIN" << "SELECT count(*) FROM grupo";
+}
+
 void tst_core::escritaConcorrenteEspera()
 {
+    QFETCH(QString, outroComeca);
+    QFETCH(QString, outroFaz);
     ConectarBanco();
-    // Another program holds the write lock for a moment: our save waits for it instead of failing.
+    // Another program holds its transaction for a moment: our save, which reads before it writes, waits
+    // for it instead of failing. The other program only reports; the checks run here.
     QSemaphore travado;
-    std::thread outroPrograma([&travado] {
+    QString falhaDoOutro;
+    std::thread outroPrograma([&] {
         {
-            QVERIFY(Banco::abrir(QStringLiteral("outro-programa"), Banco::caminhoLocal(),
-                                 Configuracoes::SenhaPadrao, false).isEmpty());
+            falhaDoOutro = Banco::abrir(QStringLiteral("outro-programa"), Banco::caminhoLocal(),
+                                        Configuracoes::SenhaPadrao, false);
             QSqlDatabase db = QSqlDatabase::database(QStringLiteral("outro-programa"));
-            QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE"));
-            QSqlQuery(db).exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Deles')"));
+            for (const QString &sql : {outroComeca, outroFaz}) {
+                QSqlQuery q(db);
+                if (falhaDoOutro.isEmpty() && !q.exec(sql))
+                    falhaDoOutro = sql + QStringLiteral(": ") + q.lastError().text();
+            }
             travado.release();
             QThread::msleep(300);
-            QSqlQuery(db).exec(QStringLiteral("COMMIT"));
+            QSqlQuery fim(db);
+            if (!fim.exec(QStringLiteral("COMMIT")) && falhaDoOutro.isEmpty())
+                falhaDoOutro = fim.lastError().text();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("outro-programa"));
     });
-    travado.acquire();
+    const bool comecou = travado.tryAcquire(1, 10000);
     QString erro;
-    const bool ok = Banco::escrever(
+    const bool ok = comecou && Banco::escrever(
         [](QSqlDatabase &db, QString &) {
+            QSqlQuery leitura(db);
+            if (!leitura.exec(QStringLiteral("SELECT count(*) FROM grupo")) || !leitura.next())
+                return false;
             return QSqlQuery(db).exec(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Nossos')"));
         },
         &erro);
     outroPrograma.join();
+    QVERIFY2(falhaDoOutro.isEmpty(), qPrintable(falhaDoOutro));
+    QVERIFY(comecou);
     QVERIFY2(ok, qPrintable(erro));
-    QCOMPARE(nomes(QStringLiteral("select nome from grupo order by nome")), QStringList({"Deles", "Nossos"}));
+    const QStringList esperados = outroFaz.startsWith(QLatin1String("INSERT")) ? QStringList({"Deles", "Nossos"})
+                                                                                  : QStringList({"Nossos"});
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo order by nome")), esperados);
 }
 
 void tst_core::variosProgramasGravando_data()
@@ -752,11 +792,16 @@ void tst_core::likeSemCaso()
 void tst_core::likeComEscape()
 {
     ConectarBanco();
-    inserirContatos({"100% Ótimo", "100 por cento"});
+    inserirContatos({"100% Ótimo", "100 por cento", "50% ÉPICO"});
     QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? escape '!' order by ordem_nome"), {"%0!%%"}),
+             QStringList({"100% Ótimo", "50% ÉPICO"}));
+    // Under ESCAPE too, letters match whatever their case and accent case.
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? escape '!' order by ordem_nome"), {"%!% óTIMO"}),
              QStringList({"100% Ótimo"}));
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? escape '!' order by ordem_nome"), {"%!% épico"}),
+             QStringList({"50% ÉPICO"}));
     QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome"), {"%0%"}),
-             QStringList({"100 por cento", "100% Ótimo"}));
+             QStringList({"100 por cento", "100% Ótimo", "50% ÉPICO"}));
 }
 
 void tst_core::ordemPorNome_data()
@@ -1091,6 +1136,78 @@ void tst_core::listaTabela()
     lista.limpar();
     QCOMPARE(lista.contagem(), 0);
     QCOMPARE(lista.selecionada(), -1);
+
+    // A width too narrow for its header's text grows to hold it; a wide one stays as given.
+    lista.definirColunas({{"Nome do grupo de contato", 20, 0}, {"B", 300, 0}});
+    QVERIFY(lista.header()->sectionSize(0) >= lista.header()->sectionSizeHint(0));
+    QVERIFY(lista.header()->sectionSize(0) > 20);
+    QCOMPARE(lista.header()->sectionSize(1), 300);
+}
+
+void tst_core::textoSimples_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("imagem") << QStringLiteral("<img src=\"/nao/existe.png\">");
+    QTest::newRow("negrito") << QStringLiteral("<b>x</b>");
+    QTest::newRow("ligação") << QStringLiteral("<a href=\"https://exemplo.com\">Família</a>");
+    QTest::newRow("entidade e brancos") << QStringLiteral("A &amp; B  <br> fim");
+    QTest::newRow("e comercial num caminho") << QStringLiteral("/mnt/a&b/dados.mdb");
+}
+
+void tst_core::textoSimples()
+{
+    QFETCH(QString, texto);
+    // A list's tooltip reads as the cell, whatever tags the cell holds.
+    ListaTabela lista;
+    lista.definirColunas({{"A", 50, 0}});
+    LinhasLista linhas(1);
+    linhas.adicionar({texto});
+    lista.definirLinhas(std::move(linhas));
+    const QString dica = lista.model()->data(lista.model()->index(0, 0), Qt::ToolTipRole).toString();
+    QTextDocument mostrado;
+    // As the tooltip decides: what looks like rich text is rendered as such.
+    if (Qt::mightBeRichText(dica))
+        mostrado.setHtml(dica);
+    else
+        mostrado.setPlainText(dica);
+    QCOMPARE(mostrado.toPlainText(), texto);
+
+    // The real platform's boxes show their texts as written.
+    const auto caixa = caixaMensagem(nullptr, texto, QStringLiteral("Remover"), QMessageBox::Question,
+                                     QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(caixa->textFormat(), Qt::PlainText);
+    QCOMPARE(caixa->text(), texto);
+    const auto entrada = caixaEntrada(nullptr, texto, QStringLiteral("Editar"), texto);
+    const QList<QLabel *> rotulos = entrada->findChildren<QLabel *>();
+    QCOMPARE(rotulos.size(), 1);
+    QCOMPARE(rotulos.first()->text(), texto);
+    QCOMPARE(rotulos.first()->textFormat(), Qt::PlainText);
+    QCOMPARE(entrada->textValue(), texto);
+    QCOMPARE(entrada->windowTitle(), QStringLiteral("Editar"));
+}
+
+void tst_core::abrirArquivo_data()
+{
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<QString>("aberto");
+    QTest::newRow("caminho") << "/tmp/Relatório de contatos.txt" << "file:///tmp/Relat%C3%B3rio%20de%20contatos.txt";
+    QTest::newRow("caminho relativo") << "contatos.html" << QUrl::fromLocalFile(QDir::current().absoluteFilePath("contatos.html")).toString(QUrl::FullyEncoded);
+    QTest::newRow("nome com dois-pontos") << "/tmp/a:b.txt" << "file:///tmp/a:b.txt";
+    QTest::newRow("e-mail") << "mailto:ana@exemplo.com" << "mailto:ana@exemplo.com";
+    QTest::newRow("e-mail em maiúsculas") << "MAILTO:ana@exemplo.com" << "mailto:ana@exemplo.com";
+    QTest::newRow("página") << "https://exemplo.com/suporte.aspx" << "https://exemplo.com/suporte.aspx";
+    QTest::newRow("página sem cifra") << "http://exemplo.com" << "http://exemplo.com";
+    QTest::newRow("outro esquema é um arquivo") << "/tmp/javascript:alert(1)" << "file:///tmp/javascript:alert(1)";
+}
+
+void tst_core::abrirArquivo()
+{
+    QFETCH(QString, arquivo);
+    QFETCH(QString, aberto);
+    PlataformaFalsa plataforma;
+    AbrirArquivo(arquivo, nullptr);
+    QCOMPARE(plataforma.enderecos.size(), 1);
+    QCOMPARE(plataforma.enderecos.first().toString(QUrl::FullyEncoded), aberto);
 }
 
 void tst_core::listaPeloTeclado()
@@ -1165,6 +1282,55 @@ void tst_core::seletorData()
     outro.activateWindow();
     outro.setFocus();
     QTRY_COMPARE(saiu.size(), 1);
+}
+
+void tst_core::digitarData_data()
+{
+    // Keys: "<" left, ">" right, "^" home, "#" backspace, "~" delete, "V" pastes `colado`; any other is typed.
+    QTest::addColumn<QString>("inicial");
+    QTest::addColumn<QString>("colado");
+    QTest::addColumn<QString>("teclas");
+    QTest::addColumn<QString>("esperado");
+    QTest::newRow("só dígitos") << "" << "" << "25122026" << "25/12/2026";
+    QTest::newRow("dígitos e barras") << "" << "" << "25/12/2026" << "25/12/2026";
+    QTest::newRow("só a segunda barra") << "" << "" << "2512/2026" << "25/12/2026";
+    QTest::newRow("colado com barras") << "" << "25/12/2026" << "V" << "25/12/2026";
+    QTest::newRow("colado só dígitos") << "" << "25122026" << "V" << "25/12/2026";
+    QTest::newRow("barra apagada e redigitada") << "" << "" << "25#/12/2026" << "25/12/2026";
+    QTest::newRow("apagar até o dia") << "" << "" << "25/12###01/2027" << "25/01/2027";
+    QTest::newRow("dia trocado no meio") << "25/12/2026" << "" << "^>~4" << "24/12/2026";
+    QTest::newRow("mês trocado no meio") << "25/12/2026" << "" << "^>>>~~01" << "25/01/2026";
+    QTest::newRow("ano trocado no fim") << "25/12/2026" << "" << "####2027" << "25/12/2027";
+}
+
+void tst_core::digitarData()
+{
+    QFETCH(QString, inicial);
+    QFETCH(QString, colado);
+    QFETCH(QString, teclas);
+    QFETCH(QString, esperado);
+    SeletorData seletor;
+    seletor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&seletor));
+    seletor.definirTexto(inicial);
+    QLineEdit *campo = seletor.campo();
+    campo->setFocus();
+    campo->end(false);
+    QApplication::clipboard()->setText(colado);
+    for (const QChar tecla : teclas) {
+        switch (tecla.unicode()) {
+        case '<': QTest::keyClick(campo, Qt::Key_Left); break;
+        case '>': QTest::keyClick(campo, Qt::Key_Right); break;
+        case '^': QTest::keyClick(campo, Qt::Key_Home); break;
+        case '#': QTest::keyClick(campo, Qt::Key_Backspace); break;
+        case '~': QTest::keyClick(campo, Qt::Key_Delete); break;
+        case 'V': QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier); break;
+        default: QTest::keyClicks(campo, QString(tecla));
+        }
+    }
+    QCOMPARE(campo->text(), esperado);
+    QCOMPARE(seletor.data(), Textos::lerDataTela(esperado));
+    QVERIFY(seletor.data().isValid());
 }
 
 void tst_core::calendarioDoSeletor()

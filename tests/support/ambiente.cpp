@@ -12,14 +12,37 @@
 #include <QSqlQuery>
 #include <QWidget>
 
+#include <cstdio>
+
 namespace Ambiente {
 
 namespace {
 const QString NomeTeste = QStringLiteral("teste-arquivo");
+
+bool filtroInstalado = false;
+QtMessageHandler registroAnterior = nullptr;
+
+// The offscreen platform tells of every window feature it lacks (raise(), grabbing the keyboard, size
+// hints); hundreds of those lines would hide a real warning.
+void filtrarAvisos(QtMsgType tipo, const QMessageLogContext &contexto, const QString &mensagem)
+{
+    if (tipo == QtWarningMsg && qstrcmp(contexto.category, "default") == 0
+        && mensagem.startsWith(QLatin1String("This plugin does not support ")))
+        return;
+    if (registroAnterior)
+        registroAnterior(tipo, contexto, mensagem);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(tipo, contexto, mensagem)));
 }
+} // namespace
 
 void limpar()
 {
+    // Installed over the test library's own handler, which is in place once the tests run.
+    if (!filtroInstalado) {
+        registroAnterior = qInstallMessageHandler(filtrarAvisos);
+        filtroInstalado = true;
+    }
     for (QWidget *w : QApplication::topLevelWidgets())
         w->close();
     QApplication::processEvents();

@@ -11,7 +11,8 @@
 // no database and no settings.
 namespace Ambiente {
 
-// Closes every window and drops the connection, the local database and the settings.
+// Closes every window and drops the connection, the local database and the settings. The first call also
+// silences the offscreen platform's notes on the window features it lacks.
 void limpar();
 
 // A database of the program at `caminho`, such as the network settings or --banco name.

@@ -9,6 +9,7 @@
 #include "frmcontato.h"
 #include "frmestagenda.h"
 #include "frmalerta.h"
+#include "frmaniversariantes.h"
 #include "frmanotacoes.h"
 #include "frmcalculardias.h"
 #include "frmcalendario.h"
@@ -18,6 +19,7 @@
 #include "frmjurosdesconto.h"
 #include "frmjurosparcelado.h"
 #include "frmrede.h"
+#include "frmretagenda.h"
 #include "frmprincipal.h"
 #include "janelas.h"
 #include "linhacomando.h"
@@ -511,6 +513,7 @@ void tst_app::janelasSemCorte_data()
         {"frmestcomp", {394, 244}},  {"frmanotacoes", {610, 328}},  {"frmdespertador", {417, 336}},
         {"frmalerta", {450, 284}},   {"frmrede", {0, 0}},            {"frmjurosdesconto", {0, 0}},
         {"frmjurosparcelado", {0, 0}}, {"frmcalculardias", {0, 0}}, {"frmcalendario", {488, 421}},
+        {"frmretagenda", {761, 505}}, {"frmaniversariantes", {760, 490}},
     };
     for (int pontos : {9, 11, 14})
         for (const auto &[janela, pretendido] : janelas)
@@ -543,6 +546,8 @@ void tst_app::janelasSemCorte()
         {"frmjurosparcelado", [] { return mostrar<frmjurosparcelado>(); }},
         {"frmcalculardias", [] { return mostrar<frmcalculardias>(); }},
         {"frmcalendario", [] { return mostrar<frmcalendario>(); }},
+        {"frmretagenda", [] { return mostrar<frmretagenda>(); }},
+        {"frmaniversariantes", [] { return mostrar<frmaniversariantes>(); }},
     };
     QWidget *w = abrir.at(janela)();
     QApplication::setFont(original);

@@ -20,6 +20,7 @@
 #include "frmretcompromisso.h"
 #include "janelas.h"
 #include "plataforma.h"
+#include "transferencia.h"
 
 #include <QDir>
 #include <QIcon>
@@ -83,6 +84,8 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
     connect(ui->mnucompdia, &QAction::triggered, this, [] { frmretcompromisso::abrir(RelatorioCompromissos::DoDia); });
     connect(ui->mnucompmes, &QAction::triggered, this, [] { frmretcompromisso::abrir(RelatorioCompromissos::DoMes); });
     connect(ui->mnuretniver, &QAction::triggered, this, [] { frmaniversariantes::abrir(); });
+    connect(ui->mnuimportarcontatos, &QAction::triggered, this, [this] { importarContatos(this); });
+    connect(ui->mnuexportarcontatos, &QAction::triggered, this, [this] { exportarContatos(this); });
     connect(ui->mnufim, &QAction::triggered, this, &QWidget::close);
     connect(ui->mnucalc, &QAction::triggered, this, [] { Plataforma::atual().iniciarPrograma(Calculadoras); });
     connect(ui->mnunotepad, &QAction::triggered, this, [] { Plataforma::atual().iniciarPrograma(Editores); });

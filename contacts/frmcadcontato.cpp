@@ -2,6 +2,7 @@
 #include "ui_frmcadcontato.h"
 
 #include "banco.h"
+#include "dadoscontato.h"
 #include "frmcontato.h"
 #include "frmgrupo.h"
 #include "janelas.h"
@@ -189,21 +190,8 @@ QList<QPair<QString, QString>> frmcadcontato::valores(bool soAlterados, QString 
         if (soAlterados && m_carregados.contains(coluna) && m_carregados.value(coluna) == tela)
             continue;
         QString valor;
-        if (coluna == QLatin1String("nome")) {
-            valor = Textos::T(tela);
-        } else if (coluna == QLatin1String("local") || coluna == QLatin1String("tipo")) {
-            valor = tela;
-        } else if (coluna == QLatin1String("nascimento") && !tela.isEmpty()) {
-            // A birth date that is no calendar date is refused rather than stored as text.
-            const QDate data = Textos::lerDataTela(tela);
-            if (!data.isValid()) {
-                erro = QStringLiteral("a data de nascimento %1 não é uma data válida.").arg(tela);
-                return {};
-            }
-            valor = Textos::Tmais(Textos::dataBanco(data));
-        } else {
-            valor = Textos::Tmais(tela);
-        }
+        if (!codificarCampo(coluna, tela, valor, erro))
+            return {};
         campos.append({coluna, valor});
     }
     return campos;

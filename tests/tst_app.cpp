@@ -110,7 +110,8 @@ void tst_app::menus()
         "mnuretagpj=Pessoa Jurídica],-,mnuretcomp=Compromissos[mnucompgerl=Geral,mnucompdia=Do dia,mnucompmes=Do mês],-,"
         "mnuretniver=Aniversariantes]",
         "mnuest=Estatísticas[mnuestcontato=Agenda de contatos,-,mnuestcomp=Compromissos]",
-        "mnubackup=Backup[mnufazercopia=Fazer cópia de segurança…,mnurestaurarcopia=Restaurar cópia de segurança…]",
+        "mnubackup=Backup[mnufazercopia=Fazer cópia de segurança…,mnurestaurarcopia=Restaurar cópia de segurança…,"
+        "mnuimportarcontatos=Importar contatos (vCard, CSV)…,mnuexportarcontatos=Exportar contatos em vCard…]",
         "mnuferramentas=Ferramentas[mnurede=Trabalhar em rede,-,mnucalendario=Calendário,-,frmcalcjuros=Calculo de juros,-,"
         "mnucalparcelas=Calculadora de juros em parcelas,-,mnucalcdias=Calculadora de dias,-,mnucalc=Calculadora,-,"
         "mnunotepad=Bloco de notas]",

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "leitorcontatos.h"
+
+#include <QList>
+
+// Reads the CSV files that address books and webmails export: a header row whose column names are
+// mapped to our fields, "," or ";" as separator, RFC 4180 quoting, UTF-8 or Windows-1252.
+class LeitorCsv : public LeitorContatos
+{
+public:
+    explicit LeitorCsv(QIODevice &entrada);
+    // False when the header names no column that gives a contact's name: not a contact file.
+    bool cabecalhoValido() const { return m_valido; }
+    bool proximo(ContatoLido &contato) override;
+    qint64 lidos() const override { return m_linhas.lidos(); }
+
+    static constexpr qsizetype LimiteRegistro = 1024 * 1024;
+    static constexpr int LimiteCampos = 1000;
+
+    enum class Papel {
+        Nenhum, Nome, Primeiro, Meio, Sobrenome, Empresa, Email, Celular, Telefone, TelefoneNumerado, Rotulo,
+        Rua, Bairro, Cidade, Estado, Cep, Pais, Nascimento, AnoNascimento, MesNascimento, DiaNascimento, Notas,
+        Site, Grupo, Cpf,
+    };
+    struct Coluna
+    {
+        Papel papel = Papel::Nenhum;
+        QString chave; // ties a numbered phone to its label ("phone 1")
+    };
+    // What a column named `nome` holds; `mesPrimeiro` is set for an English birthday column.
+    static Coluna papelDe(const QString &nome, bool *mesPrimeiro = nullptr);
+
+private:
+    // The fields of the next record and the line it starts on; `inteiro` false when it is broken.
+    bool registro(QList<QByteArray> &campos, int &linha, bool &inteiro);
+
+    LinhasArquivo m_linhas;
+    char m_separador = ',';
+    QList<Coluna> m_colunas;
+    bool m_valido = false;
+    bool m_mesPrimeiro = false;
+};

@@ -1,0 +1,306 @@
+#include "importacao.h"
+
+#include "banco.h"
+#include "configuracoes.h"
+#include "csvcontatos.h"
+#include "dadoscontato.h"
+#include "textos.h"
+#include "vcard.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QSqlQuery>
+
+#include <memory>
+
+namespace {
+
+constexpr qint64 LimiteFoto = 10 * 1024 * 1024;
+
+// What tells two contacts of the same name apart.
+struct Contatos
+{
+    struct Chave
+    {
+        QString email;
+        QString telefones[2];
+    };
+
+    static QString digitos(QStringView telefone)
+    {
+        QString d;
+        for (const QChar c : telefone)
+            if (c.isDigit())
+                d += c;
+        return d;
+    }
+
+    static Chave chave(QStringView email, QStringView tel2, QStringView cel)
+    {
+        return {Textos::aparar(email).toCaseFolded(), {digitos(tel2), digitos(cel)}};
+    }
+
+    // Phones match when one ends with the other, so "+55 11 ..." finds "(11) ...".
+    static bool mesmoTelefone(const QString &a, const QString &b)
+    {
+        if (a.isEmpty() || b.isEmpty())
+            return false;
+        const QString &curto = a.size() < b.size() ? a : b;
+        const QString &longo = a.size() < b.size() ? b : a;
+        return curto == longo || (curto.size() >= 8 && longo.endsWith(curto));
+    }
+
+    bool existe(const QString &nome, const Chave &k) const
+    {
+        const auto achado = porNome.constFind(Textos::aparar(nome).toCaseFolded());
+        if (achado == porNome.constEnd())
+            return false;
+        for (const Chave &outro : *achado) {
+            if (!k.email.isEmpty() && k.email == outro.email)
+                return true;
+            for (const QString &a : k.telefones)
+                for (const QString &b : outro.telefones)
+                    if (mesmoTelefone(a, b))
+                        return true;
+        }
+        return false;
+    }
+
+    void incluir(const QString &nome, Chave k) { porNome[Textos::aparar(nome).toCaseFolded()].append(std::move(k)); }
+
+    QHash<QString, QList<Chave>> porNome;
+};
+
+// Saves a picture under its content's hash, so importing it again reuses the file; "" when the
+// bytes are no picture the editor shows.
+QString salvarFoto(const QByteArray &foto, const QString &pasta)
+{
+    if (foto.isEmpty() || foto.size() > LimiteFoto)
+        return {};
+    QBuffer dados;
+    dados.setData(foto);
+    dados.open(QIODevice::ReadOnly);
+    QImageReader leitor(&dados);
+    const QByteArray formato = leitor.format();
+    static const QList<QByteArray> aceitos = {"jpeg", "jpg", "png", "gif", "bmp"};
+    if (!leitor.canRead() || !aceitos.contains(formato) || !leitor.size().isValid())
+        return {};
+    const QString extensao = formato == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(formato);
+    const QString caminho = pasta + u'/'
+                            + QString::fromLatin1(QCryptographicHash::hash(foto, QCryptographicHash::Sha256).toHex().left(32))
+                            + u'.' + extensao;
+    if (QFileInfo(caminho).isFile())
+        return caminho;
+    QDir().mkpath(pasta);
+    QSaveFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(foto) != foto.size() || !arquivo.commit())
+        return {};
+    return caminho;
+}
+
+} // namespace
+
+ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFotos,
+                                    const std::function<bool(qint64)> &progresso)
+{
+    ResultadoImportacao r;
+    std::unique_ptr<LeitorContatos> leitor;
+    if (pareceVcard(arquivo.peek(4096))) {
+        leitor = std::make_unique<LeitorVcard>(arquivo);
+    } else {
+        auto csv = std::make_unique<LeitorCsv>(arquivo);
+        if (!csv->cabecalhoValido()) {
+            r.arquivoDeContatos = false;
+            return r;
+        }
+        leitor = std::move(csv);
+    }
+
+    const bool gravou = Banco::escrever(
+        [&](QSqlDatabase &db, QString &erro) {
+            // Group names folded once, in C++: the same group in other letter case is the same group.
+            QHash<QString, QString> grupos;
+            {
+                Leitura consulta(db, QStringLiteral("select nome from grupo"));
+                while (consulta.proxima()) {
+                    const QString nome = consulta.texto(0).toString();
+                    grupos.insert(Textos::aparar(nome).toCaseFolded(), nome);
+                }
+            }
+            Contatos existentes;
+            {
+                Leitura consulta(db, QStringLiteral("select nome, email, tel2, cel from agenda"));
+                while (consulta.proxima())
+                    existentes.incluir(consulta.texto(0).toString(),
+                                       Contatos::chave(consulta.texto(1).toString(), consulta.texto(2).toString(),
+                                                       consulta.texto(3).toString()));
+            }
+
+            QString semErro;
+            QStringList colunas;
+            for (const auto &campo : camposContato(DadosContato(), semErro))
+                colunas << campo.first;
+            QSqlQuery inserir(db);
+            if (!inserir.prepare(QStringLiteral("INSERT INTO agenda (%1) VALUES (?%2)")
+                                     .arg(colunas.join(QStringLiteral(", ")),
+                                          QStringLiteral(", ?").repeated(colunas.size() - 1)))) {
+                erro = Banco::descricao(inserir.lastError());
+                return false;
+            }
+            QSqlQuery novoGrupo(db);
+            novoGrupo.prepare(QStringLiteral("INSERT INTO grupo (nome) VALUES (?)"));
+
+            ContatoLido contato;
+            int lidos = 0;
+            while (leitor->proximo(contato)) {
+                if (progresso && ++lidos % 64 == 0 && !progresso(leitor->lidos())) {
+                    r.cancelado = true;
+                    return false;
+                }
+                DadosContato &d = contato.dados;
+                QString invalido;
+                QList<QPair<QString, QString>> campos;
+                if (contato.legivel)
+                    campos = camposContato(d, invalido);
+                if (campos.isEmpty()) {
+                    if (++r.ilegiveis <= 10)
+                        r.linhasIlegiveis << contato.linha;
+                    continue;
+                }
+                Contatos::Chave chave = Contatos::chave(d.email, d.telefone, d.celular);
+                if (existentes.existe(d.nome, chave)) {
+                    ++r.existentes;
+                    continue;
+                }
+                if (const QString grupo = Textos::aparar(d.grupo); !grupo.isEmpty()) {
+                    const QString dobrado = grupo.toCaseFolded();
+                    if (const auto achado = grupos.constFind(dobrado); achado != grupos.constEnd()) {
+                        d.grupo = *achado;
+                    } else {
+                        novoGrupo.addBindValue(grupo);
+                        if (!novoGrupo.exec()) {
+                            erro = Banco::descricao(novoGrupo.lastError());
+                            return false;
+                        }
+                        grupos.insert(dobrado, grupo);
+                    }
+                }
+                if (!contato.foto.isEmpty())
+                    d.local = salvarFoto(contato.foto, pastaFotos);
+                campos = camposContato(d, invalido);
+                for (const auto &campo : campos)
+                    inserir.addBindValue(campo.second);
+                if (!inserir.exec()) {
+                    erro = Banco::descricao(inserir.lastError());
+                    return false;
+                }
+                existentes.incluir(d.nome, std::move(chave));
+                ++r.importados;
+            }
+            return true;
+        },
+        &r.erro);
+    if (!gravou) {
+        r.importados = 0;
+        if (r.cancelado)
+            r.erro.clear();
+    }
+    return r;
+}
+
+QString mensagemImportacao(const ResultadoImportacao &r)
+{
+    QString texto = QStringLiteral("%1 contatos importados, %2 já existiam, %3 não puderam ser lidos.")
+                        .arg(r.importados)
+                        .arg(r.existentes)
+                        .arg(r.ilegiveis);
+    if (!r.linhasIlegiveis.isEmpty()) {
+        QStringList linhas;
+        for (const int linha : r.linhasIlegiveis)
+            linhas << QString::number(linha);
+        texto += QStringLiteral("\nNão puderam ser lidos os contatos que começam nas linhas ") + linhas.join(QStringLiteral(", "))
+                 + (r.ilegiveis > r.linhasIlegiveis.size() ? QStringLiteral(" e outros.") : QStringLiteral("."));
+    }
+    return texto;
+}
+
+namespace {
+
+// The picture named by a stored path, when it is a regular file of a sane size that reads as one.
+QByteArray lerFoto(const QString &caminho, QByteArray &formato)
+{
+    const QFileInfo info(caminho);
+    if (caminho.isEmpty() || !info.isFile() || info.size() > LimiteFoto)
+        return {};
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray dados = arquivo.readAll();
+    QBuffer buffer;
+    buffer.setData(dados);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader leitor(&buffer);
+    if (!leitor.canRead())
+        return {};
+    formato = leitor.format() == "jpg" ? QByteArray("jpeg") : leitor.format();
+    return dados;
+}
+
+} // namespace
+
+bool exportarVcard(QIODevice &saida, const QSet<qint64> *somente, int &quantos, QString &erro)
+{
+    quantos = 0;
+    Leitura consulta(Conexao(), QStringLiteral("select * from agenda order by ordem_nome"));
+    if (!consulta.valida()) {
+        erro = Banco::descricao(Conexao().lastError());
+        return false;
+    }
+    const char *const nomes[] = {"código", "nome", "grupo", "tipo", "cpf", "nascimento", "pais", "estado",
+                                 "cidade", "bairro", "endereco", "tel", "tel2", "cel", "email", "site",
+                                 "adicionais", "local"};
+    int c[std::size(nomes)];
+    for (size_t i = 0; i < std::size(nomes); ++i)
+        c[i] = consulta.coluna(QString::fromUtf8(nomes[i]));
+    QByteArray bloco;
+    bloco.reserve(80 * 1024);
+    while (consulta.proxima()) {
+        if (somente && !somente->contains(consulta.inteiro(c[0])))
+            continue;
+        const ContatoGravado contato{consulta.texto(c[1]),  consulta.texto(c[2]),  consulta.texto(c[3]),
+                                     consulta.texto(c[4]),  consulta.texto(c[5]),  consulta.texto(c[6]),
+                                     consulta.texto(c[7]),  consulta.texto(c[8]),  consulta.texto(c[9]),
+                                     consulta.texto(c[10]), consulta.texto(c[11]), consulta.texto(c[12]),
+                                     consulta.texto(c[13]), consulta.texto(c[14]), consulta.texto(c[15]),
+                                     consulta.texto(c[16])};
+        QByteArray formato;
+        const QUtf8StringView local = consulta.texto(c[17]);
+        const QByteArray foto = local.isEmpty() ? QByteArray() : lerFoto(local.toString(), formato);
+        escreverCartao(bloco, contato, foto, formato);
+        ++quantos;
+        if (bloco.size() >= 64 * 1024) {
+            if (saida.write(bloco) != bloco.size()) {
+                erro = saida.errorString();
+                return false;
+            }
+            bloco.clear();
+        }
+    }
+    if (saida.write(bloco) != bloco.size()) {
+        erro = saida.errorString();
+        return false;
+    }
+    return true;
+}
+
+QString pastaFotos()
+{
+    const QString redeLocal = Configuracoes::ler(Configuracoes::RedeLocal, Configuracoes::SemRede);
+    const QString banco = redeLocal == Configuracoes::SemRede ? Banco::caminhoLocal() : redeLocal;
+    return QFileInfo(banco).absolutePath() + QStringLiteral("/fotos");
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+class QIODevice;
+
+struct ResultadoImportacao
+{
+    bool arquivoDeContatos = true; // false: neither vCard nor a CSV with contact columns
+    bool cancelado = false;
+    QString erro; // the data store failed; nothing was stored
+    int importados = 0;
+    int existentes = 0;
+    int ilegiveis = 0;
+    QList<int> linhasIlegiveis; // where the first ten unreadable entries start
+};
+
+// Stores every contact of a vCard or CSV file (told apart by the content) in one transaction on the
+// shared connection. A contact already there (same name, and the same e-mail or a same phone) is
+// skipped; groups are created as needed, matching existing ones without regard to case; pictures
+// are saved in `pastaFotos`. `progresso` gets the bytes read so far and returns false to cancel,
+// which stores nothing.
+ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFotos,
+                                    const std::function<bool(qint64 lidos)> &progresso = {});
+
+// The closing message: "N contatos importados, M já existiam, K não puderam ser lidos." and the lines.
+QString mensagemImportacao(const ResultadoImportacao &resultado);
+
+// Writes the contacts of the shared connection as vCard 3.0, in name order: all of them, or those
+// whose key is in `somente`. Returns false with `erro` set when reading or writing fails.
+bool exportarVcard(QIODevice &saida, const QSet<qint64> *somente, int &quantos, QString &erro);
+
+// The folder where imported pictures are kept: "fotos" beside the database in use.
+QString pastaFotos();

@@ -1,0 +1,110 @@
+#include "leitorcontatos.h"
+
+#include <QDate>
+#include <QIODevice>
+#include <QStringDecoder>
+
+LinhasArquivo::LinhasArquivo(QIODevice &entrada, qsizetype limite) : m_entrada(entrada), m_limite(limite) {}
+
+bool LinhasArquivo::proxima(QByteArray &linha, bool &cortada)
+{
+    linha.clear();
+    cortada = false;
+    bool leu = false;
+    for (;;) {
+        if (m_posicao >= m_bloco.size()) {
+            m_bloco = m_entrada.read(64 * 1024);
+            m_posicao = 0;
+            if (m_bloco.isEmpty())
+                break;
+        }
+        leu = true;
+        const qsizetype quebra = m_bloco.indexOf('\n', m_posicao);
+        const qsizetype fim = quebra < 0 ? m_bloco.size() : quebra;
+        // Past the limit the rest of the line is skipped, never held.
+        const qsizetype cabe = qMin(fim - m_posicao, m_limite - linha.size());
+        linha.append(m_bloco.constData() + m_posicao, cabe);
+        cortada = cortada || cabe < fim - m_posicao;
+        m_lidos += (quebra < 0 ? fim : fim + 1) - m_posicao;
+        m_posicao = quebra < 0 ? fim : fim + 1;
+        if (quebra >= 0)
+            break;
+    }
+    if (!leu)
+        return false;
+    ++m_numero;
+    if (linha.endsWith('\r'))
+        linha.chop(1);
+    if (m_numero == 1 && linha.startsWith("\xEF\xBB\xBF"))
+        linha.remove(0, 3);
+    return true;
+}
+
+QString decodificar(const QByteArray &bytes, const QByteArray &charset)
+{
+    bool ascii = true;
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii)
+        return QString::fromLatin1(bytes);
+    if (!charset.isEmpty()) {
+        const QByteArray nome = charset.toLower();
+        // Latin-1 in a contact file is written by Windows programs, which mean Windows-1252.
+        const char *real = nome == "iso-8859-1" || nome == "latin1" || nome == "us-ascii" ? "windows-1252"
+                                                                                           : nome.constData();
+        QStringDecoder decodificador(real, QStringDecoder::Flag::Stateless);
+        if (decodificador.isValid()) {
+            QString texto = decodificador.decode(bytes);
+            if (!decodificador.hasError())
+                return texto;
+        }
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString texto = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return texto;
+    QStringDecoder windows("windows-1252", QStringDecoder::Flag::Stateless);
+    return windows.isValid() ? QString(windows.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
+namespace {
+
+int numero(QByteArrayView t, qsizetype pos, qsizetype quantos)
+{
+    if (pos + quantos > t.size())
+        return -1;
+    int valor = 0;
+    for (qsizetype i = pos; i < pos + quantos; ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return -1;
+        valor = valor * 10 + (t[i] - '0');
+    }
+    return valor;
+}
+
+} // namespace
+
+QDate lerDataContato(QByteArrayView texto)
+{
+    QByteArrayView t = texto.trimmed();
+    if (const qsizetype hora = t.indexOf('T'); hora >= 0)
+        t = t.first(hora);
+    int ano = 0;
+    int mes = -1;
+    int dia = -1;
+    if (t.size() == 7 && t.startsWith("--") && t[4] == '-') {
+        ano = AnoSemAno, mes = numero(t, 2, 2), dia = numero(t, 5, 2);
+    } else if (t.size() == 6 && t.startsWith("--")) {
+        ano = AnoSemAno, mes = numero(t, 2, 2), dia = numero(t, 4, 2);
+    } else if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
+        ano = numero(t, 0, 4), mes = numero(t, 5, 2), dia = numero(t, 8, 2);
+    } else if (t.size() == 8) {
+        ano = numero(t, 0, 4), mes = numero(t, 4, 2), dia = numero(t, 6, 2);
+    }
+    if (ano <= 0 || mes < 0 || dia < 0)
+        return {};
+    return QDate(ano, mes, dia);
+}

@@ -1,0 +1,540 @@
+#include "vcard.h"
+
+#include "textos.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace {
+
+bool igual(QByteArrayView a, const char *b)
+{
+    return a.compare(QByteArrayView(b), Qt::CaseInsensitive) == 0;
+}
+
+// Splits at `separador` outside double quotes.
+QList<QByteArray> partes(QByteArrayView texto, char separador)
+{
+    QList<QByteArray> resultado;
+    bool aspas = false;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (texto[i] == '"')
+            aspas = !aspas;
+        else if (texto[i] == separador && !aspas) {
+            resultado << texto.sliced(inicio, i - inicio).toByteArray();
+            inicio = i + 1;
+        }
+    }
+    resultado << texto.sliced(inicio).toByteArray();
+    return resultado;
+}
+
+QByteArray semAspas(QByteArray valor)
+{
+    valor = valor.trimmed();
+    if (valor.size() >= 2 && valor.startsWith('"') && valor.endsWith('"'))
+        valor = valor.sliced(1, valor.size() - 2);
+    return valor;
+}
+
+int hexa(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+QByteArray decodificarQP(QByteArrayView texto)
+{
+    QByteArray saida;
+    saida.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (texto[i] == '=' && i + 2 < texto.size() && hexa(texto[i + 1]) >= 0 && hexa(texto[i + 2]) >= 0) {
+            saida += char(hexa(texto[i + 1]) * 16 + hexa(texto[i + 2]));
+            i += 2;
+        } else {
+            saida += texto[i];
+        }
+    }
+    return saida;
+}
+
+// Values of the 2.1 bare parameter form, by the parameter they stand for.
+QByteArray nomeDoParametroNu(QByteArrayView valor)
+{
+    for (const char *codificacao : {"QUOTED-PRINTABLE", "BASE64", "B", "8BIT", "7BIT"})
+        if (igual(valor, codificacao))
+            return "ENCODING";
+    for (const char *tipoValor : {"INLINE", "URL", "URI", "CONTENT-ID", "CID"})
+        if (igual(valor, tipoValor))
+            return "VALUE";
+    return "TYPE";
+}
+
+// Splits at an unescaped `separador`; the pieces keep their escapes.
+QStringList dividir(const QString &texto, QChar separador)
+{
+    QStringList resultado;
+    QString atual;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (c == u'\\' && i + 1 < texto.size()) {
+            atual += c;
+            atual += texto[++i];
+        } else if (c == separador) {
+            resultado << atual;
+            atual.clear();
+        } else {
+            atual += c;
+        }
+    }
+    resultado << atual;
+    return resultado;
+}
+
+QString desescapar(const QString &texto)
+{
+    QString saida;
+    saida.reserve(texto.size());
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        const QChar c = texto[i];
+        if (c != u'\\' || i + 1 == texto.size()) {
+            saida += c;
+            continue;
+        }
+        const QChar seguinte = texto[++i];
+        if (seguinte == u'n' || seguinte == u'N')
+            saida += u'\n';
+        else if (seguinte == u',' || seguinte == u';' || seguinte == u'\\' || seguinte == u':')
+            saida += seguinte;
+        else // A Windows path in a 2.1 note keeps its backslash.
+            saida += c, saida += seguinte;
+    }
+    return saida;
+}
+
+QString textoBruto(const PropriedadeVcard &p)
+{
+    return decodificar(p.valor, p.parametro("CHARSET"));
+}
+
+QString texto(const PropriedadeVcard &p)
+{
+    QString t = desescapar(textoBruto(p));
+    // Notes keep one kind of line break, as the editor writes them.
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return t.trimmed();
+}
+
+QStringList componentes(const PropriedadeVcard &p)
+{
+    QStringList resultado;
+    for (const QString &parte : dividir(textoBruto(p), u';')) {
+        QStringList valores;
+        for (const QString &valor : dividir(parte, u','))
+            if (const QString limpo = desescapar(valor).trimmed(); !limpo.isEmpty())
+                valores << limpo;
+        resultado << valores.join(QStringLiteral(", "));
+    }
+    return resultado;
+}
+
+QByteArray fotoDe(const PropriedadeVcard &p)
+{
+    QByteArray dados = p.valor;
+    if (p.temParametro("ENCODING", "B") || p.temParametro("ENCODING", "BASE64"))
+        return QByteArray::fromBase64(dados);
+    // vCard 4.0 embeds it as a data: address.
+    if (dados.size() > 5 && igual(QByteArrayView(dados).first(5), "data:")) {
+        const qsizetype virgula = dados.indexOf(',');
+        if (virgula > 0 && dados.first(virgula).toLower().endsWith(";base64"))
+            return QByteArray::fromBase64(dados.sliced(virgula + 1));
+    }
+    return {};
+}
+
+} // namespace
+
+bool PropriedadeVcard::temParametro(const char *procurado, const char *valorProcurado) const
+{
+    for (const auto &[chave, valor] : parametros)
+        if (chave == procurado && (!valorProcurado || igual(valor, valorProcurado)))
+            return true;
+    return false;
+}
+
+QByteArray PropriedadeVcard::parametro(const char *procurado) const
+{
+    for (const auto &[chave, valor] : parametros)
+        if (chave == procurado)
+            return valor;
+    return {};
+}
+
+bool lerPropriedade(const QByteArray &linha, PropriedadeVcard &p)
+{
+    qsizetype doisPontos = -1;
+    bool aspas = false;
+    for (qsizetype i = 0; i < linha.size(); ++i) {
+        if (linha[i] == '"')
+            aspas = !aspas;
+        else if (linha[i] == ':' && !aspas) {
+            doisPontos = i;
+            break;
+        }
+    }
+    if (doisPontos < 0)
+        return false;
+    const QList<QByteArray> cabeca = partes(QByteArrayView(linha).first(doisPontos), ';');
+    QByteArray nome = cabeca.first().trimmed();
+    if (const qsizetype ponto = nome.lastIndexOf('.'); ponto >= 0)
+        nome = nome.sliced(ponto + 1);
+    p.nome = nome.toUpper();
+    p.parametros.clear();
+    for (qsizetype i = 1; i < cabeca.size(); ++i) {
+        const QByteArray &parametro = cabeca[i];
+        const qsizetype igualdade = parametro.indexOf('=');
+        if (igualdade < 0) {
+            const QByteArray valor = semAspas(parametro);
+            if (!valor.isEmpty())
+                p.parametros.append({nomeDoParametroNu(valor), valor});
+            continue;
+        }
+        const QByteArray chave = parametro.first(igualdade).trimmed().toUpper();
+        for (const QByteArray &valor : partes(QByteArrayView(parametro).sliced(igualdade + 1), ','))
+            for (const QByteArray &simples : partes(semAspas(valor), ','))
+                p.parametros.append({chave, semAspas(simples)});
+    }
+    const QByteArrayView valor = QByteArrayView(linha).sliced(doisPontos + 1);
+    p.valor = p.temParametro("ENCODING", "QUOTED-PRINTABLE") ? decodificarQP(valor) : valor.toByteArray();
+    return true;
+}
+
+void contatoDoCartao(const QList<PropriedadeVcard> &propriedades, ContatoLido &contato)
+{
+    DadosContato &d = contato.dados;
+    QString fn;
+    QString org;
+    QStringList n;
+    bool empresa = false;
+    QStringList celulares;
+    QStringList telefones;
+    QStringList faxes;
+    bool temEndereco = false;
+    bool temData = false;
+    bool temGrupo = false;
+    QStringList notas;
+    for (const PropriedadeVcard &p : propriedades) {
+        const QByteArray &nome = p.nome;
+        if (nome == "FN" && fn.isEmpty()) {
+            fn = texto(p);
+        } else if (nome == "N" && n.isEmpty()) {
+            n = componentes(p);
+        } else if (nome == "ORG" && org.isEmpty()) {
+            org = componentes(p).value(0);
+        } else if ((nome == "KIND" && igual(p.valor.trimmed(), "org"))
+                   || (nome == "X-ABSHOWAS" && igual(p.valor.trimmed(), "COMPANY"))) {
+            empresa = true;
+        } else if (nome == "TEL") {
+            QString numero = texto(p);
+            if (numero.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+                numero = numero.sliced(4).trimmed();
+            if (numero.isEmpty())
+                continue;
+            if (p.temParametro("TYPE", "CELL") || p.temParametro("TYPE", "MOBILE"))
+                celulares << numero;
+            else if (p.temParametro("TYPE", "FAX"))
+                faxes << numero;
+            else
+                telefones << numero;
+        } else if (nome == "EMAIL" && d.email.isEmpty()) {
+            d.email = texto(p);
+        } else if (nome == "URL" && d.site.isEmpty()) {
+            d.site = texto(p);
+        } else if (nome == "ADR" && !temEndereco) {
+            const QStringList partes = componentes(p);
+            temEndereco = !partes.join(QString()).isEmpty();
+            d.bairro = partes.value(1);
+            d.endereco = partes.value(2).isEmpty() ? partes.value(0) : partes.value(2);
+            d.cidade = partes.value(3);
+            d.estado = partes.value(4);
+            d.cep = partes.value(5);
+            d.pais = partes.value(6);
+        } else if (nome == "BDAY" && !temData && !p.temParametro("VALUE", "TEXT")) {
+            const QDate data = lerDataContato(p.valor);
+            temData = data.isValid();
+            if (temData)
+                d.nascimento = Textos::dataTela(data);
+        } else if (nome == "NOTE") {
+            if (const QString nota = texto(p); !nota.isEmpty())
+                notas << nota;
+        } else if (nome == "CATEGORIES" && !temGrupo) {
+            for (const QString &valor : dividir(textoBruto(p), u','))
+                if (const QString grupo = desescapar(valor).trimmed(); !grupo.isEmpty()) {
+                    d.grupo = grupo;
+                    temGrupo = true;
+                    break;
+                }
+        } else if (nome == "PHOTO" && contato.foto.isEmpty()) {
+            contato.foto = fotoDe(p);
+        } else if (nome == "X-LUMARO-CPF" && d.cpf.isEmpty()) {
+            d.cpf = texto(p);
+        }
+    }
+    d.adicionais = notas.join(u'\n');
+    if (!celulares.isEmpty())
+        d.celular = celulares.takeFirst();
+    d.telefone = !telefones.isEmpty() ? telefones.first() : !celulares.isEmpty() ? celulares.first() : faxes.value(0);
+
+    QStringList partesNome;
+    for (const int i : {3, 1, 2, 0, 4})
+        if (!n.value(i).isEmpty())
+            partesNome << n.value(i);
+    // A company card names only its organisation, or says it is one.
+    empresa = empresa || (partesNome.isEmpty() && !org.isEmpty() && (fn.isEmpty() || fn == org));
+    d.nome = !fn.isEmpty() ? fn : !partesNome.isEmpty() ? partesNome.join(u' ') : org;
+    d.pessoaFisica = !empresa;
+    contato.legivel = !Textos::T(d.nome).isEmpty();
+}
+
+LeitorVcard::LeitorVcard(QIODevice &entrada) : m_linhas(entrada, LimiteLinha) {}
+
+bool LeitorVcard::linhaLogica(QByteArray &linha, int &numero, bool &cortada)
+{
+    if (m_devolvida) {
+        linha = std::move(*m_devolvida);
+        m_devolvida.reset();
+        numero = m_numeroDevolvida;
+        cortada = false;
+        return true;
+    }
+    if (m_seguinte) {
+        linha = std::move(*m_seguinte);
+        cortada = m_seguinteCortada;
+        numero = m_numeroSeguinte;
+        m_seguinte.reset();
+    } else {
+        if (!m_linhas.proxima(linha, cortada))
+            return false;
+        numero = m_linhas.numero();
+    }
+    const qsizetype doisPontos = linha.indexOf(':');
+    const bool qp = doisPontos > 0 && linha.first(doisPontos).toUpper().contains("QUOTED-PRINTABLE");
+    QByteArray fisica;
+    bool fisicaCortada = false;
+    for (;;) {
+        // A quoted-printable value goes on after a line ending in a soft break "=".
+        const bool quebraSuave = qp && linha.endsWith('=');
+        if (!m_linhas.proxima(fisica, fisicaCortada))
+            break;
+        const bool continua = quebraSuave || fisica.startsWith(' ') || fisica.startsWith('\t');
+        if (!continua) {
+            m_seguinte = std::move(fisica);
+            m_seguinteCortada = fisicaCortada;
+            m_numeroSeguinte = m_linhas.numero();
+            break;
+        }
+        cortada = cortada || fisicaCortada;
+        if (linha.size() + fisica.size() > LimiteLinha) {
+            cortada = true;
+            continue;
+        }
+        if (quebraSuave) {
+            linha.chop(1);
+            linha += fisica;
+        } else {
+            linha += QByteArrayView(fisica).sliced(1);
+        }
+    }
+    return true;
+}
+
+bool LeitorVcard::proximo(ContatoLido &contato)
+{
+    contato = ContatoLido();
+    QByteArray linha;
+    int numero = 0;
+    bool cortada = false;
+    for (;;) {
+        if (!linhaLogica(linha, numero, cortada))
+            return false;
+        if (igual(linha.trimmed(), "BEGIN:VCARD"))
+            break;
+    }
+    contato.linha = numero;
+    QList<PropriedadeVcard> propriedades;
+    qsizetype tamanho = 0;
+    bool inteiro = true;
+    int aninhados = 0;
+    bool agenteVazio = false;
+    for (;;) {
+        if (!linhaLogica(linha, numero, cortada))
+            return true; // the file ended inside the card
+        const QByteArray limpa = linha.trimmed();
+        if (limpa.isEmpty())
+            continue;
+        if (igual(limpa, "END:VCARD")) {
+            if (aninhados == 0)
+                break;
+            --aninhados;
+            continue;
+        }
+        if (igual(limpa, "BEGIN:VCARD")) {
+            // Only a 2.1 AGENT carries a card inside a card; anywhere else the card lacks its END.
+            if (!agenteVazio) {
+                m_devolvida = linha;
+                m_numeroDevolvida = numero;
+                return true;
+            }
+            ++aninhados;
+            continue;
+        }
+        if (aninhados > 0)
+            continue;
+        tamanho += linha.size();
+        if (cortada || tamanho > LimiteCartao || propriedades.size() >= LimitePropriedades)
+            inteiro = false;
+        PropriedadeVcard propriedade;
+        if (inteiro && lerPropriedade(linha, propriedade)) {
+            agenteVazio = propriedade.nome == "AGENT" && propriedade.valor.trimmed().isEmpty();
+            propriedades.append(std::move(propriedade));
+        }
+    }
+    if (inteiro)
+        contatoDoCartao(propriedades, contato);
+    return true;
+}
+
+bool pareceVcard(QByteArrayView inicio)
+{
+    if (inicio.startsWith("\xEF\xBB\xBF"))
+        inicio = inicio.sliced(3);
+    inicio = inicio.trimmed();
+    return inicio.size() >= 11 && igual(inicio.first(11), "BEGIN:VCARD");
+}
+
+namespace {
+
+QByteArrayView aparado(QUtf8StringView texto)
+{
+    QByteArrayView t(texto.data(), texto.size());
+    while (!t.isEmpty() && t.front() == ' ')
+        t = t.sliced(1);
+    while (!t.isEmpty() && t.back() == ' ')
+        t.chop(1);
+    return t;
+}
+
+void escapar(QByteArray &saida, QByteArrayView valor)
+{
+    for (qsizetype i = 0; i < valor.size(); ++i) {
+        const char c = valor[i];
+        switch (c) {
+        case '\\':
+            saida += "\\\\";
+            break;
+        case ',':
+            saida += "\\,";
+            break;
+        case ';':
+            saida += "\\;";
+            break;
+        case '\r':
+            saida += "\\n";
+            if (i + 1 < valor.size() && valor[i + 1] == '\n')
+                ++i;
+            break;
+        case '\n':
+            saida += "\\n";
+            break;
+        default:
+            saida += c;
+        }
+    }
+}
+
+} // namespace
+
+void dobrarLinha(QByteArray &saida, QByteArrayView linha)
+{
+    qsizetype inicio = 0;
+    qsizetype maximo = 75;
+    while (linha.size() - inicio > maximo) {
+        qsizetype corte = inicio + maximo;
+        // A line never starts inside a UTF-8 sequence.
+        while (corte > inicio + 1 && (static_cast<unsigned char>(linha[corte]) & 0xC0) == 0x80)
+            --corte;
+        saida += linha.sliced(inicio, corte - inicio);
+        saida += "\r\n ";
+        inicio = corte;
+        maximo = 74; // the leading blank counts
+    }
+    saida += linha.sliced(inicio);
+    saida += "\r\n";
+}
+
+void escreverCartao(QByteArray &saida, const ContatoGravado &c, const QByteArray &foto, const QByteArray &formatoFoto)
+{
+    QByteArray linha;
+    linha.reserve(256);
+    auto propriedade = [&](const char *cabeca, QByteArrayView valor) {
+        linha = cabeca;
+        escapar(linha, valor);
+        dobrarLinha(saida, linha);
+    };
+    auto seHouver = [&](const char *cabeca, QUtf8StringView valor) {
+        if (const QByteArrayView v = aparado(valor); !v.isEmpty())
+            propriedade(cabeca, v);
+    };
+
+    saida += "BEGIN:VCARD\r\nVERSION:3.0\r\n";
+    const QByteArrayView nome = aparado(c.nome);
+    propriedade("FN:", nome);
+    if (!igual(aparado(c.tipo), "f")) {
+        saida += "N:;;;;\r\n";
+        propriedade("ORG:", nome);
+        saida += "X-ABShowAs:COMPANY\r\n";
+    } else {
+        // Family name last, as most names are written.
+        const qsizetype espaco = nome.lastIndexOf(' ');
+        linha = "N:";
+        escapar(linha, espaco < 0 ? nome : nome.sliced(espaco + 1));
+        linha += ';';
+        if (espaco >= 0)
+            escapar(linha, nome.first(espaco));
+        linha += ";;;";
+        dobrarLinha(saida, linha);
+    }
+    seHouver("X-LUMARO-CPF:", c.cpf);
+    if (const QDate data = Textos::lerDataBanco(c.nascimento); data.isValid()) {
+        linha = data.year() == AnoSemAno ? "BDAY;X-APPLE-OMIT-YEAR=1604:" : "BDAY:";
+        linha += data.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
+        saida += linha + "\r\n";
+    }
+    const QByteArrayView endereco[] = {aparado(c.bairro), aparado(c.endereco), aparado(c.cidade),
+                                       aparado(c.estado), aparado(c.tel),      aparado(c.pais)};
+    if (std::any_of(std::begin(endereco), std::end(endereco), [](QByteArrayView v) { return !v.isEmpty(); })) {
+        linha = "ADR;TYPE=HOME:";
+        for (const QByteArrayView parte : endereco) {
+            linha += ';';
+            escapar(linha, parte);
+        }
+        dobrarLinha(saida, linha);
+    }
+    seHouver("TEL;TYPE=HOME,VOICE:", c.tel2);
+    seHouver("TEL;TYPE=CELL:", c.cel);
+    seHouver("EMAIL;TYPE=INTERNET:", c.email);
+    seHouver("URL:", c.site);
+    seHouver("CATEGORIES:", c.grupo);
+    seHouver("NOTE:", c.adicionais);
+    if (!foto.isEmpty()) {
+        linha = "PHOTO;ENCODING=b;TYPE=" + formatoFoto.toUpper() + ':' + foto.toBase64();
+        dobrarLinha(saida, linha);
+    }
+    saida += "END:VCARD\r\n";
+}

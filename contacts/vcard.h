@@ -1,0 +1,70 @@
+#pragma once
+
+#include "leitorcontatos.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QUtf8StringView>
+
+#include <optional>
+
+// One property of a card: `item1.TEL;TYPE=CELL:...`.
+struct PropriedadeVcard
+{
+    QByteArray nome; // upper case, without its group
+    QList<QPair<QByteArray, QByteArray>> parametros; // name in upper case, one value each
+    QByteArray valor; // after quoted-printable decoding, escapes still in place
+
+    bool temParametro(const char *nome, const char *valor = nullptr) const;
+    QByteArray parametro(const char *nome) const;
+};
+
+// Reads vCard 2.1, 3.0 and 4.0 files, card by card.
+class LeitorVcard : public LeitorContatos
+{
+public:
+    explicit LeitorVcard(QIODevice &entrada);
+    bool proximo(ContatoLido &contato) override;
+    qint64 lidos() const override { return m_linhas.lidos(); }
+
+    // Limits that keep a hostile file from taking the memory.
+    static constexpr qsizetype LimiteLinha = 8 * 1024 * 1024;
+    static constexpr qsizetype LimiteCartao = 16 * 1024 * 1024;
+    static constexpr int LimitePropriedades = 5000;
+
+private:
+    // The next unfolded line; false at the end.
+    bool linhaLogica(QByteArray &linha, int &numero, bool &cortada);
+
+    LinhasArquivo m_linhas;
+    // The physical line read past the end of the last logical line.
+    std::optional<QByteArray> m_seguinte;
+    bool m_seguinteCortada = false;
+    int m_numeroSeguinte = 0;
+    // A logical line handed back: the start of the next card.
+    std::optional<QByteArray> m_devolvida;
+    int m_numeroDevolvida = 0;
+};
+
+// True when the file's first line that is not blank opens a card.
+bool pareceVcard(QByteArrayView inicio);
+
+// Splits a property line into its parts; false when it has no ':'.
+bool lerPropriedade(const QByteArray &linha, PropriedadeVcard &propriedade);
+// Maps the properties of one card to our fields.
+void contatoDoCartao(const QList<PropriedadeVcard> &propriedades, ContatoLido &contato);
+
+// A stored contact as the vCard writer reads it: the columns of `agenda`, as stored.
+struct ContatoGravado
+{
+    QUtf8StringView nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro, endereco, tel, tel2, cel,
+        email, site, adicionais;
+};
+
+// Appends one vCard 3.0 card, UTF-8, CR LF, folded at 75 octets; `foto` and `formatoFoto` (e.g.
+// "JPEG") embed the picture when not empty. Stored trailing blanks are removed.
+void escreverCartao(QByteArray &saida, const ContatoGravado &contato, const QByteArray &foto = {},
+                    const QByteArray &formatoFoto = {});
+// Appends `linha` folded at 75 octets, never inside a UTF-8 sequence, and its CR LF.
+void dobrarLinha(QByteArray &saida, QByteArrayView linha);

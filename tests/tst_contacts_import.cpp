@@ -1,0 +1,658 @@
+#include "ambiente.h"
+#include "plataformafalsa.h"
+
+#include "banco.h"
+#include "csvcontatos.h"
+#include "frmcontato.h"
+#include "importacao.h"
+#include "janelas.h"
+#include "listatabela.h"
+#include "transferencia.h"
+#include "vcard.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QComboBox>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringDecoder>
+
+namespace {
+
+QString fixture(const char *nome)
+{
+    return QStringLiteral(PASTA_FIXTURES "/") + QString::fromUtf8(nome);
+}
+
+QByteArray lerArquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(caminho));
+    return f.readAll();
+}
+
+// The fields an entry carries, "field=value", the empty ones left out.
+QStringList descrever(const ContatoLido &c)
+{
+    const DadosContato &d = c.dados;
+    QStringList s;
+    auto campo = [&s](const char *nome, const QString &valor) {
+        if (!valor.isEmpty())
+            s << QString::fromUtf8(nome) + u'=' + valor;
+    };
+    campo("nome", d.nome);
+    campo("grupo", d.grupo);
+    campo("cpf", d.cpf);
+    campo("nascimento", d.nascimento);
+    campo("pais", d.pais);
+    campo("estado", d.estado);
+    campo("cidade", d.cidade);
+    campo("bairro", d.bairro);
+    campo("endereco", d.endereco);
+    campo("cep", d.cep);
+    campo("telefone", d.telefone);
+    campo("celular", d.celular);
+    campo("site", d.site);
+    campo("email", d.email);
+    campo("adicionais", d.adicionais);
+    s << (d.pessoaFisica ? QStringLiteral("tipo=f") : QStringLiteral("tipo=j"));
+    if (!c.foto.isEmpty())
+        s << QStringLiteral("foto=%1 bytes").arg(c.foto.size());
+    if (!c.legivel)
+        s << QStringLiteral("ilegivel");
+    s << QStringLiteral("linha=%1").arg(c.linha);
+    return s;
+}
+
+QList<QStringList> lerTodos(LeitorContatos &leitor)
+{
+    QList<QStringList> todos;
+    ContatoLido c;
+    while (leitor.proximo(c))
+        todos << descrever(c);
+    return todos;
+}
+
+QList<QStringList> lerArquivoDeContatos(const QString &caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(caminho));
+    if (pareceVcard(f.peek(4096))) {
+        LeitorVcard leitor(f);
+        return lerTodos(leitor);
+    }
+    LeitorCsv leitor(f);
+    return lerTodos(leitor);
+}
+
+// Every stored row of `agenda`, the columns the program writes, in name order.
+QStringList linhasGravadas(bool comLocal = true)
+{
+    QSqlQuery q(Ambiente::arquivo());
+    q.exec(QStringLiteral("SELECT nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro, endereco, tel, tel2,"
+                          " cel, email, site, adicionais, local FROM agenda ORDER BY nome, email"));
+    QStringList linhas;
+    while (q.next()) {
+        QStringList campos;
+        const QSqlRecord r = q.record();
+        for (int i = 0; i < r.count() - (comLocal ? 0 : 1); ++i)
+            campos << r.fieldName(i) + u'=' + r.value(i).toString();
+        linhas << campos.join(u'|');
+    }
+    return linhas;
+}
+
+QString valor(const QString &nome, const char *coluna)
+{
+    return Ambiente::ler(QStringLiteral("SELECT %1 FROM agenda WHERE nome = ?").arg(QString::fromLatin1(coluna)), {nome})
+        .toString();
+}
+
+ResultadoImportacao importar(const QString &caminho, const QString &fotos)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(caminho));
+    ConectarBanco();
+    return importarArquivo(f, fotos);
+}
+
+// Cards written by our own writer for one stored row.
+QByteArray cartao(const ContatoGravado &c, const QByteArray &foto = {})
+{
+    QByteArray saida;
+    escreverCartao(saida, c, foto, foto.isEmpty() ? QByteArray() : QByteArray("PNG"));
+    return saida;
+}
+
+} // namespace
+
+class tst_contacts_import : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir pasta;
+
+private slots:
+    void init() { Ambiente::limpar(); }
+    void cleanup() { Ambiente::limpar(); }
+
+    void lerArquivos_data();
+    void lerArquivos();
+    void cartoesQuebrados();
+    void limitesDeTamanho();
+    void datas_data();
+    void datas();
+    void dobrarSemCortarUtf8_data();
+    void dobrarSemCortarUtf8();
+    void escreverEReler();
+    void importarGrava();
+    void gruposSemDiferencaDeCaixa();
+    void repetidosSaoPulados();
+    void arquivoQueNaoEContatos_data();
+    void arquivoQueNaoEContatos();
+    void cancelarNaoGravaNada();
+    void menuImportarRecarregaLista();
+    void aniversariosNoMesCerto();
+    void idaEVolta();
+    void exportarSomenteOsExibidos_data();
+    void exportarSomenteOsExibidos();
+    void exportarFalhaAoGravar();
+};
+
+void tst_contacts_import::lerArquivos_data()
+{
+    QTest::addColumn<QString>("arquivo");
+    QTest::addColumn<QList<QStringList>>("esperado");
+    const QString foto = QStringLiteral("foto=%1 bytes").arg(lerArquivo(fixture("foto.png")).size());
+
+    QTest::newRow("2.1, quoted-printable Latin-1") << fixture("telefone-21.vcf") << QList<QStringList>{
+        {"nome=João Gonçalves", "nascimento=09/03/1975", "pais=Brasil", "estado=SP", "cidade=São Paulo",
+         "bairro=Jardim Paulista", "endereco=Rua Estados Unidos, 1500", "cep=01427-001", "telefone=(11) 3333-4444",
+         "celular=+55 11 98765-4321", "email=joao@exemplo.com.br",
+         "adicionais=Conheci na reunião de condomínio.\nPrefere ligação à tarde.", "tipo=f", "linha=1"},
+        {"nome=Beatriz Andrade", "nascimento=29/02/1988", "telefone=(21) 2555-0101", "email=bia.andrade@exemplo.com",
+         "tipo=f", "linha=13"},
+    };
+    QTest::newRow("3.0, folded, escaped, photo, company") << fixture("agenda-30.vcf") << QList<QStringList>{
+        {"nome=Dra. Letícia Maria Simões", "grupo=médicos", "nascimento=17/05/1604", "pais=Brasil", "estado=MG",
+         "cidade=Belo Horizonte", "bairro=Savassi", "endereco=Rua Pernambuco, 1000; apto 302", "cep=30130-150",
+         "telefone=(31) 3222-1100", "celular=(31) 99876-5432",
+         "site=https://www.clinicasimoes.com.br/equipe/leticia-maria-simoes", "email=leticia@clinicasimoes.com.br",
+         "adicionais=Atende às terças e quintas.\nConvênio: Unimed, Bradesco.", "tipo=f", foto, "linha=1"},
+        {"nome=Padaria Pão Quente Ltda.", "grupo=Fornecedores", "telefone=(41) 3030-2020", "tipo=j", "linha=21"},
+    };
+    QTest::newRow("4.0, tel: addresses, data: photo") << fixture("contato-40.vcf") << QList<QStringList>{
+        {"nome=Vinícius de Araújo", "nascimento=17/05/1980", "pais=Brasil", "estado=RS", "cidade=Porto Alegre",
+         "endereco=Av. Ipiranga, 6681", "cep=90619-900", "telefone=+55-51-3311-2233", "celular=+55-51-99111-2233",
+         "email=vinicius@exemplo.org", "tipo=f", foto, "linha=1"},
+    };
+    QTest::newRow("Google CSV, quoted separators and line breaks") << fixture("google.csv") << QList<QStringList>{
+        {"nome=Márcia Brandão", "grupo=Amigos", "nascimento=23/11/1990", "pais=Brasil", "estado=PE", "cidade=Recife",
+         "bairro=Boa Vista", "endereco=Rua da Aurora, 325", "cep=50050-000", "telefone=(81) 3444-5555",
+         "celular=+55 81 98888-7777", "email=marcia.brandao@gmail.com",
+         "adicionais=Amiga da faculdade, turma de 2010.\nTem um gato chamado \"Sushi\".", "tipo=f", "linha=2"},
+        {"nome=Oficina do Zé", "estado=GO", "cidade=Goiânia", "telefone=(62) 3212-0000",
+         "site=www.oficinadoze.com.br", "tipo=j", "linha=4"},
+        {"nome=Caio Ribeiro", "grupo=amigos", "nascimento=04/08/1604", "email=caio.ribeiro@gmail.com", "tipo=f",
+         "linha=5"},
+        {"adicionais=Só uma nota, sem nome", "tipo=f", "ilegivel", "linha=6"},
+    };
+    QTest::newRow("Outlook CSV, Windows-1252 and ;") << fixture("outlook-1252.csv") << QList<QStringList>{
+        {"nome=Antônio Magalhães", "grupo=Família", "nascimento=17/05/1962", "pais=Brasil", "estado=CE",
+         "cidade=Fortaleza", "endereco=Av. Beira Mar; 3980", "cep=60165-121", "telefone=(85) 3266-1122",
+         "celular=(85) 99777-6655", "email=antonio.magalhaes@exemplo.com.br", "adicionais=Sócio; prefere e-mail",
+         "tipo=f", "linha=2"},
+        {"nome=Débora Falcão", "nascimento=02/12/1999", "estado=AL", "cidade=Maceió", "email=debora@exemplo.com",
+         "tipo=f", "linha=3"},
+    };
+}
+
+void tst_contacts_import::lerArquivos()
+{
+    QFETCH(QString, arquivo);
+    QFETCH(QList<QStringList>, esperado);
+    const QList<QStringList> lidos = lerArquivoDeContatos(arquivo);
+    QCOMPARE(lidos.size(), esperado.size());
+    for (int i = 0; i < lidos.size(); ++i)
+        QCOMPARE(lidos[i], esperado[i]);
+}
+
+void tst_contacts_import::cartoesQuebrados()
+{
+    // A card without a name, and one the file ends inside of, are unreadable; the good one is read.
+    const QList<QStringList> lidos = lerArquivoDeContatos(fixture("quebrado.vcf"));
+    QCOMPARE(lidos, (QList<QStringList>{
+                        {"nome=Érica Estêvão", "email=erica@exemplo.com", "tipo=f", "linha=1"},
+                        {"telefone=(11) 5555-0000", "tipo=f", "ilegivel", "linha=6"},
+                        {"tipo=f", "ilegivel", "linha=10"},
+                    }));
+
+    // A card that lacks its END gives way to the next card, which is still read.
+    QBuffer semFim;
+    semFim.setData("BEGIN:VCARD\nFN:Ana\nBEGIN:VCARD\nFN:Bruno\nEND:VCARD\n");
+    semFim.open(QIODevice::ReadOnly);
+    LeitorVcard leitor(semFim);
+    QCOMPARE(lerTodos(leitor), (QList<QStringList>{{"tipo=f", "ilegivel", "linha=1"}, {"nome=Bruno", "tipo=f", "linha=3"}}));
+}
+
+void tst_contacts_import::limitesDeTamanho()
+{
+    // An endless line is cut and its card refused, without holding the line; the next card is read.
+    QByteArray enorme = "BEGIN:VCARD\r\nFN:Grande\r\nNOTE:";
+    enorme += QByteArray(LeitorVcard::LimiteLinha + 10, 'x');
+    enorme += "\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Pequeno\r\nEND:VCARD\r\n";
+    QBuffer vcard(&enorme);
+    vcard.open(QIODevice::ReadOnly);
+    LeitorVcard leitor(vcard);
+    QCOMPARE(lerTodos(leitor), (QList<QStringList>{{"tipo=f", "ilegivel", "linha=1"}, {"nome=Pequeno", "tipo=f", "linha=5"}}));
+
+    // A quote never closed breaks its record only.
+    QByteArray csv = "Name,Notes\nAna,\"sem fim\n";
+    csv += QByteArray(LeitorCsv::LimiteRegistro, 'y');
+    QBuffer entrada(&csv);
+    entrada.open(QIODevice::ReadOnly);
+    LeitorCsv csvLeitor(entrada);
+    QVERIFY(csvLeitor.cabecalhoValido());
+    QCOMPARE(lerTodos(csvLeitor), (QList<QStringList>{{"tipo=f", "ilegivel", "linha=2"}}));
+}
+
+void tst_contacts_import::datas_data()
+{
+    QTest::addColumn<QByteArray>("texto");
+    QTest::addColumn<QDate>("data");
+    QTest::newRow("yyyy-mm-dd") << QByteArray("1980-05-17") << QDate(1980, 5, 17);
+    QTest::newRow("yyyymmdd") << QByteArray("19800517") << QDate(1980, 5, 17);
+    QTest::newRow("with a time") << QByteArray("1980-05-17T00:00:00Z") << QDate(1980, 5, 17);
+    QTest::newRow("--mm-dd") << QByteArray("--05-17") << QDate(AnoSemAno, 5, 17);
+    QTest::newRow("--mmdd") << QByteArray("--0517") << QDate(AnoSemAno, 5, 17);
+    QTest::newRow("29 February without a year") << QByteArray("--02-29") << QDate(AnoSemAno, 2, 29);
+    QTest::newRow("no such day") << QByteArray("1981-02-29") << QDate();
+    QTest::newRow("text") << QByteArray("circa 1800") << QDate();
+    QTest::newRow("empty") << QByteArray("") << QDate();
+}
+
+void tst_contacts_import::datas()
+{
+    QFETCH(QByteArray, texto);
+    QFETCH(QDate, data);
+    QCOMPARE(lerDataContato(texto), data);
+}
+
+void tst_contacts_import::dobrarSemCortarUtf8_data()
+{
+    QTest::addColumn<QString>("valor");
+    QTest::newRow("ascii") << QString(200, u'a');
+    QTest::newRow("two-byte letters across the limit") << QStringLiteral("x") + QString(120, u'ç');
+    QTest::newRow("three-byte signs") << QStringLiteral("ab") + QString(90, QChar(0x20AC));
+    QTest::newRow("four-byte signs") << QStringLiteral("abc") + QString::fromUcs4(U"😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀");
+    QTest::newRow("short") << QStringLiteral("Olá");
+}
+
+void tst_contacts_import::dobrarSemCortarUtf8()
+{
+    QFETCH(QString, valor);
+    const QByteArray linha = "NOTE:" + valor.toUtf8();
+    QByteArray saida;
+    dobrarLinha(saida, linha);
+    QVERIFY(saida.endsWith("\r\n"));
+    const QList<QByteArray> fisicas = saida.chopped(2).split('\n');
+    QByteArray unida;
+    for (int i = 0; i < fisicas.size(); ++i) {
+        QByteArray f = fisicas[i];
+        if (i + 1 < fisicas.size()) {
+            QVERIFY(f.endsWith('\r'));
+            f.chop(1);
+        }
+        QVERIFY2(f.size() <= 75, f.constData());
+        if (i > 0) {
+            QVERIFY(f.startsWith(' '));
+            f.remove(0, 1);
+        }
+        // Each physical line is valid UTF-8 on its own.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString texto = utf8.decode(f);
+        QVERIFY(!utf8.hasError());
+        unida += f;
+    }
+    QCOMPARE(unida, linha);
+}
+
+void tst_contacts_import::escreverEReler()
+{
+    const QByteArray nota = "Linha um, com vírgula; e ponto e vírgula\\ barra\nLinha dois " + QByteArray(100, 'z') + ' ';
+    const ContatoGravado gravado{"Ana Maria da Silva", "Família ", "f", "123.456.789-00 ", "1604/02/29 ", "Brasil ",
+                                 "PE ", "Olinda ", "Carmo ", "Rua do Amparo, 12; fundos ", "53020-000 ",
+                                 "(81) 3333-4444 ", "(81) 99999-8888 ", "ana@exemplo.com.br ", "www.exemplo.com.br ",
+                                 QUtf8StringView(nota)};
+    const QByteArray foto = lerArquivo(fixture("foto.png"));
+    const QByteArray texto = cartao(gravado, foto);
+    QVERIFY(texto.startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana Maria da Silva\r\nN:Silva;Ana Maria da;;;\r\n"));
+    QVERIFY(texto.contains("\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-02-29\r\n"));
+    QVERIFY(texto.contains("\r\nNOTE:Linha um\\, com vírgula\\; e ponto e vírgula\\\\ barra\\nLinha dois zzz"));
+    QVERIFY(!texto.contains(" \r\n"));
+    for (const QByteArray &linha : texto.split('\n'))
+        QVERIFY(linha.size() <= 76);
+
+    QBuffer entrada;
+    entrada.setData(texto);
+    entrada.open(QIODevice::ReadOnly);
+    LeitorVcard leitor(entrada);
+    ContatoLido lido;
+    QVERIFY(leitor.proximo(lido));
+    QCOMPARE(descrever(lido), (QStringList{
+                                  "nome=Ana Maria da Silva", "grupo=Família", "cpf=123.456.789-00",
+                                  "nascimento=29/02/1604", "pais=Brasil", "estado=PE", "cidade=Olinda",
+                                  "bairro=Carmo", "endereco=Rua do Amparo, 12; fundos", "cep=53020-000",
+                                  "telefone=(81) 3333-4444", "celular=(81) 99999-8888", "site=www.exemplo.com.br",
+                                  "email=ana@exemplo.com.br", "adicionais=" + QString::fromUtf8(nota).trimmed(),
+                                  "tipo=f", QStringLiteral("foto=%1 bytes").arg(foto.size()), "linha=1"}));
+    QCOMPARE(lido.foto, foto);
+    QVERIFY(!leitor.proximo(lido));
+
+    // A company keeps its type: only its organisation names it.
+    const ContatoGravado empresa{"Padaria Pão Quente", " ", "j", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " ", " "};
+    entrada.close();
+    entrada.setData(cartao(empresa));
+    entrada.open(QIODevice::ReadOnly);
+    LeitorVcard outro(entrada);
+    QCOMPARE(lerTodos(outro), (QList<QStringList>{{"nome=Padaria Pão Quente", "tipo=j", "linha=1"}}));
+}
+
+void tst_contacts_import::importarGrava()
+{
+    const QString fotos = pasta.path() + QStringLiteral("/fotos");
+    const ResultadoImportacao r = importar(fixture("agenda-30.vcf"), fotos);
+    QVERIFY(r.erro.isEmpty());
+    QCOMPARE(r.importados, 2);
+    // Stored in the editor's encodings: the name trimmed, every other text trimmed with one blank.
+    const QString leticia = QStringLiteral("Dra. Letícia Maria Simões");
+    QCOMPARE(valor(leticia, "grupo"), QStringLiteral("médicos "));
+    QCOMPARE(valor(leticia, "nascimento"), QStringLiteral("1604/05/17 "));
+    QCOMPARE(valor(leticia, "endereco"), QStringLiteral("Rua Pernambuco, 1000; apto 302 "));
+    QCOMPARE(valor(leticia, "tel"), QStringLiteral("30130-150 "));
+    QCOMPARE(valor(leticia, "tel2"), QStringLiteral("(31) 3222-1100 "));
+    QCOMPARE(valor(leticia, "cel"), QStringLiteral("(31) 99876-5432 "));
+    QCOMPARE(valor(leticia, "cpf"), QStringLiteral(" "));
+    QCOMPARE(valor(leticia, "adicionais"), QStringLiteral("Atende às terças e quintas.\nConvênio: Unimed, Bradesco. "));
+    QCOMPARE(valor(leticia, "tipo"), QStringLiteral("f"));
+    QCOMPARE(valor(QStringLiteral("Padaria Pão Quente Ltda."), "tipo"), QStringLiteral("j"));
+    QCOMPARE(valor(QStringLiteral("Padaria Pão Quente Ltda."), "local"), QString());
+    // The photo is a file of the data folder, byte for byte.
+    const QString local = valor(leticia, "local");
+    QVERIFY(local.startsWith(fotos + u'/'));
+    QCOMPARE(lerArquivo(local), lerArquivo(fixture("foto.png")));
+    // Both new groups exist.
+    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT group_concat(nome, '|') FROM (SELECT nome FROM grupo ORDER BY nome)")).toString(),
+             QStringLiteral("Fornecedores|médicos"));
+}
+
+void tst_contacts_import::gruposSemDiferencaDeCaixa()
+{
+    Ambiente::executar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('AMIGOS')"));
+    const ResultadoImportacao r = importar(fixture("google.csv"), pasta.path());
+    QCOMPARE(r.importados, 3);
+    // "Amigos" and "amigos" are the group that exists already.
+    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM grupo")).toInt(), 1);
+    QCOMPARE(valor(QStringLiteral("Márcia Brandão"), "grupo"), QStringLiteral("AMIGOS "));
+    QCOMPARE(valor(QStringLiteral("Caio Ribeiro"), "grupo"), QStringLiteral("AMIGOS "));
+    QCOMPARE(valor(QStringLiteral("Oficina do Zé"), "grupo"), QStringLiteral(" "));
+}
+
+void tst_contacts_import::repetidosSaoPulados()
+{
+    // Same name with the same phone written otherwise, or the same e-mail in other case: already there.
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome, email, tel2, cel) VALUES"
+                                      " ('joão gonçalves', ' ', ' ', '(11) 98765-4321 '),"
+                                      " ('Beatriz Andrade', 'BIA.ANDRADE@exemplo.com ', ' ', ' '),"
+                                      " ('Beatriz Andrade', 'outra@exemplo.com ', ' ', ' ')"));
+    ResultadoImportacao r = importar(fixture("telefone-21.vcf"), pasta.path());
+    QCOMPARE(r.importados, 0);
+    QCOMPARE(r.existentes, 2);
+
+    // A namesake with neither the e-mail nor a phone in common is another person.
+    Ambiente::limpar();
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome, email, tel2, cel) VALUES"
+                                      " ('Beatriz Andrade', 'outra@exemplo.com ', '(21) 2555-0199 ', ' ')"));
+    r = importar(fixture("telefone-21.vcf"), pasta.path());
+    QCOMPARE(r.importados, 2);
+
+    // Importing the same file again adds nothing.
+    r = importar(fixture("telefone-21.vcf"), pasta.path());
+    QCOMPARE(r.importados, 0);
+    QCOMPARE(r.existentes, 2);
+    QCOMPARE(mensagemImportacao(r), QStringLiteral("0 contatos importados, 2 já existiam, 0 não puderam ser lidos."));
+    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM agenda")).toInt(), 3);
+}
+
+void tst_contacts_import::arquivoQueNaoEContatos_data()
+{
+    QTest::addColumn<QByteArray>("conteudo");
+    QTest::newRow("text") << lerArquivo(fixture("nao-contatos.txt"));
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+    QTest::newRow("CSV of something else") << QByteArray("produto,preço\ncafé,12\n");
+}
+
+void tst_contacts_import::arquivoQueNaoEContatos()
+{
+    QFETCH(QByteArray, conteudo);
+    const QString caminho = pasta.path() + QStringLiteral("/outro.csv");
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(conteudo);
+    f.close();
+
+    PlataformaFalsa plataforma;
+    plataforma.textos.enqueue(caminho);
+    importarContatos(nullptr);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto,
+             QStringLiteral("O arquivo escolhido não é um arquivo de contatos em vCard ou CSV; nenhum contato foi importado."));
+    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Importar contatos"));
+    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Warning);
+    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM agenda")).toInt(), 0);
+}
+
+void tst_contacts_import::cancelarNaoGravaNada()
+{
+    QByteArray muitos;
+    for (int i = 0; i < 200; ++i)
+        muitos += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Contato " + QByteArray::number(i) + "\r\nCATEGORIES:Novo\r\nEND:VCARD\r\n";
+    QBuffer entrada(&muitos);
+    entrada.open(QIODevice::ReadOnly);
+    ConectarBanco();
+    qint64 ultimo = 0;
+    const ResultadoImportacao r = importarArquivo(entrada, pasta.path(), [&](qint64 lidos) {
+        ultimo = lidos;
+        return lidos < muitos.size() / 2;
+    });
+    QVERIFY(r.cancelado);
+    QVERIFY(ultimo > 0 && ultimo < muitos.size());
+    QCOMPARE(r.importados, 0);
+    // One transaction: neither the contacts read before the cancel nor their group remain.
+    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM agenda")).toInt(), 0);
+    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM grupo")).toInt(), 0);
+}
+
+void tst_contacts_import::menuImportarRecarregaLista()
+{
+    PlataformaFalsa plataforma;
+    frmcontato *lista = mostrar<frmcontato>();
+    lista->Carregartudo();
+    auto *lstcontato = lista->findChild<ListaTabela *>(QStringLiteral("lstcontato"));
+    QCOMPARE(lstcontato->contagem(), 0);
+
+    plataforma.textos.enqueue(fixture("google.csv"));
+    importarContatos(lista);
+    QCOMPARE(plataforma.dialogos.size(), 1);
+    QCOMPARE(plataforma.dialogos[0].tipo, QStringLiteral("abrir"));
+    QCOMPARE(plataforma.dialogos[0].titulo, QStringLiteral("Importar contatos"));
+    QCOMPARE(plataforma.dialogos[0].texto, QStringLiteral("Contatos|*.vcf;*.vcard;*.csv|vCard|*.vcf;*.vcard|CSV|*.csv"));
+    QCOMPARE(filtroQt(plataforma.dialogos[0].texto),
+             QStringLiteral("Contatos (*.vcf *.vcard *.csv);;vCard (*.vcf *.vcard);;CSV (*.csv)"));
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto,
+             QStringLiteral("3 contatos importados, 0 já existiam, 1 não puderam ser lidos.\n"
+                            "Não puderam ser lidos os contatos que começam nas linhas 6."));
+    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Information);
+
+    // The open list shows them, in name order, with the encodings the list expects.
+    QCOMPARE(lstcontato->contagem(), 3);
+    QStringList nomes;
+    for (int i = 0; i < 3; ++i)
+        nomes << lstcontato->texto(i, 1);
+    QCOMPARE(nomes, (QStringList{"Caio Ribeiro", "Márcia Brandão", "Oficina do Zé"}));
+    QCOMPARE(lstcontato->texto(0, 5), QStringLiteral("04/08/1604"));
+    QCOMPARE(lstcontato->texto(2, 3), QStringLiteral("Pessoa Jurídica"));
+
+    // Cancelling the dialog does nothing.
+    plataforma.mensagens.clear();
+    importarContatos(lista);
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_contacts_import::aniversariosNoMesCerto()
+{
+    for (const char *a : {"telefone-21.vcf", "agenda-30.vcf", "contato-40.vcf", "google.csv", "outlook-1252.csv"})
+        importar(fixture(a), pasta.path());
+    // The birthday list's query of a month, with and without a year in the file.
+    auto doMes = [](int mes) {
+        QSqlQuery q(Ambiente::arquivo());
+        q.exec(QStringLiteral("select nome from agenda where nascimento like '%/%1/%' order by nome")
+                   .arg(mes, 2, 10, QChar(u'0')));
+        QStringList nomes;
+        while (q.next())
+            nomes << q.value(0).toString();
+        return nomes;
+    };
+    QCOMPARE(doMes(5), (QStringList{"Antônio Magalhães", "Dra. Letícia Maria Simões", "Vinícius de Araújo"}));
+    QCOMPARE(doMes(8), QStringList{"Caio Ribeiro"});
+    QCOMPARE(doMes(2), QStringList{"Beatriz Andrade"});
+    QCOMPARE(doMes(12), QStringList{"Débora Falcão"});
+}
+
+void tst_contacts_import::idaEVolta()
+{
+    PlataformaFalsa plataforma;
+    const QString fotos = pasta.path() + QStringLiteral("/fotos");
+    for (const char *a : {"telefone-21.vcf", "agenda-30.vcf", "contato-40.vcf", "google.csv", "outlook-1252.csv"})
+        importar(fixture(a), fotos);
+    // A contact typed in the editor: every field, a CPF, a note of two lines.
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome, grupo, tipo, cpf, nascimento, pais, estado, cidade,"
+                                      " bairro, endereco, tel, tel2, cel, email, site, local, adicionais) VALUES"
+                                      " ('Zé D''Ávila', 'Clientes; VIP ', 'f', '123.456.789-00 ', '1980/05/17 ',"
+                                      " 'Brasil ', 'BA ', 'Salvador ', 'Barra ', 'Av. Sete, 10\\2 ', '40140-000 ',"
+                                      " '(71) 3333-4444 ', '(71) 99999-8888 ', 'ze@exemplo.com.br ', 'www.ze.com.br ',"
+                                      " '', 'Prefere ligações\npela manhã ')"));
+    const QStringList antes = linhasGravadas(false);
+    QCOMPARE(antes.size(), 11);
+    QStringList fotosAntes;
+    {
+        QSqlQuery q(Ambiente::arquivo());
+        q.exec(QStringLiteral("SELECT local FROM agenda ORDER BY nome, email"));
+        while (q.next())
+            fotosAntes << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(lerArquivo(q.value(0).toString()).toHex()));
+    }
+
+    const QString exportado = pasta.path() + QStringLiteral("/contatos");
+    plataforma.textos.enqueue(exportado);
+    exportarContatos(nullptr);
+    QCOMPARE(plataforma.dialogos.last().tipo, QStringLiteral("salvar"));
+    QCOMPARE(plataforma.dialogos.last().titulo, QStringLiteral("Exportar contatos em vCard"));
+    QCOMPARE(plataforma.dialogos.last().texto, QStringLiteral("vCard|*.vcf"));
+    QCOMPARE(plataforma.mensagens.last().texto,
+             QStringLiteral("11 contatos exportados para %1.vcf.").arg(exportado));
+    const QByteArray arquivo = lerArquivo(exportado + QStringLiteral(".vcf"));
+    QCOMPARE(arquivo.count("BEGIN:VCARD\r\nVERSION:3.0\r\n"), 11);
+    QVERIFY(!arquivo.contains("\n\n") && arquivo.count('\n') == arquivo.count("\r\n"));
+
+    // Into an empty agenda: every field of every contact comes back.
+    Ambiente::limpar();
+    const ResultadoImportacao r = importar(exportado + QStringLiteral(".vcf"), pasta.path() + QStringLiteral("/outra"));
+    QCOMPARE(r.importados, 11);
+    QCOMPARE(r.ilegiveis, 0);
+    QCOMPARE(linhasGravadas(false), antes);
+    QStringList fotosDepois;
+    QSqlQuery q(Ambiente::arquivo());
+    q.exec(QStringLiteral("SELECT local FROM agenda ORDER BY nome, email"));
+    while (q.next())
+        fotosDepois << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(lerArquivo(q.value(0).toString()).toHex()));
+    QCOMPARE(fotosDepois, fotosAntes);
+    QCOMPARE(fotosDepois.count(QString()), 9);
+}
+
+void tst_contacts_import::exportarSomenteOsExibidos_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("resposta");
+    QTest::addColumn<int>("exportados");
+    QTest::newRow("only those shown") << QMessageBox::Yes << 2;
+    QTest::newRow("all") << QMessageBox::No << 3;
+    QTest::newRow("cancel") << QMessageBox::Cancel << -1;
+}
+
+void tst_contacts_import::exportarSomenteOsExibidos()
+{
+    QFETCH(QMessageBox::StandardButton, resposta);
+    QFETCH(int, exportados);
+    importar(fixture("google.csv"), pasta.path());
+    PlataformaFalsa plataforma;
+    frmcontato *lista = mostrar<frmcontato>();
+    lista->Carregartudo();
+    QTest::keyClicks(lista->findChild<QLineEdit *>(QStringLiteral("txtbusca")), QStringLiteral("ci"));
+    QTRY_COMPARE(lista->findChild<ListaTabela *>(QStringLiteral("lstcontato"))->contagem(), 2);
+
+    const QString caminho = pasta.path() + QStringLiteral("/filtrados.vcf");
+    QFile::remove(caminho);
+    plataforma.respostas.enqueue(resposta);
+    plataforma.textos.enqueue(caminho);
+    exportarContatos(lista);
+    QCOMPARE(plataforma.mensagens[0].texto,
+             QStringLiteral("A lista de contatos está filtrada. Deseja exportar somente os 2 contatos exibidos?\n"
+                            "Responda Não para exportar todos os contatos."));
+    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Question);
+    if (exportados < 0) {
+        QCOMPARE(plataforma.mensagens.size(), 1);
+        QVERIFY(plataforma.dialogos.isEmpty());
+        return;
+    }
+    QCOMPARE(lerArquivo(caminho).count("BEGIN:VCARD"), exportados);
+    QCOMPARE(plataforma.mensagens[1].texto, QStringLiteral("%1 contatos exportados para %2.").arg(exportados).arg(caminho));
+
+    // The whole list asks nothing.
+    plataforma.mensagens.clear();
+    lista->Carregartudo();
+    plataforma.textos.enqueue(caminho);
+    exportarContatos(lista);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(lerArquivo(caminho).count("BEGIN:VCARD"), 3);
+}
+
+void tst_contacts_import::exportarFalhaAoGravar()
+{
+    importar(fixture("google.csv"), pasta.path());
+    const QString caminho = pasta.path() + QStringLiteral("/antigo.vcf");
+    QFile antigo(caminho);
+    QVERIFY(antigo.open(QIODevice::WriteOnly));
+    antigo.write("antes");
+    antigo.close();
+    PlataformaFalsa plataforma;
+    // A folder that does not exist: the message says so, and an old file is never half overwritten.
+    plataforma.textos.enqueue(pasta.path() + QStringLiteral("/nao/existe.vcf"));
+    exportarContatos(nullptr);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QVERIFY(plataforma.mensagens[0].texto.startsWith(
+        QStringLiteral("Ocorreu o seguinte erro ao tentar exportar os contatos: ")));
+    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
+    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Critical);
+    QCOMPARE(lerArquivo(caminho), QByteArray("antes"));
+}
+
+LUMARO_TEST_MAIN(tst_contacts_import)
+#include "tst_contacts_import.moc"

@@ -1,13 +1,16 @@
 # make run: installs what is missing, builds and starts Lumaro.
 # make test: the same set-up, then every test.
 # make test-asan: every test again, built with AddressSanitizer and UBSan in its own folder.
+# make fuzz: the contact file readers under libFuzzer for FUZZ_SECONDS each.
 BUILD ?= build
 BUILD_ASAN ?= build-asan
+BUILD_FUZZ ?= build-fuzz
 JOBS ?= $(shell nproc)
 # Only a new build folder gets a build type: an existing one keeps the type it was made with.
 TYPE ?= RelWithDebInfo
+FUZZ_SECONDS ?= 120
 
-.PHONY: run test test-asan build deps clean
+.PHONY: run test test-asan build deps clean fuzz
 
 deps:
 	@bash scripts/install-deps.sh
@@ -39,8 +42,17 @@ test-asan: deps
 	@cmake --build "$(BUILD_ASAN)" -j $(JOBS)
 	cd "$(BUILD_ASAN)" && ctest --output-on-failure -j $(JOBS)
 
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	@cmake -S tests/fuzz -B $(BUILD_FUZZ) -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	@for alvo in vcard csv; do mkdir -p $(BUILD_FUZZ)/corpus-$$alvo; \
+	  $(BUILD_FUZZ)/fuzz_$$alvo -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+	    -artifact_prefix=$(BUILD_FUZZ)/ $(BUILD_FUZZ)/corpus-$$alvo tests/support/contatos tests/fuzz/sementes || exit 1; \
+	done
+
 clean:
-	rm -rf "$(BUILD)" "$(BUILD_ASAN)"
+	rm -rf "$(BUILD)" "$(BUILD_ASAN)" "$(BUILD_FUZZ)"
 
 # make deb: the Debian package lumaro_<version>_<arch>.deb, in this folder, from a release build of its own.
 .PHONY: deb

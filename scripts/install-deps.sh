@@ -7,6 +7,8 @@ pacotes=(
   qt6-translations-l10n adwaita-icon-theme fonts-dejavu-core fonts-liberation2 tzdata cmake ninja-build g++ make
   dpkg-dev file appstream desktop-file-utils lintian
 )
+# "fuzz": clang with libFuzzer and AddressSanitizer, for `make fuzz` only.
+[ "${1:-}" = "fuzz" ] && pacotes+=(clang libclang-rt-14-dev)
 
 faltando=()
 for p in "${pacotes[@]}"; do

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-// lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios [N]: seeds N rows and
+// lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard [N]: seeds N rows and
 // prints our figures against a plain program doing the same work through the raw sqlite3 C API (the
 // lists' rows also painted in a plain view).
 int main(int argc, char **argv)
@@ -29,6 +29,8 @@ int main(int argc, char **argv)
         return benchImprimir(n);
     if (figura == QLatin1String("relatorios"))
         return benchRelatorios(n);
-    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios [N]\n");
+    if (figura == QLatin1String("vcard"))
+        return benchVcard(n);
+    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard [N]\n");
     return 2;
 }

@@ -53,3 +53,4 @@ int benchCompromissos(int n);
 int benchExportar(int n);
 int benchImprimir(int n);
 int benchRelatorios(int n);
+int benchVcard(int n);

@@ -14,7 +14,10 @@
 #include <QHash>
 #include <QImageReader>
 #include <QSaveFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <memory>
 
@@ -103,6 +106,55 @@ QString salvarFoto(const QByteArray &foto, const QString &pasta)
     return caminho;
 }
 
+// One prepared INSERT on SQLite itself, with the values bound: a file of 100 000 contacts costs no
+// QVariant and no parameter name per value.
+class Insercao
+{
+public:
+    Insercao(QSqlDatabase &db, const QString &sql)
+    {
+        const QVariant handle = db.driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3 *const *>(handle.data());
+        if (m_db && sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &m_consulta, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(m_consulta);
+            m_consulta = nullptr;
+        }
+    }
+    ~Insercao() { sqlite3_finalize(m_consulta); }
+    Insercao(const Insercao &) = delete;
+    Insercao &operator=(const Insercao &) = delete;
+
+    bool valida() const { return m_consulta != nullptr; }
+
+    // The texts stay alive until the row is stored.
+    bool gravar(const QList<QPair<QString, QString>> &campos, QString &erro)
+    {
+        for (int i = 0; i < campos.size(); ++i) {
+            const QString &texto = campos[i].second;
+            sqlite3_bind_text16(m_consulta, i + 1, texto.isNull() ? static_cast<const void *>(u"") : texto.utf16(), int(texto.size() * 2),
+                                SQLITE_STATIC);
+        }
+        const int passo = sqlite3_step(m_consulta);
+        sqlite3_reset(m_consulta);
+        if (passo == SQLITE_DONE)
+            return true;
+        erro = descricaoSqlite();
+        return false;
+    }
+
+    QString descricaoSqlite() const
+    {
+        QSqlError sqlErro(QString(), m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString(),
+                          QSqlError::StatementError, QString::number(m_db ? sqlite3_extended_errcode(m_db) : 0));
+        return Banco::descricao(sqlErro);
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_consulta = nullptr;
+};
+
 } // namespace
 
 ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFotos,
@@ -145,11 +197,11 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
             QStringList colunas;
             for (const auto &campo : camposContato(DadosContato(), semErro))
                 colunas << campo.first;
-            QSqlQuery inserir(db);
-            if (!inserir.prepare(QStringLiteral("INSERT INTO agenda (%1) VALUES (?%2)")
+            Insercao inserir(db, QStringLiteral("INSERT INTO agenda (%1) VALUES (?%2)")
                                      .arg(colunas.join(QStringLiteral(", ")),
-                                          QStringLiteral(", ?").repeated(colunas.size() - 1)))) {
-                erro = Banco::descricao(inserir.lastError());
+                                          QStringLiteral(", ?").repeated(colunas.size() - 1)));
+            if (!inserir.valida()) {
+                erro = inserir.descricaoSqlite();
                 return false;
             }
             QSqlQuery novoGrupo(db);
@@ -193,12 +245,8 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
                 if (!contato.foto.isEmpty())
                     d.local = salvarFoto(contato.foto, pastaFotos);
                 campos = camposContato(d, invalido);
-                for (const auto &campo : campos)
-                    inserir.addBindValue(campo.second);
-                if (!inserir.exec()) {
-                    erro = Banco::descricao(inserir.lastError());
+                if (!inserir.gravar(campos, erro))
                     return false;
-                }
                 existentes.incluir(d.nome, std::move(chave));
                 ++r.importados;
             }

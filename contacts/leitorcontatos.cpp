@@ -8,7 +8,7 @@ LinhasArquivo::LinhasArquivo(QIODevice &entrada, qsizetype limite) : m_entrada(e
 
 bool LinhasArquivo::proxima(QByteArray &linha, bool &cortada)
 {
-    linha.clear();
+    linha.resize(0);
     cortada = false;
     bool leu = false;
     for (;;) {
@@ -42,14 +42,10 @@ bool LinhasArquivo::proxima(QByteArray &linha, bool &cortada)
 
 QString decodificar(const QByteArray &bytes, const QByteArray &charset)
 {
-    bool ascii = true;
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii)
-        return QString::fromLatin1(bytes);
+    // Bytes that are valid UTF-8 are taken as such whatever the label: phones mislabel it often, and
+    // real Latin-1 text almost never forms UTF-8 sequences.
+    if (QUtf8StringView(bytes).isValidUtf8())
+        return QString::fromUtf8(bytes);
     if (!charset.isEmpty()) {
         const QByteArray nome = charset.toLower();
         // Latin-1 in a contact file is written by Windows programs, which mean Windows-1252.
@@ -62,10 +58,6 @@ QString decodificar(const QByteArray &bytes, const QByteArray &charset)
                 return texto;
         }
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString texto = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return texto;
     QStringDecoder windows("windows-1252", QStringDecoder::Flag::Stateless);
     return windows.isValid() ? QString(windows.decode(bytes)) : QString::fromLatin1(bytes);
 }

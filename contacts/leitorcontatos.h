@@ -48,7 +48,7 @@ private:
     qsizetype m_posicao = 0;
 };
 
-// The text of bytes in `charset` ("" when unnamed): UTF-8 when the bytes are valid UTF-8, else
+// The text of bytes: UTF-8 when they are valid UTF-8, else in `charset` when named and known, else
 // Windows-1252, as files from older address books are.
 QString decodificar(const QByteArray &bytes, const QByteArray &charset = {});
 

@@ -12,6 +12,15 @@ bool igual(QByteArrayView a, const char *b)
     return a.compare(QByteArrayView(b), Qt::CaseInsensitive) == 0;
 }
 
+bool contemSemCaixa(QByteArrayView texto, const char *procurado)
+{
+    const QByteArrayView p(procurado);
+    for (qsizetype i = 0; i + p.size() <= texto.size(); ++i)
+        if (texto.sliced(i, p.size()).compare(p, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 // Splits at `separador` outside double quotes.
 QList<QByteArray> partes(QByteArrayView texto, char separador)
 {
@@ -80,41 +89,42 @@ QByteArray nomeDoParametroNu(QByteArrayView valor)
 QStringList dividir(const QString &texto, QChar separador)
 {
     QStringList resultado;
-    QString atual;
+    qsizetype inicio = 0;
     for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto[i];
-        if (c == u'\\' && i + 1 < texto.size()) {
-            atual += c;
-            atual += texto[++i];
-        } else if (c == separador) {
-            resultado << atual;
-            atual.clear();
-        } else {
-            atual += c;
+        if (texto[i] == u'\\')
+            ++i;
+        else if (texto[i] == separador) {
+            resultado << texto.sliced(inicio, i - inicio);
+            inicio = i + 1;
         }
     }
-    resultado << atual;
+    resultado << texto.sliced(qMin(inicio, texto.size()));
     return resultado;
 }
 
 QString desescapar(const QString &texto)
 {
-    QString saida;
-    saida.reserve(texto.size());
+    if (!texto.contains(u'\\'))
+        return texto;
+    QString saida(texto.size(), Qt::Uninitialized);
+    qsizetype n = 0;
     for (qsizetype i = 0; i < texto.size(); ++i) {
         const QChar c = texto[i];
         if (c != u'\\' || i + 1 == texto.size()) {
-            saida += c;
+            saida[n++] = c;
             continue;
         }
         const QChar seguinte = texto[++i];
-        if (seguinte == u'n' || seguinte == u'N')
-            saida += u'\n';
-        else if (seguinte == u',' || seguinte == u';' || seguinte == u'\\' || seguinte == u':')
-            saida += seguinte;
-        else // A Windows path in a 2.1 note keeps its backslash.
-            saida += c, saida += seguinte;
+        if (seguinte == u'n' || seguinte == u'N') {
+            saida[n++] = u'\n';
+        } else if (seguinte == u',' || seguinte == u';' || seguinte == u'\\' || seguinte == u':') {
+            saida[n++] = seguinte;
+        } else { // A Windows path in a 2.1 note keeps its backslash.
+            saida[n++] = c;
+            saida[n++] = seguinte;
+        }
     }
+    saida.truncate(n);
     return saida;
 }
 
@@ -127,14 +137,21 @@ QString texto(const PropriedadeVcard &p)
 {
     QString t = desescapar(textoBruto(p));
     // Notes keep one kind of line break, as the editor writes them.
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    if (t.contains(u'\r'))
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     return t.trimmed();
 }
 
 QStringList componentes(const PropriedadeVcard &p)
 {
+    const QString bruto = textoBruto(p);
     QStringList resultado;
-    for (const QString &parte : dividir(textoBruto(p), u';')) {
+    if (!bruto.contains(u'\\') && !bruto.contains(u',')) {
+        for (const QStringView parte : QStringView(bruto).split(u';'))
+            resultado << parte.trimmed().toString();
+        return resultado;
+    }
+    for (const QString &parte : dividir(bruto, u';')) {
         QStringList valores;
         for (const QString &valor : dividir(parte, u','))
             if (const QString limpo = desescapar(valor).trimmed(); !limpo.isEmpty())
@@ -190,12 +207,19 @@ bool lerPropriedade(const QByteArray &linha, PropriedadeVcard &p)
     }
     if (doisPontos < 0)
         return false;
-    const QList<QByteArray> cabeca = partes(QByteArrayView(linha).first(doisPontos), ';');
-    QByteArray nome = cabeca.first().trimmed();
+    const QByteArrayView inicio = QByteArrayView(linha).first(doisPontos);
+    p.parametros.clear();
+    const QList<QByteArray> cabeca = inicio.contains(';') ? partes(inicio, ';') : QList<QByteArray>{};
+    QByteArrayView nome = cabeca.isEmpty() ? inicio : QByteArrayView(cabeca.first());
+    nome = nome.trimmed();
     if (const qsizetype ponto = nome.lastIndexOf('.'); ponto >= 0)
         nome = nome.sliced(ponto + 1);
-    p.nome = nome.toUpper();
-    p.parametros.clear();
+    // Buffers are reused from line to line.
+    p.nome.resize(0);
+    p.nome.append(nome);
+    for (char &c : p.nome)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
     for (qsizetype i = 1; i < cabeca.size(); ++i) {
         const QByteArray &parametro = cabeca[i];
         const qsizetype igualdade = parametro.indexOf('=');
@@ -211,95 +235,111 @@ bool lerPropriedade(const QByteArray &linha, PropriedadeVcard &p)
                 p.parametros.append({chave, semAspas(simples)});
     }
     const QByteArrayView valor = QByteArrayView(linha).sliced(doisPontos + 1);
-    p.valor = p.temParametro("ENCODING", "QUOTED-PRINTABLE") ? decodificarQP(valor) : valor.toByteArray();
+    if (p.temParametro("ENCODING", "QUOTED-PRINTABLE")) {
+        p.valor = decodificarQP(valor);
+    } else {
+        p.valor.resize(0);
+        p.valor.append(valor);
+    }
     return true;
 }
 
-void contatoDoCartao(const QList<PropriedadeVcard> &propriedades, ContatoLido &contato)
+void MapaCartao::comecar()
 {
-    DadosContato &d = contato.dados;
-    QString fn;
-    QString org;
-    QStringList n;
-    bool empresa = false;
-    QStringList celulares;
-    QStringList telefones;
-    QStringList faxes;
-    bool temEndereco = false;
-    bool temData = false;
-    bool temGrupo = false;
-    QStringList notas;
-    for (const PropriedadeVcard &p : propriedades) {
-        const QByteArray &nome = p.nome;
-        if (nome == "FN" && fn.isEmpty()) {
-            fn = texto(p);
-        } else if (nome == "N" && n.isEmpty()) {
-            n = componentes(p);
-        } else if (nome == "ORG" && org.isEmpty()) {
-            org = componentes(p).value(0);
-        } else if ((nome == "KIND" && igual(p.valor.trimmed(), "org"))
-                   || (nome == "X-ABSHOWAS" && igual(p.valor.trimmed(), "COMPANY"))) {
-            empresa = true;
-        } else if (nome == "TEL") {
-            QString numero = texto(p);
-            if (numero.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
-                numero = numero.sliced(4).trimmed();
-            if (numero.isEmpty())
-                continue;
-            if (p.temParametro("TYPE", "CELL") || p.temParametro("TYPE", "MOBILE"))
-                celulares << numero;
-            else if (p.temParametro("TYPE", "FAX"))
-                faxes << numero;
-            else
-                telefones << numero;
-        } else if (nome == "EMAIL" && d.email.isEmpty()) {
-            d.email = texto(p);
-        } else if (nome == "URL" && d.site.isEmpty()) {
-            d.site = texto(p);
-        } else if (nome == "ADR" && !temEndereco) {
-            const QStringList partes = componentes(p);
-            temEndereco = !partes.join(QString()).isEmpty();
-            d.bairro = partes.value(1);
-            d.endereco = partes.value(2).isEmpty() ? partes.value(0) : partes.value(2);
-            d.cidade = partes.value(3);
-            d.estado = partes.value(4);
-            d.cep = partes.value(5);
-            d.pais = partes.value(6);
-        } else if (nome == "BDAY" && !temData && !p.temParametro("VALUE", "TEXT")) {
-            const QDate data = lerDataContato(p.valor);
-            temData = data.isValid();
-            if (temData)
-                d.nascimento = Textos::dataTela(data);
-        } else if (nome == "NOTE") {
-            if (const QString nota = texto(p); !nota.isEmpty())
-                notas << nota;
-        } else if (nome == "CATEGORIES" && !temGrupo) {
-            for (const QString &valor : dividir(textoBruto(p), u','))
-                if (const QString grupo = desescapar(valor).trimmed(); !grupo.isEmpty()) {
-                    d.grupo = grupo;
-                    temGrupo = true;
-                    break;
-                }
-        } else if (nome == "PHOTO" && contato.foto.isEmpty()) {
-            contato.foto = fotoDe(p);
-        } else if (nome == "X-LUMARO-CPF" && d.cpf.isEmpty()) {
-            d.cpf = texto(p);
-        }
+    m_fn.clear();
+    m_org.clear();
+    m_n.clear();
+    m_empresa = false;
+    m_celulares.clear();
+    m_telefones.clear();
+    m_faxes.clear();
+    m_temEndereco = false;
+    m_temData = false;
+    m_temGrupo = false;
+    m_notas.clear();
+    m_dados = DadosContato();
+    m_foto.clear();
+}
+
+void MapaCartao::propriedade(const PropriedadeVcard &p)
+{
+    DadosContato &d = m_dados;
+    const QByteArray &nome = p.nome;
+    if (nome == "FN" && m_fn.isEmpty()) {
+        m_fn = texto(p);
+    } else if (nome == "N" && m_n.isEmpty()) {
+        m_n = componentes(p);
+    } else if (nome == "ORG" && m_org.isEmpty()) {
+        m_org = componentes(p).value(0);
+    } else if ((nome == "KIND" && igual(p.valor.trimmed(), "org"))
+               || (nome == "X-ABSHOWAS" && igual(p.valor.trimmed(), "COMPANY"))) {
+        m_empresa = true;
+    } else if (nome == "TEL") {
+        QString numero = texto(p);
+        if (numero.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+            numero = numero.sliced(4).trimmed();
+        if (numero.isEmpty())
+            return;
+        if (p.temParametro("TYPE", "CELL") || p.temParametro("TYPE", "MOBILE"))
+            m_celulares << numero;
+        else if (p.temParametro("TYPE", "FAX"))
+            m_faxes << numero;
+        else
+            m_telefones << numero;
+    } else if (nome == "EMAIL" && d.email.isEmpty()) {
+        d.email = texto(p);
+    } else if (nome == "URL" && d.site.isEmpty()) {
+        d.site = texto(p);
+    } else if (nome == "ADR" && !m_temEndereco) {
+        const QStringList partes = componentes(p);
+        m_temEndereco = !partes.join(QString()).isEmpty();
+        d.bairro = partes.value(1);
+        d.endereco = partes.value(2).isEmpty() ? partes.value(0) : partes.value(2);
+        d.cidade = partes.value(3);
+        d.estado = partes.value(4);
+        d.cep = partes.value(5);
+        d.pais = partes.value(6);
+    } else if (nome == "BDAY" && !m_temData && !p.temParametro("VALUE", "TEXT")) {
+        const QDate data = lerDataContato(p.valor);
+        m_temData = data.isValid();
+        if (m_temData)
+            d.nascimento = Textos::dataTela(data);
+    } else if (nome == "NOTE") {
+        if (const QString nota = texto(p); !nota.isEmpty())
+            m_notas << nota;
+    } else if (nome == "CATEGORIES" && !m_temGrupo) {
+        for (const QString &valor : dividir(textoBruto(p), u','))
+            if (const QString grupo = desescapar(valor).trimmed(); !grupo.isEmpty()) {
+                d.grupo = grupo;
+                m_temGrupo = true;
+                break;
+            }
+    } else if (nome == "PHOTO" && m_foto.isEmpty()) {
+        m_foto = fotoDe(p);
+    } else if (nome == "X-LUMARO-CPF" && d.cpf.isEmpty()) {
+        d.cpf = texto(p);
     }
-    d.adicionais = notas.join(u'\n');
-    if (!celulares.isEmpty())
-        d.celular = celulares.takeFirst();
-    d.telefone = !telefones.isEmpty() ? telefones.first() : !celulares.isEmpty() ? celulares.first() : faxes.value(0);
+}
+
+void MapaCartao::concluir(ContatoLido &contato)
+{
+    DadosContato &d = m_dados;
+    d.adicionais = m_notas.join(u'\n');
+    if (!m_celulares.isEmpty())
+        d.celular = m_celulares.takeFirst();
+    d.telefone = !m_telefones.isEmpty() ? m_telefones.first() : !m_celulares.isEmpty() ? m_celulares.first() : m_faxes.value(0);
 
     QStringList partesNome;
     for (const int i : {3, 1, 2, 0, 4})
-        if (!n.value(i).isEmpty())
-            partesNome << n.value(i);
+        if (!m_n.value(i).isEmpty())
+            partesNome << m_n.value(i);
     // A company card names only its organisation, or says it is one.
-    empresa = empresa || (partesNome.isEmpty() && !org.isEmpty() && (fn.isEmpty() || fn == org));
-    d.nome = !fn.isEmpty() ? fn : !partesNome.isEmpty() ? partesNome.join(u' ') : org;
+    const bool empresa = m_empresa || (partesNome.isEmpty() && !m_org.isEmpty() && (m_fn.isEmpty() || m_fn == m_org));
+    d.nome = !m_fn.isEmpty() ? m_fn : !partesNome.isEmpty() ? partesNome.join(u' ') : m_org;
     d.pessoaFisica = !empresa;
-    contato.legivel = !Textos::T(d.nome).isEmpty();
+    contato.dados = std::move(m_dados);
+    contato.foto = std::move(m_foto);
+    contato.legivel = !Textos::T(contato.dados.nome).isEmpty();
 }
 
 LeitorVcard::LeitorVcard(QIODevice &entrada) : m_linhas(entrada, LimiteLinha) {}
@@ -313,19 +353,19 @@ bool LeitorVcard::linhaLogica(QByteArray &linha, int &numero, bool &cortada)
         cortada = false;
         return true;
     }
-    if (m_seguinte) {
-        linha = std::move(*m_seguinte);
+    if (m_temSeguinte) {
+        linha.swap(m_seguinte);
         cortada = m_seguinteCortada;
         numero = m_numeroSeguinte;
-        m_seguinte.reset();
+        m_temSeguinte = false;
     } else {
         if (!m_linhas.proxima(linha, cortada))
             return false;
         numero = m_linhas.numero();
     }
     const qsizetype doisPontos = linha.indexOf(':');
-    const bool qp = doisPontos > 0 && linha.first(doisPontos).toUpper().contains("QUOTED-PRINTABLE");
-    QByteArray fisica;
+    const bool qp = doisPontos > 16 && contemSemCaixa(QByteArrayView(linha).first(doisPontos), "QUOTED-PRINTABLE");
+    QByteArray &fisica = m_seguinte;
     bool fisicaCortada = false;
     for (;;) {
         // A quoted-printable value goes on after a line ending in a soft break "=".
@@ -334,7 +374,7 @@ bool LeitorVcard::linhaLogica(QByteArray &linha, int &numero, bool &cortada)
             break;
         const bool continua = quebraSuave || fisica.startsWith(' ') || fisica.startsWith('\t');
         if (!continua) {
-            m_seguinte = std::move(fisica);
+            m_temSeguinte = true;
             m_seguinteCortada = fisicaCortada;
             m_numeroSeguinte = m_linhas.numero();
             break;
@@ -367,7 +407,8 @@ bool LeitorVcard::proximo(ContatoLido &contato)
             break;
     }
     contato.linha = numero;
-    QList<PropriedadeVcard> propriedades;
+    m_mapa.comecar();
+    int propriedades = 0;
     qsizetype tamanho = 0;
     bool inteiro = true;
     int aninhados = 0;
@@ -397,16 +438,15 @@ bool LeitorVcard::proximo(ContatoLido &contato)
         if (aninhados > 0)
             continue;
         tamanho += linha.size();
-        if (cortada || tamanho > LimiteCartao || propriedades.size() >= LimitePropriedades)
+        if (cortada || tamanho > LimiteCartao || ++propriedades > LimitePropriedades)
             inteiro = false;
-        PropriedadeVcard propriedade;
-        if (inteiro && lerPropriedade(linha, propriedade)) {
-            agenteVazio = propriedade.nome == "AGENT" && propriedade.valor.trimmed().isEmpty();
-            propriedades.append(std::move(propriedade));
+        if (inteiro && lerPropriedade(linha, m_propriedade)) {
+            agenteVazio = m_propriedade.nome == "AGENT" && m_propriedade.valor.trimmed().isEmpty();
+            m_mapa.propriedade(m_propriedade);
         }
     }
     if (inteiro)
-        contatoDoCartao(propriedades, contato);
+        m_mapa.concluir(contato);
     return true;
 }
 
@@ -432,30 +472,24 @@ QByteArrayView aparado(QUtf8StringView texto)
 
 void escapar(QByteArray &saida, QByteArrayView valor)
 {
+    qsizetype inicio = 0;
     for (qsizetype i = 0; i < valor.size(); ++i) {
         const char c = valor[i];
-        switch (c) {
-        case '\\':
-            saida += "\\\\";
-            break;
-        case ',':
-            saida += "\\,";
-            break;
-        case ';':
-            saida += "\\;";
-            break;
-        case '\r':
+        if (c != '\\' && c != ',' && c != ';' && c != '\r' && c != '\n')
+            continue;
+        // Plain runs go in at once.
+        saida.append(valor.sliced(inicio, i - inicio));
+        if (c == '\r' || c == '\n') {
             saida += "\\n";
-            if (i + 1 < valor.size() && valor[i + 1] == '\n')
+            if (c == '\r' && i + 1 < valor.size() && valor[i + 1] == '\n')
                 ++i;
-            break;
-        case '\n':
-            saida += "\\n";
-            break;
-        default:
+        } else {
+            saida += '\\';
             saida += c;
         }
+        inicio = i + 1;
     }
+    saida.append(valor.sliced(inicio));
 }
 
 } // namespace
@@ -512,9 +546,13 @@ void escreverCartao(QByteArray &saida, const ContatoGravado &c, const QByteArray
     }
     seHouver("X-LUMARO-CPF:", c.cpf);
     if (const QDate data = Textos::lerDataBanco(c.nascimento); data.isValid()) {
-        linha = data.year() == AnoSemAno ? "BDAY;X-APPLE-OMIT-YEAR=1604:" : "BDAY:";
-        linha += data.toString(QStringLiteral("yyyy-MM-dd")).toLatin1();
-        saida += linha + "\r\n";
+        // The stored "yyyy/mm/dd" is the date already, with other separators.
+        QByteArray dia = aparado(c.nascimento).toByteArray();
+        dia[4] = '-';
+        dia[7] = '-';
+        saida += data.year() == AnoSemAno ? "BDAY;X-APPLE-OMIT-YEAR=1604:" : "BDAY:";
+        saida += dia;
+        saida += "\r\n";
     }
     const QByteArrayView endereco[] = {aparado(c.bairro), aparado(c.endereco), aparado(c.cidade),
                                        aparado(c.estado), aparado(c.tel),      aparado(c.pais)};

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPair>
+#include <QStringList>
 #include <QUtf8StringView>
 
 #include <optional>
@@ -18,6 +19,30 @@ struct PropriedadeVcard
 
     bool temParametro(const char *nome, const char *valor = nullptr) const;
     QByteArray parametro(const char *nome) const;
+};
+
+// Maps the properties of one card to our fields, as they come.
+class MapaCartao
+{
+public:
+    void comecar();
+    void propriedade(const PropriedadeVcard &propriedade);
+    void concluir(ContatoLido &contato);
+
+private:
+    QString m_fn;
+    QString m_org;
+    QStringList m_n;
+    bool m_empresa = false;
+    QStringList m_celulares;
+    QStringList m_telefones;
+    QStringList m_faxes;
+    bool m_temEndereco = false;
+    bool m_temData = false;
+    bool m_temGrupo = false;
+    QStringList m_notas;
+    DadosContato m_dados;
+    QByteArray m_foto;
 };
 
 // Reads vCard 2.1, 3.0 and 4.0 files, card by card.
@@ -38,13 +63,16 @@ private:
     bool linhaLogica(QByteArray &linha, int &numero, bool &cortada);
 
     LinhasArquivo m_linhas;
-    // The physical line read past the end of the last logical line.
-    std::optional<QByteArray> m_seguinte;
+    // The physical line read past the end of the last logical line; its buffer is reused.
+    QByteArray m_seguinte;
+    bool m_temSeguinte = false;
     bool m_seguinteCortada = false;
     int m_numeroSeguinte = 0;
     // A logical line handed back: the start of the next card.
     std::optional<QByteArray> m_devolvida;
     int m_numeroDevolvida = 0;
+    PropriedadeVcard m_propriedade;
+    MapaCartao m_mapa;
 };
 
 // True when the file's first line that is not blank opens a card.
@@ -52,8 +80,6 @@ bool pareceVcard(QByteArrayView inicio);
 
 // Splits a property line into its parts; false when it has no ':'.
 bool lerPropriedade(const QByteArray &linha, PropriedadeVcard &propriedade);
-// Maps the properties of one card to our fields.
-void contatoDoCartao(const QList<PropriedadeVcard> &propriedades, ContatoLido &contato);
 
 // A stored contact as the vCard writer reads it: the columns of `agenda`, as stored.
 struct ContatoGravado

@@ -74,6 +74,7 @@ private slots:
     void restaurarCopiaDeSeguranca();
     void janelasSemCorte_data();
     void janelasSemCorte();
+    void menuBackupContatos();
 };
 
 namespace {
@@ -566,6 +567,20 @@ void tst_app::janelasSemCorte()
         if (botao->isVisible())
             QVERIFY2(botao->width() > botao->fontMetrics().horizontalAdvance(QString(botao->text()).remove(u'&')),
                      qPrintable(botao->text()));
+}
+
+void tst_app::menuBackupContatos()
+{
+    PlataformaFalsa plataforma;
+    frmprincipal p;
+    // Each entry opens its file dialog; cancelling it does nothing more.
+    p.findChild<QAction *>(QStringLiteral("mnuimportarcontatos"))->trigger();
+    p.findChild<QAction *>(QStringLiteral("mnuexportarcontatos"))->trigger();
+    QCOMPARE(plataforma.dialogos.size(), 2);
+    QCOMPARE(plataforma.dialogos[0].tipo + u'|' + plataforma.dialogos[0].titulo, QStringLiteral("abrir|Importar contatos"));
+    QCOMPARE(plataforma.dialogos[1].tipo + u'|' + plataforma.dialogos[1].titulo,
+             QStringLiteral("salvar|Exportar contatos em vCard"));
+    QVERIFY(plataforma.mensagens.isEmpty());
 }
 
 LUMARO_TEST_MAIN(tst_app)

@@ -1,20 +1,9 @@
 #include "csvcontatos.h"
+#include "lertudo.h"
 
-#include <QBuffer>
-
-#include <cstdint>
-
-// Any bytes as a CSV file: the header is mapped and every record read and stored in our encodings.
+// Any bytes as a CSV file: the header is mapped and every record read.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *dados, size_t tamanho)
 {
-    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(dados), qsizetype(tamanho));
-    QBuffer entrada(&bytes);
-    entrada.open(QIODevice::ReadOnly);
-    LeitorCsv leitor(entrada);
-    ContatoLido contato;
-    while (leitor.proximo(contato)) {
-        QString erro;
-        camposContato(contato.dados, erro);
-    }
+    lerTudo<LeitorCsv>(dados, tamanho, [](const ContatoLido &, const QList<QPair<QString, QString>> &) {});
     return 0;
 }

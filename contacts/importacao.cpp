@@ -1,7 +1,6 @@
 #include "importacao.h"
 
 #include "banco.h"
-#include "configuracoes.h"
 #include "csvcontatos.h"
 #include "dadoscontato.h"
 #include "textos.h"
@@ -16,6 +15,7 @@
 #include <QSaveFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -348,7 +348,6 @@ bool exportarVcard(QIODevice &saida, const QSet<qint64> *somente, int &quantos, 
 
 QString pastaFotos()
 {
-    const QString redeLocal = Configuracoes::ler(Configuracoes::RedeLocal, Configuracoes::SemRede);
-    const QString banco = redeLocal == Configuracoes::SemRede ? Banco::caminhoLocal() : redeLocal;
-    return QFileInfo(banco).absolutePath() + QStringLiteral("/fotos");
+    const QString banco = QUrl(Conexao().databaseName()).toLocalFile();
+    return QFileInfo(banco.isEmpty() ? Banco::caminhoLocal() : banco).absolutePath() + QStringLiteral("/fotos");
 }

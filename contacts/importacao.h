@@ -34,5 +34,6 @@ QString mensagemImportacao(const ResultadoImportacao &resultado);
 // whose key is in `somente`. Returns false with `erro` set when reading or writing fails.
 bool exportarVcard(QIODevice &saida, const QSet<qint64> *somente, int &quantos, QString &erro);
 
-// The folder where imported pictures are kept: "fotos" beside the database in use.
+// The folder where imported pictures are kept: "fotos" beside the database the shared connection
+// has open, so every user of a shared database sees them.
 QString pastaFotos();

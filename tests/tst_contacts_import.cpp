@@ -14,6 +14,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
@@ -516,6 +517,14 @@ void tst_contacts_import::menuImportarRecarregaLista()
     plataforma.mensagens.clear();
     importarContatos(lista);
     QVERIFY(plataforma.mensagens.isEmpty());
+
+    // A card's photo is kept beside the database.
+    plataforma.textos.enqueue(fixture("agenda-30.vcf"));
+    importarContatos(lista);
+    QCOMPARE(lstcontato->contagem(), 5);
+    const QString local = valor(QStringLiteral("Dra. Letícia Maria Simões"), "local");
+    QCOMPARE(QFileInfo(local).absolutePath(), QFileInfo(Banco::caminhoLocal()).absolutePath() + QStringLiteral("/fotos"));
+    QCOMPARE(lerArquivo(local), lerArquivo(fixture("foto.png")));
 }
 
 void tst_contacts_import::aniversariosNoMesCerto()

@@ -37,6 +37,7 @@ struct Contatos
     static QString digitos(QStringView telefone)
     {
         QString d;
+        d.reserve(telefone.size());
         for (const QChar c : telefone)
             if (c.isDigit())
                 d += c;
@@ -58,9 +59,11 @@ struct Contatos
         return curto == longo || (curto.size() >= 8 && longo.endsWith(curto));
     }
 
-    bool existe(const QString &nome, const Chave &k) const
+    static QString dobrado(const QString &nome) { return Textos::aparar(nome).toCaseFolded(); }
+
+    bool existe(const QString &nomeDobrado, const Chave &k) const
     {
-        const auto achado = porNome.constFind(Textos::aparar(nome).toCaseFolded());
+        const auto achado = porNome.constFind(nomeDobrado);
         if (achado == porNome.constEnd())
             return false;
         for (const Chave &outro : *achado) {
@@ -74,7 +77,7 @@ struct Contatos
         return false;
     }
 
-    void incluir(const QString &nome, Chave k) { porNome[Textos::aparar(nome).toCaseFolded()].append(std::move(k)); }
+    void incluir(const QString &nomeDobrado, Chave k) { porNome[nomeDobrado].append(std::move(k)); }
 
     QHash<QString, QList<Chave>> porNome;
 };
@@ -188,7 +191,7 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
             {
                 Leitura consulta(db, QStringLiteral("select nome, email, tel2, cel from agenda"));
                 while (consulta.proxima())
-                    existentes.incluir(consulta.texto(0).toString(),
+                    existentes.incluir(Contatos::dobrado(consulta.texto(0).toString()),
                                        Contatos::chave(consulta.texto(1).toString(), consulta.texto(2).toString(),
                                                        consulta.texto(3).toString()));
             }
@@ -225,7 +228,8 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
                     continue;
                 }
                 Contatos::Chave chave = Contatos::chave(d.email, d.telefone, d.celular);
-                if (existentes.existe(d.nome, chave)) {
+                const QString nomeDobrado = Contatos::dobrado(d.nome);
+                if (existentes.existe(nomeDobrado, chave)) {
                     ++r.existentes;
                     continue;
                 }
@@ -247,7 +251,7 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
                 campos = camposContato(d, invalido);
                 if (!inserir.gravar(campos, erro))
                     return false;
-                existentes.incluir(d.nome, std::move(chave));
+                existentes.incluir(nomeDobrado, std::move(chave));
                 ++r.importados;
             }
             return true;

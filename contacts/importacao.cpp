@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
+#include <QVarLengthArray>
 #include <QSaveFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -25,61 +26,74 @@ namespace {
 
 constexpr qint64 LimiteFoto = 10 * 1024 * 1024;
 
-// What tells two contacts of the same name apart.
+// What tells two contacts of the same name apart, kept as numbers: a file of 100 000 contacts
+// does not hold its names and addresses twice.
 struct Contatos
 {
+    struct Telefone
+    {
+        quint64 numero = 0; // its last 19 digits at most
+        int digitos = 0;
+    };
     struct Chave
     {
-        QString email;
-        QString telefones[2];
+        size_t email = 0; // 0: none
+        Telefone telefones[2];
     };
 
-    static QString digitos(QStringView telefone)
+    static Telefone telefone(QStringView texto)
     {
-        QString d;
-        d.reserve(telefone.size());
-        for (const QChar c : telefone)
-            if (c.isDigit())
-                d += c;
-        return d;
+        Telefone t;
+        for (const QChar c : texto)
+            if (c.isDigit() && c.unicode() < 0x80) {
+                t.numero = t.numero % 1000000000000000000ULL * 10 + quint64(c.unicode() - u'0');
+                t.digitos = qMin(t.digitos + 1, 19);
+            }
+        return t;
     }
 
     static Chave chave(QStringView email, QStringView tel2, QStringView cel)
     {
-        return {Textos::aparar(email).toCaseFolded(), {digitos(tel2), digitos(cel)}};
+        const QString e = Textos::aparar(email).toCaseFolded();
+        return {e.isEmpty() ? 0 : qHash(e) | 1, {telefone(tel2), telefone(cel)}};
     }
 
     // Phones match when one ends with the other, so "+55 11 ..." finds "(11) ...".
-    static bool mesmoTelefone(const QString &a, const QString &b)
+    static bool mesmoTelefone(const Telefone &a, const Telefone &b)
     {
-        if (a.isEmpty() || b.isEmpty())
+        if (a.digitos == 0 || b.digitos == 0)
             return false;
-        const QString &curto = a.size() < b.size() ? a : b;
-        const QString &longo = a.size() < b.size() ? b : a;
-        return curto == longo || (curto.size() >= 8 && longo.endsWith(curto));
+        const Telefone &curto = a.digitos < b.digitos ? a : b;
+        const Telefone &longo = a.digitos < b.digitos ? b : a;
+        if (curto.digitos == longo.digitos)
+            return curto.numero == longo.numero;
+        quint64 potencia = 1;
+        for (int i = 0; i < curto.digitos; ++i)
+            potencia *= 10;
+        return curto.digitos >= 8 && longo.numero % potencia == curto.numero;
     }
 
-    static QString dobrado(const QString &nome) { return Textos::aparar(nome).toCaseFolded(); }
+    static size_t nome(const QString &texto) { return qHash(Textos::aparar(texto).toCaseFolded()); }
 
-    bool existe(const QString &nomeDobrado, const Chave &k) const
+    bool existe(size_t nome, const Chave &k) const
     {
-        const auto achado = porNome.constFind(nomeDobrado);
+        const auto achado = porNome.constFind(nome);
         if (achado == porNome.constEnd())
             return false;
         for (const Chave &outro : *achado) {
-            if (!k.email.isEmpty() && k.email == outro.email)
+            if (k.email != 0 && k.email == outro.email)
                 return true;
-            for (const QString &a : k.telefones)
-                for (const QString &b : outro.telefones)
+            for (const Telefone &a : k.telefones)
+                for (const Telefone &b : outro.telefones)
                     if (mesmoTelefone(a, b))
                         return true;
         }
         return false;
     }
 
-    void incluir(const QString &nomeDobrado, Chave k) { porNome[nomeDobrado].append(std::move(k)); }
+    void incluir(size_t nome, const Chave &k) { porNome[nome].append(k); }
 
-    QHash<QString, QList<Chave>> porNome;
+    QHash<size_t, QVarLengthArray<Chave, 1>> porNome;
 };
 
 // Saves a picture under its content's hash, so importing it again reuses the file; "" when the
@@ -191,7 +205,7 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
             {
                 Leitura consulta(db, QStringLiteral("select nome, email, tel2, cel from agenda"));
                 while (consulta.proxima())
-                    existentes.incluir(Contatos::dobrado(consulta.texto(0).toString()),
+                    existentes.incluir(Contatos::nome(consulta.texto(0).toString()),
                                        Contatos::chave(consulta.texto(1).toString(), consulta.texto(2).toString(),
                                                        consulta.texto(3).toString()));
             }
@@ -227,9 +241,9 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
                         r.linhasIlegiveis << contato.linha;
                     continue;
                 }
-                Contatos::Chave chave = Contatos::chave(d.email, d.telefone, d.celular);
-                const QString nomeDobrado = Contatos::dobrado(d.nome);
-                if (existentes.existe(nomeDobrado, chave)) {
+                const Contatos::Chave chave = Contatos::chave(d.email, d.telefone, d.celular);
+                const size_t nome = Contatos::nome(d.nome);
+                if (existentes.existe(nome, chave)) {
                     ++r.existentes;
                     continue;
                 }
@@ -251,7 +265,7 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
                 campos = camposContato(d, invalido);
                 if (!inserir.gravar(campos, erro))
                     return false;
-                existentes.incluir(nomeDobrado, std::move(chave));
+                existentes.incluir(nome, chave);
                 ++r.importados;
             }
             return true;

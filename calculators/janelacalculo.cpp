@@ -4,7 +4,7 @@
 #include "plataforma.h"
 #include "seletordata.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -54,20 +54,18 @@ bool CamposEntrada::eventFilter(QObject *objeto, QEvent *evento)
         if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter)
             return false;
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QCoreApplication::sendEvent(objeto, &tab);
+        QApplication::sendEvent(objeto, &tab);
         return true;
     }
     case QEvent::FocusIn:
-        // A drop-down list or calendar closing hands the focus back to the same field.
-        if (static_cast<QFocusEvent *>(evento)->reason() != Qt::PopupFocusReason) {
-            pintarTodos(Qt::white);
-            pintarCampo(campo, CorFoco);
-        }
+        pintarTodos(Qt::white);
+        pintarCampo(campo, CorFoco);
         return false;
     case QEvent::FocusOut: {
-        // The field keeps its colour while a drop-down or another window is in front.
+        // The field keeps its colour while another window is in front, or a pop-up: its own drop-down
+        // list or calendar takes the keyboard focus while it is open, yet it belongs to the field.
         const Qt::FocusReason razao = static_cast<QFocusEvent *>(evento)->reason();
-        if (razao == Qt::PopupFocusReason || razao == Qt::ActiveWindowFocusReason)
+        if (razao == Qt::PopupFocusReason || razao == Qt::ActiveWindowFocusReason || QApplication::activePopupWidget())
             return false;
         pintarCampo(campo, Qt::white);
         return false;

@@ -163,6 +163,8 @@ private slots:
     void enterComoTab();
     void coresDoFoco_data();
     void coresDoFoco();
+    void corComAListaAberta_data();
+    void corComAListaAberta();
 
     void parceladoAoAbrir();
     void parcelado_data();
@@ -614,6 +616,46 @@ void tst_calculators::coresDoFoco()
     primeiro->setFocus(Qt::MouseFocusReason);
     QCOMPARE(cores().first(), QStringLiteral("amarelo"));
     QCOMPARE(superficie(primeiro)->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
+void tst_calculators::corComAListaAberta_data()
+{
+    QTest::addColumn<QString>("janela");
+    QTest::addColumn<QString>("campo");
+    QTest::newRow("lista da operação") << "frmjurosdesconto" << "cbotipo";
+    QTest::newRow("calendário da data inicial") << "frmjurosparcelado" << "txtdata";
+}
+
+void tst_calculators::corComAListaAberta()
+{
+    QFETCH(QString, janela);
+    QFETCH(QString, campo);
+    QWidget *w = janela == QLatin1String("frmjurosdesconto") ? static_cast<QWidget *>(abrir<frmjurosdesconto>())
+                                                             : abrir<frmjurosparcelado>();
+    QWidget *alvo = filho<QWidget>(w, campo.toLatin1().constData());
+    alvo->setFocus(Qt::TabFocusReason);
+    QCOMPARE(corDe(alvo), CorFoco);
+    // The field's own drop-down list or calendar is part of the field: it keeps its colour while it is
+    // open, and after a choice the field, focused again, is still the yellow one.
+    if (auto *tipo = qobject_cast<QComboBox *>(alvo)) {
+        tipo->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCOMPARE(corDe(alvo), CorFoco);
+        QTest::keyClick(tipo->view(), Qt::Key_Down);
+        QTest::keyClick(tipo->view(), Qt::Key_Return);
+        QCOMPARE(tipo->currentText(), QStringLiteral("Desconto"));
+    } else {
+        auto *seletor = qobject_cast<SeletorData *>(alvo);
+        QTest::keyClick(seletor->campo(), Qt::Key_F4);
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        QCOMPARE(corDe(alvo), CorFoco);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(seletor->texto(), QStringLiteral("01/01/2027"));
+    }
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(focado(), campo);
+    QCOMPARE(corDe(alvo), CorFoco);
 }
 
 void tst_calculators::parceladoAoAbrir()

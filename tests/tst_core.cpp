@@ -22,6 +22,7 @@
 #include <QClipboard>
 #include <QToolButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -1407,6 +1408,17 @@ void criarBanco(const QString &caminho, const QString &senha, const QString &gru
     QSqlDatabase::removeDatabase(QStringLiteral("criar"));
 }
 
+// Whether this process still holds the file open, as a connection that was not let go does.
+bool arquivoAberto(const QString &caminho)
+{
+    const QString alvo = QFileInfo(caminho).canonicalFilePath();
+    const QDir descritores(QStringLiteral("/proc/self/fd"));
+    for (const QString &fd : descritores.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+        if (QFileInfo(descritores.filePath(fd)).symLinkTarget() == alvo)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void tst_core::redePrimeiraAbertura()
@@ -1564,8 +1576,11 @@ void tst_core::redeTestar()
         QCOMPARE(m.icone, QMessageBox::Critical);
     }
     QCOMPARE(m.botoes, QMessageBox::StandardButtons(QMessageBox::Ok));
-    // The test connection is let go; the shared one and the settings are untouched.
+    // The test connection is let go, so the file is not left open; the shared one and the settings are
+    // untouched.
     QCOMPARE(QSqlDatabase::connectionNames(), conexoes);
+    if (QFile::exists(caminho))
+        QVERIFY(!arquivoAberto(caminho));
     QVERIFY(!Conexao().isOpen());
     QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("1"));
     QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), caminho);

@@ -96,6 +96,7 @@ private slots:
     void filtroDeTeclas();
     void regraAoSair_data();
     void regraAoSair();
+    void outraJanelaNaoEhSaida();
     void fecharArmadoCancela_data();
     void fecharArmadoCancela();
     void minimizadoContinuaArmado();
@@ -333,6 +334,25 @@ void tst_alarm::regraAoSair()
     sairDaHora();
     QCOMPARE(campo("txthora")->text(), resultado);
     QCOMPARE(QApplication::focusWidget(), campo("txttitulo"));
+}
+
+void tst_alarm::outraJanelaNaoEhSaida()
+{
+    PlataformaFalsa plataforma;
+    abrir();
+    colarHora(QStringLiteral("1950"));
+    // Switching to another window does not leave the box; the rule waits for a move to another control.
+    QWidget outra;
+    outra.show();
+    QVERIFY(QTest::qWaitForWindowActive(&outra));
+    QCOMPARE(campo("txthora")->text(), QStringLiteral("1950"));
+    outra.close();
+    janela->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(janela));
+    QCOMPARE(QApplication::focusWidget(), campo("txthora"));
+    QCOMPARE(campo("txthora")->text(), QStringLiteral("1950"));
+    sairDaHora();
+    QCOMPARE(campo("txthora")->text(), QStringLiteral("19:50"));
 }
 
 void tst_alarm::fecharArmadoCancela_data()

@@ -99,13 +99,20 @@ bool SeletorData::eventFilter(QObject *objeto, QEvent *evento)
 {
     if (objeto == m_campo) {
         switch (evento->type()) {
+        // The picker keeps the focus while its own calendar is open: the signals tell only when the
+        // focus comes from, or goes to, another control.
         case QEvent::FocusIn:
-            if (static_cast<QFocusEvent *>(evento)->reason() != Qt::PopupFocusReason)
+            if (!m_comFoco) {
+                m_comFoco = true;
                 emit focoEntrou();
+            }
             break;
         case QEvent::FocusOut:
-            if (static_cast<QFocusEvent *>(evento)->reason() != Qt::PopupFocusReason)
+            if (m_comFoco && static_cast<QFocusEvent *>(evento)->reason() != Qt::PopupFocusReason
+                && !(m_janelaCalendario && m_janelaCalendario->isVisible())) {
+                m_comFoco = false;
                 emit focoSaiu();
+            }
             break;
         case QEvent::KeyPress: {
             const auto *tecla = static_cast<QKeyEvent *>(evento);

@@ -45,4 +45,5 @@ private:
     QWidget *m_janelaCalendario = nullptr;
     QCalendarWidget *m_calendario = nullptr;
     bool m_apagando = false; // the last key erased: no slash is put back
+    bool m_comFoco = false;  // the field or its calendar holds the focus
 };

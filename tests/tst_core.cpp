@@ -21,6 +21,7 @@
 #include <QCryptographicHash>
 #include <QClipboard>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -326,6 +327,7 @@ private slots:
     void digitarData_data();
     void digitarData();
     void calendarioDoSeletor();
+    void focoAtravesDoCalendario();
     void noTopo();
     void filtroDeArquivos();
 
@@ -1351,6 +1353,41 @@ void tst_core::calendarioDoSeletor()
     // Reopened, it shows the chosen date.
     seletor.findChild<QToolButton *>()->click();
     QCOMPARE(calendario->selectedDate(), QDate(2027, 1, 5));
+}
+
+// Choosing a date in the calendar does not take the focus from the picker: the editors that leave
+// the top while it has the focus must not come back on top meanwhile.
+void tst_core::focoAtravesDoCalendario()
+{
+    PlataformaFalsa plataforma;
+    QWidget janela;
+    auto *seletor = new SeletorData(&janela);
+    auto *outro = new QLineEdit(&janela);
+    auto *layout = new QVBoxLayout(&janela);
+    layout->addWidget(seletor);
+    layout->addWidget(outro);
+    janela.show();
+    janela.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&janela));
+    outro->setFocus();
+    QTRY_VERIFY(outro->hasFocus());
+    QSignalSpy entrou(seletor, &SeletorData::focoEntrou);
+    QSignalSpy saiu(seletor, &SeletorData::focoSaiu);
+    seletor->setFocus();
+    QTRY_COMPARE(entrou.size(), 1);
+
+    QTest::keyClick(seletor->campo(), Qt::Key_F4);
+    auto *calendario = seletor->findChild<QCalendarWidget *>();
+    QTRY_VERIFY(calendario->isVisible());
+    emit calendario->activated(QDate(2027, 1, 5));
+    QTRY_VERIFY(seletor->campo()->hasFocus());
+    QCOMPARE(saiu.size(), 0);
+    QCOMPARE(entrou.size(), 1);
+
+    outro->setFocus();
+    QTRY_COMPARE(saiu.size(), 1);
+    seletor->setFocus();
+    QTRY_COMPARE(entrou.size(), 2);
 }
 
 void tst_core::noTopo()

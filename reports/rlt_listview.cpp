@@ -85,6 +85,12 @@ double alturaDaCaixa(const QString &texto, const QFont &fonteTexto, double largu
 
 } // namespace
 
+QString agoraPorExtenso()
+{
+    const QDateTime agora = Plataforma::atual().agora();
+    return Textos::dataLonga(agora.date()) + QStringLiteral(" às ") + Textos::horaLonga(agora.time());
+}
+
 void posicionarColunas(QList<CampoRelatorio> &campos, double larguraImprimivel, double gap)
 {
     double posicao = 0;
@@ -153,8 +159,6 @@ void rlt_ListView::Executar()
         erroRelatorio(m_pai, ErroRelatorio::EmAndamento);
         return;
     }
-    if (GapColunas == 0)
-        GapColunas = qint16(GapPadrao);
     m_grid->update();
     if (m_grid->contagem() == 0) {
         erroRelatorio(m_pai, ErroRelatorio::SemRegistros);
@@ -291,9 +295,7 @@ QList<PaginaRelatorio> rlt_ListView::paginar(QSizeF folha, QPaintDevice *medidas
     }
 
     // The page footer, now that the page count is known.
-    const QDateTime agora = Plataforma::atual().agora();
-    const QString emitido = QStringLiteral("Emitido em ") + Textos::dataLonga(agora.date()) + QStringLiteral(" às ")
-                            + Textos::horaLonga(agora.time());
+    const QString emitido = QStringLiteral("Emitido em ") + agoraPorExtenso();
     for (qsizetype p = 0; p < paginas.size(); ++p) {
         ItemRelatorio regua;
         regua.area = QRectF(esquerda, topoRodape, imprimivel, 0);

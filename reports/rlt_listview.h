@@ -36,6 +36,9 @@ struct CampoRelatorio
     bool impressa = false;
 };
 
+// Now, as the footers of saves and prints write it: the long date, " às ", the long time.
+QString agoraPorExtenso();
+
 // Left to right with `gap` twips between printed columns; hidden columns take no room, and the
 // first column that would reach `larguraImprimivel` is dropped with every later one.
 void posicionarColunas(QList<CampoRelatorio> &campos, double larguraImprimivel, double gap);
@@ -75,6 +78,7 @@ public:
     // Lays out and paints every page; returns how many, 0 when the page cannot hold a column.
     int imprimir(Folhas &folhas) const;
 
+    // Twips between printed columns; 0 leaves the default of 60.
     qint16 GapColunas = 0;
 
 private:

@@ -7,8 +7,8 @@
 #include "listatabela.h"
 #include "plataforma.h"
 #include "rlt_listview.h"
-#include "textos.h"
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -28,9 +28,7 @@ void linha(QIODevice &arquivo, QStringView texto, Falta falta)
 
 QString gerado()
 {
-    const QDateTime agora = Plataforma::atual().agora();
-    return QStringLiteral("Gerado ") + Textos::dataLonga(agora.date()) + QStringLiteral(" às ")
-           + Textos::horaLonga(agora.time());
+    return QStringLiteral("Gerado ") + agoraPorExtenso();
 }
 
 // What a text file and a direct print close with.

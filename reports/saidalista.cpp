@@ -53,17 +53,54 @@ public:
     Q_DISABLE_COPY(Ampulheta)
 };
 
+// A save file that remembers a short or failed write: Qt reports neither at commit, where a short
+// write or a failed final flush would still replace the old file with a cut-off one.
+class ArquivoVerificado : public QSaveFile
+{
+public:
+    using QSaveFile::QSaveFile;
+    bool falhou() const { return m_falhou; }
+
+protected:
+    qint64 writeData(const char *dados, qint64 tamanho) override
+    {
+        if (m_falhou)
+            return -1;
+        const qint64 escritos = QSaveFile::writeData(dados, tamanho);
+        if (escritos != tamanho || error() != QFileDevice::NoError)
+            m_falhou = true;
+        return escritos;
+    }
+
+private:
+    bool m_falhou = false;
+};
+
+// The device's reason, or ours where the system gave none.
+QString motivo(const QIODevice &arquivo)
+{
+    const QString dito = arquivo.errorString();
+    if (dito.isEmpty() || dito == QBuffer().errorString())
+        return QStringLiteral("o disco está cheio ou o arquivo não pôde ser gravado por inteiro.");
+    return dito;
+}
+
 } // namespace
 
 QString gravarArquivo(const QString &nome, const std::function<void(QIODevice &)> &escrever)
 {
-    QSaveFile arquivo(nome);
+    ArquivoVerificado arquivo(nome);
     if (!arquivo.open(QIODevice::WriteOnly))
         return arquivo.errorString();
     escrever(arquivo);
-    // A failed write makes the commit fail and leaves any old file as it was.
+    if (arquivo.falhou() || !arquivo.flush() || arquivo.error() != QFileDevice::NoError) {
+        const QString erro = motivo(arquivo);
+        arquivo.cancelWriting();
+        return erro;
+    }
+    // A commit that fails leaves any old file as it was.
     if (!arquivo.commit())
-        return arquivo.errorString();
+        return motivo(arquivo);
     return {};
 }
 

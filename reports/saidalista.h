@@ -22,8 +22,8 @@ struct TextosLista
     QString tituloImpressao; // title of the printed report, or the heading of a direct print
 };
 
-// Writes `nome` through a temporary file that replaces it only when everything was written. Returns ""
-// on success, else the system's reason.
+// Writes `nome` through a temporary file that replaces it only when every byte was written. Returns ""
+// on success, else the reason: the system's, or ours where it gives none.
 QString gravarArquivo(const QString &nome, const std::function<void(QIODevice &)> &escrever);
 
 // The saves and prints of one list window: what it shows (its list and its `lbltopo` line) as a text

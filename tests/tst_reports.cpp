@@ -23,8 +23,9 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <csignal>
 #include <memory>
-#include <unistd.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -157,6 +158,7 @@ private slots:
     void respostaNaoNaoAbre();
     void alvoQueNaoSePodeGravar_data();
     void alvoQueNaoSePodeGravar();
+    void arquivoAntigoIntacto_data();
     void arquivoAntigoIntacto();
     void falhaAoConcluir();
 
@@ -528,26 +530,91 @@ void tst_reports::alvoQueNaoSePodeGravar()
     QVERIFY(QFileInfo(caminho(QStringLiteral("uma-pasta"))).isDir());
 }
 
+namespace {
+
+// Files of this process may grow to `bytes` only, and a write past it fails instead of killing the
+// process: a full disk that root meets too.
+class LimiteDeArquivo
+{
+public:
+    explicit LimiteDeArquivo(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_antes);
+        m_sinal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limite = m_antes;
+        limite.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limite);
+    }
+    ~LimiteDeArquivo()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_antes);
+        std::signal(SIGXFSZ, m_sinal);
+    }
+    Q_DISABLE_COPY(LimiteDeArquivo)
+
+private:
+    rlimit m_antes{};
+    void (*m_sinal)(int) = nullptr;
+};
+
+} // namespace
+
+void tst_reports::arquivoAntigoIntacto_data()
+{
+    QTest::addColumn<bool>("html");
+    QTest::addColumn<int>("linhas");
+    // A few rows stay in the file's buffer and fail at its last flush; many go out in one short write.
+    QTest::newRow("txt, falha ao descarregar") << false << 40;
+    QTest::newRow("txt, escrita curta") << false << 3000;
+    QTest::newRow("html, falha ao descarregar") << true << 10;
+    QTest::newRow("html, escrita curta") << true << 3000;
+}
+
 void tst_reports::arquivoAntigoIntacto()
 {
-    if (geteuid() == 0)
-        QSKIP("root writes into a read-only folder");
+    QFETCH(bool, html);
+    QFETCH(int, linhas);
     PlataformaFalsa plataforma;
-    const QString protegida = caminho(QStringLiteral("protegida"));
-    QVERIFY(QDir().mkpath(protegida));
-    const QString arquivo = protegida + QStringLiteral("/lista.txt");
+    const QString arquivo = caminho(QStringLiteral("lista.txt"));
     QFile antigo(arquivo);
     QVERIFY(antigo.open(QIODevice::WriteOnly));
-    antigo.write("antigo");
+    QCOMPARE(antigo.write("velho"), 5);
     antigo.close();
-    QFile::setPermissions(protegida, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    Janela j(DuasColunas, {{"7", "Ana"}});
+    QList<QStringList> celulas;
+    for (int i = 0; i < linhas; ++i)
+        celulas << QStringList{QString::number(i), QStringLiteral("Contato número %1").arg(i)};
+    Janela j(DuasColunas, celulas);
     plataforma.textos.enqueue(arquivo);
-    j.saida->TXT(TextosTeste);
-    QFile::setPermissions(protegida, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        LimiteDeArquivo limite(1024);
+        if (html)
+            j.saida->HTML(TextosTeste);
+        else
+            j.saida->TXT(TextosTeste);
+    }
     QCOMPARE(plataforma.mensagens.size(), 1);
+    const QString texto = plataforma.mensagens[0].texto;
+    const QString inicio = QStringLiteral("Não foi possível salvar o arquivo. ");
+    QVERIFY2(texto.startsWith(inicio) && texto.size() > inicio.size(), qPrintable(texto));
+    QVERIFY2(!texto.contains(QStringLiteral("Unknown error")), qPrintable(texto));
     QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
-    QCOMPARE(ler(arquivo), QByteArray("antigo"));
+    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Critical);
+    QVERIFY(plataforma.enderecos.isEmpty());
+    QVERIFY(j.barra->isHidden());
+    QCOMPARE(ler(arquivo), QByteArray("velho"));
+    // No half-written temporary file is left beside it.
+    QCOMPARE(QDir(pasta->path()).entryList(QDir::Files), QStringList{QStringLiteral("lista.txt")});
+
+    // The same save with room to spare replaces the old file.
+    plataforma.textos.enqueue(arquivo);
+    plataforma.respostas.enqueue(QMessageBox::No);
+    if (html)
+        j.saida->HTML(TextosTeste);
+    else
+        j.saida->TXT(TextosTeste);
+    QCOMPARE(plataforma.mensagens.size(), 2);
+    QCOMPARE(plataforma.mensagens[1].titulo, QStringLiteral("Visualizar"));
+    QVERIFY(ler(arquivo).size() > 1024);
 }
 
 void tst_reports::falhaAoConcluir()

@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QProgressBar>
 
+#include <algorithm>
+
 namespace {
 
 using Cp1252::Falta;
@@ -13,6 +15,44 @@ using Cp1252::Falta;
 constexpr qint16 LimitePrimeiraColuna = 35;
 // The table goes to the file in pieces of about this size, so a long list never sits whole in memory.
 constexpr qsizetype Bloco = 1 << 20;
+
+bool temQuebra(QStringView texto)
+{
+    // One pass over the cell, which is short: cheaper than a search for each character.
+    return std::any_of(texto.begin(), texto.end(), [](QChar c) { return c.unicode() <= u'\r' && (c == u'\n' || c == u'\r'); });
+}
+
+// Calls `trecho` with each piece of `texto` between its line breaks (CR LF, CR or LF), and `quebra`
+// at each break.
+template <typename Trecho, typename Quebra>
+void entreQuebras(QStringView texto, Trecho trecho, Quebra quebra)
+{
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i < texto.size(); ++i) {
+        if (texto[i] != u'\r' && texto[i] != u'\n')
+            continue;
+        trecho(texto.sliced(inicio, i - inicio));
+        quebra();
+        if (texto[i] == u'\r' && i + 1 < texto.size() && texto[i + 1] == u'\n')
+            ++i;
+        inicio = i + 1;
+    }
+    trecho(texto.sliced(inicio));
+}
+
+// A cell on one line of the text table: each line break, CR LF included, becomes one blank.
+QString numaLinha(QStringView texto)
+{
+    QString saida;
+    saida.reserve(texto.size());
+    entreQuebras(texto, [&saida](QStringView trecho) { saida += trecho; }, [&saida] { saida += u' '; });
+    return saida;
+}
+
+qsizetype caracteresNumaLinha(QStringView texto)
+{
+    return temQuebra(texto) ? Cp1252::caracteres(numaLinha(texto)) : Cp1252::caracteres(texto);
+}
 
 void fimDeLinha(QByteArray &saida)
 {
@@ -30,6 +70,10 @@ void descarregar(QByteArray &saida, QIODevice &arquivo, bool sempre)
 // The text, at most `largura` characters of it, padded with blanks to `largura`, then two blanks.
 void celulaTxt(QByteArray &saida, QStringView texto, int largura)
 {
+    if (temQuebra(texto)) {
+        celulaTxt(saida, numaLinha(texto), largura);
+        return;
+    }
     const qsizetype antes = saida.size();
     Cp1252::anexar(saida, texto, Falta::Interrogacao, largura);
     const qsizetype escritos = saida.size() - antes;
@@ -39,7 +83,12 @@ void celulaTxt(QByteArray &saida, QStringView texto, int largura)
 void linhaHtml(QByteArray &saida, const char *abertura, QStringView texto, const char *fechamento)
 {
     saida.append(abertura);
-    Cp1252::anexarHtml(saida, texto);
+    // A line break inside a cell is shown as one, and never leaves a bare LF in the page.
+    if (temQuebra(texto))
+        entreQuebras(texto, [&saida](QStringView trecho) { Cp1252::anexarHtml(saida, trecho); },
+                     [&saida] { saida.append("<br>"); });
+    else
+        Cp1252::anexarHtml(saida, texto);
     saida.append(fechamento);
     fimDeLinha(saida);
 }
@@ -63,7 +112,7 @@ void c_relatorios::mLetraTXT(const QString &letra)
 
 qint16 c_relatorios::Ajustar_TamanhoCampo(QStringView texto, int coluna, qint16 limite)
 {
-    const qsizetype tamanho = Cp1252::caracteres(texto);
+    const qsizetype tamanho = caracteresNumaLinha(texto);
     qint16 &largura = m_tamanhos[size_t(coluna)];
     if (tamanho >= limite)
         largura = limite;
@@ -93,7 +142,7 @@ bool c_relatorios::Exportar_listaparaTXT(QIODevice &ArquivoTemp, const ListaTabe
 
     m_tamanhos.assign(size_t(colunas), 0);
     for (int k = 0; k < colunas; ++k)
-        m_tamanhos[size_t(k)] = qint16(qMin<qsizetype>(Cp1252::caracteres(ListView.coluna(k).cabecalho), 32767));
+        m_tamanhos[size_t(k)] = qint16(qMin<qsizetype>(caracteresNumaLinha(ListView.coluna(k).cabecalho), 32767));
     for (int i = 0; i < linhas; ++i) {
         if (colunas > 0)
             Ajustar_TamanhoCampo(ListView.texto(i, 0), 0, LimitePrimeiraColuna);

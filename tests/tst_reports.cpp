@@ -141,6 +141,8 @@ private slots:
     void limitesDasColunas();
     void letraDoSeparador();
     void subitensVazios();
+    void quebrasDentroDaCelula_data();
+    void quebrasDentroDaCelula();
     void tabelaHtml();
     void listaVaziaNaoEscreveTabela();
     void bytesEmWindows1252_data();
@@ -261,6 +263,46 @@ void tst_reports::subitensVazios()
     const QByteArray html = tabelaHtml(tres, {{"", "", "z"}});
     QCOMPARE(html.count("<td nowrap>&nbsp;</td>"), 2);
     QVERIFY(html.contains("<td nowrap>z&nbsp;</td>"));
+}
+
+void tst_reports::quebrasDentroDaCelula_data()
+{
+    QTest::addColumn<QString>("celula");
+    QTest::addColumn<QByteArray>("txt");  // the cell in the text table
+    QTest::addColumn<QByteArray>("html"); // the cell's line in the page
+    QTest::newRow("CR LF") << QStringLiteral("Rua A\r\nSala 2") << QByteArray("Rua A Sala 2")
+                           << QByteArray("<td nowrap>Rua A<br>Sala 2&nbsp;</td>");
+    QTest::newRow("LF") << QStringLiteral("Rua A\nSala 2") << QByteArray("Rua A Sala 2")
+                        << QByteArray("<td nowrap>Rua A<br>Sala 2&nbsp;</td>");
+    QTest::newRow("CR") << QStringLiteral("Rua A\rSala 2") << QByteArray("Rua A Sala 2")
+                        << QByteArray("<td nowrap>Rua A<br>Sala 2&nbsp;</td>");
+    QTest::newRow("várias e nas pontas") << QStringLiteral("\nA\n\r\n<B>\r") << QByteArray(" A  <B> ")
+                                         << QByteArray("<td nowrap><br>A<br><br>&lt;B&gt;<br>&nbsp;</td>");
+}
+
+void tst_reports::quebrasDentroDaCelula()
+{
+    QFETCH(QString, celula);
+    QFETCH(QByteArray, txt);
+    QFETCH(QByteArray, html);
+    const QList<Coluna> colunas = {{"ID", 50, 0}, {QStringLiteral("Endereço"), 200, 0}, {"Fim", 50, 0}};
+    c_relatorios exp;
+    const QByteArray tabela = tabelaTxt(colunas, {{"1", celula, "x"}, {"2", "curto", "y"}}, exp);
+    // Every row stays one line of the table, as wide as the others, ending in CR LF.
+    QCOMPARE(tabela.count('\r'), 4);
+    QCOMPARE(tabela.count("\r\n"), 4);
+    QCOMPARE(tabela.count('\n'), 4);
+    const QList<QByteArray> l = linhas(tabela);
+    QCOMPARE(exp.TamanhoCampos()[1], qint16(qMax(txt.size(), qsizetype(8))));
+    QVERIFY2(l[2].startsWith("1   " + txt + ' '), l[2].constData());
+    QVERIFY(l[2].endsWith("  x    "));
+    for (const QByteArray &linha : l)
+        QCOMPARE(linha.size(), l[0].size());
+
+    const QByteArray pagina = tabelaHtml(colunas, {{"1", celula, "x"}});
+    QCOMPARE(pagina.count('\r'), pagina.count("\r\n"));
+    QCOMPARE(pagina.count('\n'), pagina.count("\r\n"));
+    QVERIFY2(pagina.contains("\r\n" + html + "\r\n"), pagina.constData());
 }
 
 void tst_reports::tabelaHtml()

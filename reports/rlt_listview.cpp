@@ -6,6 +6,7 @@
 #include "textos.h"
 
 #include <QFontMetricsF>
+#include <QHeaderView>
 #include <QPainter>
 #include <QPen>
 #include <QTextLayout>
@@ -60,27 +61,57 @@ QTextOption opcao(const ItemRelatorio &item)
     return o;
 }
 
-// Height in twips of a box holding `texto` in `largura` twips, with its inner room.
-double alturaDaCaixa(const QString &texto, const QFont &fonteTexto, double largura, bool quebrar, QPaintDevice *medidas)
+// One line of a wrapped text: where it starts in the text, its length and its height in twips.
+struct LinhaDeTexto
 {
+    qsizetype inicio = 0;
+    qsizetype tamanho = 0;
+    double altura = 0;
+};
+
+// The lines `texto` takes in a box `largura` twips wide, inside the box's inner room.
+QList<LinhaDeTexto> linhasDaCaixa(const QString &texto, const QFont &fonteTexto, double largura, bool quebrar,
+                                  QPaintDevice *medidas)
+{
+    QList<LinhaDeTexto> linhas;
+    if (texto.isEmpty())
+        return linhas;
     const double ex = medidas->logicalDpiX() / 1440.0;
     const double ey = medidas->logicalDpiY() / 1440.0;
-    double altura = 0;
-    if (!texto.isEmpty()) {
-        QTextLayout layout(texto, fonteTexto, medidas);
-        QTextOption o;
-        o.setWrapMode(quebrar ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-        layout.setTextOption(o);
-        layout.beginLayout();
-        for (QTextLine linha = layout.createLine(); linha.isValid(); linha = layout.createLine()) {
-            linha.setLineWidth(qMax(1.0, (largura - 2 * FolgaH) * ex));
-            altura += linha.height();
-        }
-        layout.endLayout();
+    QTextLayout layout(texto, fonteTexto, medidas);
+    QTextOption o;
+    o.setWrapMode(quebrar ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(o);
+    layout.beginLayout();
+    for (QTextLine linha = layout.createLine(); linha.isValid(); linha = layout.createLine()) {
+        linha.setLineWidth(qMax(1.0, (largura - 2 * FolgaH) * ex));
+        linhas.append({linha.textStart(), linha.textLength(), linha.height() / ey});
     }
-    // An empty cell is as tall as one line.
-    altura = qMax(altura, QFontMetricsF(fonteTexto, medidas).height());
-    return altura / ey + 2 * FolgaV;
+    layout.endLayout();
+    return linhas;
+}
+
+// The part of `texto` that `linhas`, consecutive lines of it, show.
+QString trecho(const QString &texto, const QList<LinhaDeTexto> &linhas)
+{
+    if (linhas.isEmpty())
+        return {};
+    return texto.mid(linhas.first().inicio, linhas.last().inicio + linhas.last().tamanho - linhas.first().inicio);
+}
+
+// Height in twips of a box holding `linhas`, with its inner room; an empty box is as tall as one line.
+double alturaDasLinhas(const QList<LinhaDeTexto> &linhas, const QFont &fonteTexto, QPaintDevice *medidas)
+{
+    double altura = 0;
+    for (const LinhaDeTexto &linha : linhas)
+        altura += linha.altura;
+    altura = qMax(altura, QFontMetricsF(fonteTexto, medidas).height() * 1440.0 / medidas->logicalDpiY());
+    return altura + 2 * FolgaV;
+}
+
+double alturaDaCaixa(const QString &texto, const QFont &fonteTexto, double largura, bool quebrar, QPaintDevice *medidas)
+{
+    return alturaDasLinhas(linhasDaCaixa(texto, fonteTexto, largura, quebrar, medidas), fonteTexto, medidas);
 }
 
 } // namespace
@@ -200,7 +231,8 @@ QList<PaginaRelatorio> rlt_ListView::paginar(QSizeF folha, QPaintDevice *medidas
     const double imprimivel = folha.width() - esquerda - m_margemDireita * TwipsPorCm;
     QList<CampoRelatorio> campos(m_grid->colunas());
     for (int i = 0; i < campos.size(); ++i) {
-        const int largura = m_grid->coluna(i).largura;
+        // As wide as on screen, where the user may have dragged a header.
+        const int largura = m_grid->isColumnHidden(i) ? 0 : m_grid->header()->sectionSize(i);
         campos[i].dimensionada = largura > 0;
         campos[i].largura = largura > 0 ? largura * TwipsPorPixel : 0;
     }
@@ -256,23 +288,75 @@ QList<PaginaRelatorio> rlt_ListView::paginar(QSizeF folha, QPaintDevice *medidas
             y = inicioDetalhe;
         }
     };
+    const auto celula = [&](int i, double topo, double altura, const QString &texto) {
+        paginas.last() << ItemRelatorio{QRectF(esquerda + campos[i].esquerda, topo, campos[i].largura, altura),
+                                        texto,
+                                        fonteLista,
+                                        alinhamentoDa(m_grid->coluna(i).alinhamento),
+                                        true,
+                                        {},
+                                        Qt::black,
+                                        BordaFina};
+    };
     for (int linha = 0; linha < m_grid->contagem(); ++linha) {
+        QList<QList<LinhaDeTexto>> linhasDe(campos.size());
         h = 0;
         for (int i = 0; i < campos.size(); ++i)
-            if (campos[i].impressa)
-                h = qMax(h, alturaDaCaixa(m_grid->texto(linha, i), fonteLista, campos[i].largura, true, medidas));
-        caber(h);
-        for (int i = 0; i < campos.size(); ++i)
-            if (campos[i].impressa)
-                paginas.last() << ItemRelatorio{QRectF(esquerda + campos[i].esquerda, y, campos[i].largura, h),
-                                                m_grid->texto(linha, i),
-                                                fonteLista,
-                                                alinhamentoDa(m_grid->coluna(i).alinhamento),
-                                                true,
-                                                {},
-                                                Qt::black,
-                                                BordaFina};
-        y += h;
+            if (campos[i].impressa) {
+                linhasDe[i] = linhasDaCaixa(m_grid->texto(linha, i), fonteLista, campos[i].largura, true, medidas);
+                h = qMax(h, alturaDasLinhas(linhasDe[i], fonteLista, medidas));
+            }
+        // A row that fits no page starts where it is; any other starts on the next page when it does not fit.
+        if (h <= topoRodape - inicioDetalhe)
+            caber(h);
+        if (y + h <= topoRodape) {
+            for (int i = 0; i < campos.size(); ++i)
+                if (campos[i].impressa)
+                    celula(i, y, h, m_grid->texto(linha, i));
+            y += h;
+            continue;
+        }
+        // Taller than a page's room: each page takes the lines of every cell that fit, the rest goes on.
+        QList<qsizetype> feitas(campos.size(), 0);
+        for (;;) {
+            const double espaco = topoRodape - y - 2 * FolgaV;
+            QList<qsizetype> ate = feitas;
+            bool cabe = false;
+            for (int i = 0; i < campos.size(); ++i) {
+                double soma = 0;
+                while (ate[i] < linhasDe[i].size() && soma + linhasDe[i][ate[i]].altura <= espaco)
+                    soma += linhasDe[i][ate[i]++].altura;
+                cabe = cabe || ate[i] > feitas[i];
+            }
+            if (!cabe && y > inicioDetalhe) {
+                paginas << cabecalho;
+                y = inicioDetalhe;
+                continue;
+            }
+            // A line taller than a whole page's room still goes, one per page, so the row comes to an end.
+            if (!cabe)
+                for (int i = 0; i < campos.size(); ++i)
+                    ate[i] = qMin(ate[i] + 1, linhasDe[i].size());
+            h = 0;
+            QStringList textos;
+            for (int i = 0; i < campos.size(); ++i) {
+                const QList<LinhaDeTexto> pedaco = linhasDe[i].mid(feitas[i], ate[i] - feitas[i]);
+                h = qMax(h, alturaDasLinhas(pedaco, fonteLista, medidas));
+                textos << trecho(m_grid->texto(linha, i), pedaco);
+            }
+            for (int i = 0; i < campos.size(); ++i)
+                if (campos[i].impressa)
+                    celula(i, y, h, textos[i]);
+            y += h;
+            feitas = ate;
+            bool fim = true;
+            for (int i = 0; i < campos.size(); ++i)
+                fim = fim && feitas[i] == linhasDe[i].size();
+            if (fim)
+                break;
+            paginas << cabecalho;
+            y = inicioDetalhe;
+        }
     }
 
     // The summary, once, after the last row.

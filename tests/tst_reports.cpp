@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QHeaderView>
+#include <QSet>
 #include <QPrinterInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -169,6 +171,8 @@ private slots:
     void paginaDoRelatorio();
     void rodapeEmCadaPagina();
     void linhaCresceComOTexto();
+    void linhaMaiorQueAPagina();
+    void colunasNaLarguraDaTela();
     void relatorioDeListaVazia();
     void relatorioEmAndamento();
     void paginaEstreita();
@@ -798,6 +802,78 @@ void tst_reports::linhaCresceComOTexto()
     QVERIFY(altura(QStringLiteral("Maria ").repeated(30)) > 2 * altura(QStringLiteral("Ana")));
     // An empty cell keeps its row one line tall, as tall as a row with text.
     QCOMPARE(altura(QStringLiteral("3")), altura(QStringLiteral("1")));
+}
+
+void tst_reports::linhaMaiorQueAPagina()
+{
+    PlataformaFalsa plataforma;
+    QStringList palavras;
+    for (int i = 0; i < 900; ++i)
+        palavras << QStringLiteral("p%1").arg(i);
+    Janela j({{"ID", 50, 0}, {QStringLiteral("Observação"), 90, 0}},
+             {{"1", "Ana"}, {"2", palavras.join(u' ')}, {"3", "Fim"}});
+    j.saida->Imprimir(TextosTeste);
+    const QList<PaginaGravada> &paginas = plataforma.paginas;
+    QVERIFY(paginas.size() >= 3);
+
+    GravadorPaginas medidas(plataforma.folha);
+    QSet<QString> pintadas;
+    for (qsizetype p = 0; p < paginas.size(); ++p) {
+        const QString numero = QStringLiteral("Página atual: %1 de %2").arg(p + 1).arg(paginas.size());
+        QVERIFY2(paginas[p].mostra(numero), qPrintable(numero));
+        double topoRodape = plataforma.folha.height();
+        for (const PaginaGravada::Texto &t : paginas[p].textos)
+            if (t.texto == numero)
+                topoRodape = t.posicao.y() - QFontMetricsF(t.fonte, &medidas).ascent();
+        for (const PaginaGravada::Texto &t : paginas[p].textos) {
+            if (t.texto == numero || t.texto.startsWith(QStringLiteral("Emitido em ")))
+                continue;
+            const QString onde = QStringLiteral("página %1: %2").arg(p + 1).arg(t.texto);
+            QVERIFY2(t.posicao.y() + QFontMetricsF(t.fonte, &medidas).descent() <= topoRodape, qPrintable(onde));
+            QVERIFY2(t.posicao.x() >= 0 && t.posicao.x() < plataforma.folha.width() && t.posicao.y() >= 0,
+                     qPrintable(onde));
+            for (const QString &palavra : t.texto.split(u' ', Qt::SkipEmptyParts))
+                pintadas.insert(palavra);
+        }
+        for (const QRectF &r : paginas[p].retangulos)
+            QVERIFY2(r.bottom() <= topoRodape && r.top() >= 0 && r.left() >= 0 && r.right() <= plataforma.folha.width(),
+                     qPrintable(QStringLiteral("página %1: caixa até %2, rodapé em %3").arg(p + 1).arg(r.bottom()).arg(topoRodape)));
+    }
+    for (const QString &palavra : palavras)
+        QVERIFY2(pintadas.contains(palavra), qPrintable(palavra));
+    QVERIFY(paginas.first().mostra(QStringLiteral("Ana")));
+    QVERIFY(paginas.last().mostra(QStringLiteral("Fim")));
+    QVERIFY(paginas.last().mostra(TextoCopyright));
+}
+
+void tst_reports::colunasNaLarguraDaTela()
+{
+    PlataformaFalsa plataforma;
+    const QList<Coluna> tres = {{"ID", 50, 0}, {"Nome do contato", 220, 0}, {"Grupo", 130, 0}};
+    const auto esquerdaDe = [&plataforma](const QString &texto) {
+        for (const PaginaGravada::Texto &t : plataforma.paginas.value(0).textos)
+            if (t.texto == texto)
+                return t.posicao.x();
+        return -1.0;
+    };
+    Janela j(tres, {{"7", "Ana", "Amigos"}});
+    j.saida->Imprimir(TextosTeste);
+    const double antes = esquerdaDe(QStringLiteral("Ana"));
+    const double grupoAntes = esquerdaDe(QStringLiteral("Amigos"));
+    QVERIFY(antes > 0);
+
+    // The person widens the first column by 40 pixels and narrows the second by 20.
+    j.lista->header()->resizeSection(0, j.lista->header()->sectionSize(0) + 40);
+    j.lista->header()->resizeSection(1, j.lista->header()->sectionSize(1) - 20);
+    j.saida->Imprimir(TextosTeste);
+    QCOMPARE(esquerdaDe(QStringLiteral("Ana")), antes + 40 * 15);
+    QCOMPARE(esquerdaDe(QStringLiteral("Amigos")), grupoAntes + 20 * 15);
+
+    // A column hidden on screen is left out, without its gap.
+    j.lista->setColumnHidden(1, true);
+    j.saida->Imprimir(TextosTeste);
+    QVERIFY(!plataforma.paginas[0].mostra(QStringLiteral("Ana")));
+    QCOMPARE(esquerdaDe(QStringLiteral("Amigos")), antes + 40 * 15);
 }
 
 void tst_reports::relatorioDeListaVazia()

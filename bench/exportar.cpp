@@ -8,9 +8,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -29,56 +31,113 @@ int byteCru(char32_t c)
     return -1;
 }
 
-// Appends `t`, at most `max` characters, and returns how many it wrote; `html` escapes and writes
-// what the code page lacks as a character reference.
-int anexarCru(std::vector<char> &b, const QString &t, int max, bool html)
+// The raw side's output: one buffer, grown by doubling when a guess falls short, written with one fwrite.
+class Buffer
 {
+public:
+    explicit Buffer(size_t reserva) : m_dados(std::make_unique_for_overwrite<char[]>(reserva)), m_capacidade(reserva) {}
+
+    // Room for `n` more bytes; `usar` then counts what was written there.
+    char *reservar(size_t n)
+    {
+        if (m_tamanho + n > m_capacidade) {
+            m_capacidade = std::max(m_capacidade * 2, m_tamanho + n);
+            auto dados = std::make_unique_for_overwrite<char[]>(m_capacidade);
+            std::memcpy(dados.get(), m_dados.get(), m_tamanho);
+            m_dados = std::move(dados);
+        }
+        return m_dados.get() + m_tamanho;
+    }
+    void usar(size_t n) { m_tamanho += n; }
+    void anexar(const char *texto, size_t n)
+    {
+        std::memcpy(reservar(n), texto, n);
+        usar(n);
+    }
+    void anexar(const char *texto) { anexar(texto, std::strlen(texto)); }
+    void repetir(char c, size_t n)
+    {
+        std::memset(reservar(n), c, n);
+        usar(n);
+    }
+    void linha(const char *texto)
+    {
+        anexar(texto);
+        anexar("\r\n", 2);
+    }
+    void gravar(const QString &caminho) const
+    {
+        FILE *f = std::fopen(qPrintable(caminho), "wb");
+        if (!f || std::fwrite(m_dados.get(), 1, m_tamanho, f) != m_tamanho || std::fclose(f) != 0)
+            qFatal("cannot write %s", qPrintable(caminho));
+    }
+
+private:
+    std::unique_ptr<char[]> m_dados;
+    size_t m_capacidade;
+    size_t m_tamanho = 0;
+};
+
+// Appends `t`, at most `max` characters, and returns how many it wrote; a line break (CR LF, CR or
+// LF) is one character, a blank in text and "<br>" in a page; `html` escapes and writes what the
+// code page lacks as a character reference.
+int anexarCru(Buffer &b, const QString &t, int max, bool html)
+{
+    // At most 10 bytes for a UTF-16 unit ("&#65533;", "&quot;", "&#1114111;" for a pair), and the
+    // reference's terminating zero.
+    char *const inicio = b.reservar(size_t(t.size()) * 10 + 1);
+    char *s = inicio;
     int n = 0;
     const char16_t *p = reinterpret_cast<const char16_t *>(t.utf16());
     const char16_t *fim = p + t.size();
     while (p < fim && n < max) {
         char32_t c = *p++;
         ++n;
-        if (html) {
-            const char *e = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : c == '\'' ? "&#39;" : nullptr;
-            if (e) {
-                b.insert(b.end(), e, e + strlen(e));
+        if (c < 0x80) {
+            if (c == '\r' || c == '\n') {
+                if (c == '\r' && p < fim && *p == '\n')
+                    ++p;
+                if (html) {
+                    std::memcpy(s, "<br>", 4);
+                    s += 4;
+                } else {
+                    *s++ = ' ';
+                }
                 continue;
             }
-        }
-        if (c < 0x80) {
-            b.push_back(char(c));
+            if (html) {
+                const char *e = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '"' ? "&quot;" : c == '\'' ? "&#39;" : nullptr;
+                if (e) {
+                    const size_t k = std::strlen(e);
+                    std::memcpy(s, e, k);
+                    s += k;
+                    continue;
+                }
+            }
+            *s++ = char(c);
             continue;
         }
         if (QChar::isHighSurrogate(c) && p < fim && QChar::isLowSurrogate(*p))
             c = QChar::surrogateToUcs4(char16_t(c), *p++);
         const int x = byteCru(c);
-        if (x >= 0) {
-            b.push_back(char(x));
-        } else if (!html) {
-            b.push_back('?');
-        } else {
-            char ref[16];
-            const int k = std::snprintf(ref, sizeof ref, "&#%u;", unsigned(c));
-            b.insert(b.end(), ref, ref + k);
-        }
+        if (x >= 0)
+            *s++ = char(x);
+        else if (!html)
+            *s++ = '?';
+        else
+            s += std::snprintf(s, 16, "&#%u;", unsigned(c));
     }
+    b.usar(size_t(s - inicio));
     return n;
 }
 
+// Characters as written: a pair once, a CR LF once.
 int contar(const QString &t)
 {
     int n = int(t.size());
-    for (QChar c : t)
-        n -= c.isLowSurrogate();
+    for (qsizetype i = 0; i < t.size(); ++i)
+        n -= t[i].isLowSurrogate() || (t[i] == u'\n' && i > 0 && t[i - 1] == u'\r');
     return n;
-}
-
-void linha(std::vector<char> &b, const char *texto)
-{
-    b.insert(b.end(), texto, texto + strlen(texto));
-    b.push_back('\r');
-    b.push_back('\n');
 }
 
 void txtCru(const ListaTabela &l, const QString &caminho)
@@ -94,54 +153,57 @@ void txtCru(const ListaTabela &l, const QString &caminho)
             int &w = largura[size_t(k)];
             w = t >= cap ? cap : std::max(w, t);
         }
-    std::vector<char> b;
+    // Every line of the table is as long, so the whole file is known before it is built.
+    size_t porLinha = 2;
+    for (int w : largura)
+        porLinha += size_t(std::max(w, 1)) + 2;
+    Buffer b(porLinha * size_t(m + 2));
     auto celula = [&](const QString &t, int w) {
         const int escritos = anexarCru(b, t, w, false);
-        b.insert(b.end(), size_t(w - escritos + 2), ' ');
+        b.repetir(' ', size_t(w - escritos + 2));
     };
     for (int k = 0; k < n; ++k)
         celula(l.coluna(k).cabecalho, largura[size_t(k)]);
-    linha(b, "");
+    b.linha("");
     for (int k = 0; k < n; ++k) {
-        b.insert(b.end(), size_t(std::max(largura[size_t(k)], 1)), '*');
-        b.insert(b.end(), 2, ' ');
+        b.repetir('*', size_t(std::max(largura[size_t(k)], 1)));
+        b.repetir(' ', 2);
     }
-    linha(b, "");
+    b.linha("");
     for (int i = 0; i < m; ++i) {
         for (int k = 0; k < n; ++k)
             celula(l.texto(i, k), largura[size_t(k)]);
-        linha(b, "");
+        b.linha("");
     }
-    FILE *f = std::fopen(qPrintable(caminho), "wb");
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
+    b.gravar(caminho);
 }
 
 void htmlCru(const ListaTabela &l, const QString &caminho)
 {
     const int m = l.contagem(), n = l.colunas();
-    std::vector<char> b;
-    linha(b, "<table border='2' align='center'>");
-    linha(b, "");
-    linha(b, "<tr>");
-    auto elemento = [&](const char *abre, const QString &t, const char *fecha) {
-        b.insert(b.end(), abre, abre + strlen(abre));
+    // A guess: the tags of every cell and a short text; the buffer grows if the texts are longer.
+    Buffer b(size_t(m + 1) * (size_t(n) * 48 + 16));
+    b.linha("<table border='2' align='center'>");
+    b.linha("");
+    b.linha("<tr>");
+    auto elemento = [&](const char *abre, size_t tamanhoAbre, const QString &t, const char *fecha, size_t tamanhoFecha) {
+        b.anexar(abre, tamanhoAbre);
         anexarCru(b, t, INT_MAX, true);
-        linha(b, fecha);
+        b.anexar(fecha, tamanhoFecha);
     };
+    static constexpr char Th[] = "<TH nowrap bgcolor='#FFFFCC'>", FimTh[] = "</th>\r\n";
+    static constexpr char Td[] = "<td nowrap>", FimTd[] = "&nbsp;</td>\r\n";
     for (int k = 0; k < n; ++k)
-        elemento("<TH nowrap bgcolor='#FFFFCC'>", l.coluna(k).cabecalho, "</th>");
-    linha(b, "</tr>");
+        elemento(Th, sizeof Th - 1, l.coluna(k).cabecalho, FimTh, sizeof FimTh - 1);
+    b.linha("</tr>");
     for (int i = 0; i < m; ++i) {
-        linha(b, "<tr>");
+        b.anexar("<tr>\r\n", 6);
         for (int k = 0; k < n; ++k)
-            elemento("<td nowrap>", l.texto(i, k), "&nbsp;</td>");
-        linha(b, "</tr>");
+            elemento(Td, sizeof Td - 1, l.texto(i, k), FimTd, sizeof FimTd - 1);
+        b.anexar("</tr>\r\n", 7);
     }
-    linha(b, "</table>");
-    FILE *f = std::fopen(qPrintable(caminho), "wb");
-    std::fwrite(b.data(), 1, b.size(), f);
-    std::fclose(f);
+    b.linha("</table>");
+    b.gravar(caminho);
 }
 
 QByteArray conteudo(const QString &caminho)
@@ -170,17 +232,15 @@ int benchExportar(int n)
             exportador.Exportar_listaparaTXT(f, *lista, true);
     };
 
-    const double txt = Medida::milissegundos([&] { exportar(false); });
-    const double txtCruMs = Medida::milissegundos([&] { txtCru(*lista, cru); });
+    const Medida::Tempos txt = Medida::emTurnos({[&] { exportar(false); }}, {[&] { txtCru(*lista, cru); }});
     if (conteudo(nosso) != conteudo(cru))
         qFatal("exportar_txt: the bytes differ from the raw loop's");
-    Medida::imprimir(QStringLiteral("exportar_txt"), txt, txtCruMs);
+    Medida::imprimir(QStringLiteral("exportar_txt"), txt.nosso, txt.cru);
 
-    const double html = Medida::milissegundos([&] { exportar(true); });
-    const double htmlCruMs = Medida::milissegundos([&] { htmlCru(*lista, cru); });
+    const Medida::Tempos html = Medida::emTurnos({[&] { exportar(true); }}, {[&] { htmlCru(*lista, cru); }});
     if (conteudo(nosso) != conteudo(cru))
         qFatal("exportar_html: the bytes differ from the raw loop's");
-    Medida::imprimir(QStringLiteral("exportar_html"), html, htmlCruMs);
+    Medida::imprimir(QStringLiteral("exportar_html"), html.nosso, html.cru);
     std::printf("exportar  linhas=%d  html_mb=%.1f\n", n, double(QFile(nosso).size()) / 1e6);
     return 0;
 }

@@ -108,8 +108,16 @@ QString dataLonga(const QDate &data)
 QString horaLonga(const QTime &hora)
 {
     // The long format ends with the zone's name ("HH:mm:ss t"), which the lines of a list do not carry.
-    QString formato = QLocale(QLocale::Portuguese, QLocale::Brazil).timeFormat(QLocale::LongFormat);
-    formato.remove(u't');
+    // Only the zone's letters go: a "t" between quotes is literal text.
+    const QString longo = QLocale(QLocale::Portuguese, QLocale::Brazil).timeFormat(QLocale::LongFormat);
+    QString formato;
+    bool citado = false;
+    for (const QChar c : longo) {
+        if (c == u'\'')
+            citado = !citado;
+        if (c != u't' || citado)
+            formato += c;
+    }
     return hora.toString(Textos::aparar(formato));
 }
 

@@ -164,7 +164,11 @@ void frmcontato::editar()
     consulta.prepare(QStringLiteral("select * from agenda where \"código\" = ?"));
     consulta.addBindValue(codigo);
     QSqlRecord contato;
-    if (consulta.exec() && consulta.next()) {
+    const bool achou = consulta.exec() && consulta.next();
+    // A read that failed tells nothing of the row: an editor opened on it would write over every field.
+    if (!achou && !Banco::conferirLeitura(consulta.lastError()))
+        return;
+    if (achou) {
         contato = consulta.record();
     } else {
         // The row is gone: the editor still names this contact, so a save fails instead of

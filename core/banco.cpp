@@ -79,9 +79,14 @@ struct Falha
     explicit operator bool() const { return !texto.isEmpty(); }
 };
 
+QSqlError erroSqlite(int codigo, const QString &texto)
+{
+    return QSqlError(QString(), texto, QSqlError::StatementError, QString::number(codigo));
+}
+
 QString descricaoSqlite(int codigo, const QString &texto)
 {
-    return Banco::descricao(QSqlError(QString(), texto, QSqlError::StatementError, QString::number(codigo)));
+    return Banco::descricao(erroSqlite(codigo, texto));
 }
 
 bool passageira(const QSqlError &erro)
@@ -574,11 +579,7 @@ bool Leitura::proxima()
     if (rc != SQLITE_DONE) {
         m_falhou = true;
         sqlite3 *banco = sqlite3_db_handle(m_consulta);
-        Plataforma::atual().mensagem(QApplication::activeWindow(),
-                                     QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: ")
-                                         + descricaoSqlite(sqlite3_extended_errcode(banco),
-                                                           QString::fromUtf8(sqlite3_errmsg(banco))),
-                                     QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
+        Banco::conferirLeitura(erroSqlite(sqlite3_extended_errcode(banco), QString::fromUtf8(sqlite3_errmsg(banco))));
     }
     return false;
 }
@@ -801,6 +802,21 @@ QString descricao(const QSqlError &erro)
     default:
         return texto.isEmpty() ? erro.text() : texto;
     }
+}
+
+bool conferirLeitura(const QSqlError &erro)
+{
+    if (!erro.isValid())
+        return true;
+    if (erro.nativeErrorCode().isEmpty())
+        return false;
+    // A file that opened and then reads as no database has a damaged page.
+    const bool danificado = (erro.nativeErrorCode().toInt() & 0xFF) == SQLITE_NOTADB;
+    Plataforma::atual().mensagem(QApplication::activeWindow(),
+                                 QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: ")
+                                     + (danificado ? QStringLiteral("o banco de dados está danificado.") : descricao(erro)),
+                                 QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
+    return false;
 }
 
 void fechar()

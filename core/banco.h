@@ -93,6 +93,11 @@ bool restaurar(const QString &origem, const QString &anterior, QString *erro);
 // A Portuguese description of a failed statement, for the person's message box.
 QString descricao(const QSqlError &erro);
 
+// True when a read ended well. A read that ended in an SQLite error (a damaged page, an I/O error, a
+// lock held past the wait) is told to the person, and false comes back: the caller shows no part of a
+// list as if it were whole. A connection that never opened was told of by ConectarBanco already.
+bool conferirLeitura(const QSqlError &erro);
+
 // Drops the shared connection (tests remove files under it).
 void fechar();
 

@@ -1,6 +1,7 @@
 #include "ambiente.h"
 #include "plataformafalsa.h"
 
+#include "banco.h"
 #include "configuracoes.h"
 #include "frmcadcontato.h"
 #include "frmcontato.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTabWidget>
@@ -615,6 +617,42 @@ private slots:
         QCOMPARE(contatoGravado(ana).value(QStringLiteral("cidade")).toString(), QStringLiteral("Olinda "));
         // The list was not reloaded: it still shows the removed contact.
         QCOMPARE(lstcontato()->contagem(), 2);
+    }
+
+    void editarContatoIlegivel()
+    {
+        PlataformaFalsa plataforma;
+        const qint64 codigo = inserirContato(QStringLiteral("Ana"), QStringLiteral("Amigos "), QStringLiteral("f"));
+        Banco::definirEspera(100);
+        auto esperaNormal = qScopeGuard([] { Banco::definirEspera(5000); });
+        abrirLista();
+        const QSqlRecord antes = contatoGravado(codigo);
+
+        // Another user holds the file past the wait: the row cannot be read, which says nothing of it.
+        QSqlDatabase outro = QSqlDatabase::cloneDatabase(Ambiente::arquivo(), QStringLiteral("outro usuário"));
+        QVERIFY(outro.open());
+        QVERIFY(QSqlQuery(outro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        clicarLinha(lstcontato(), 0);
+        acionar("editar");
+        QVERIFY(QSqlQuery(outro).exec(QStringLiteral("ROLLBACK")));
+        outro.close();
+        outro = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("outro usuário"));
+
+        QCOMPARE(plataforma.mensagens.size(), 1);
+        QCOMPARE(plataforma.mensagens[0].texto,
+                 QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: o banco de dados está em uso por "
+                                "outro usuário; tente novamente."));
+        QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
+        QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Critical);
+        // No editor whose save would blank the fields it never read.
+        QVERIFY(!aberta<frmcadcontato>());
+        QCOMPARE(contatoGravado(codigo), antes);
+
+        // Once the lock passes, the editor opens on the whole row.
+        frmcadcontato *editor = editarLinha(0);
+        QVERIFY(editor);
+        QCOMPARE(texto(editor, "txtcidade"), QStringLiteral("Olinda "));
     }
 
     void falhaAoGravarMantemJanela()

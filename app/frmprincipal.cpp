@@ -164,9 +164,7 @@ void frmprincipal::fazerCopia()
 
 void frmprincipal::restaurarCopia()
 {
-    ConectarBanco();
-    if (!Conexao().isOpen())
-        return;
+    // No connection first: a current file that no longer opens is when a backup matters most.
     Plataforma &plataforma = Plataforma::atual();
     const QString origem = plataforma.arquivoAbrir(this, QStringLiteral("Restaurar cópia de segurança"), FiltroCopia, {});
     if (origem.isEmpty())
@@ -187,6 +185,7 @@ void frmprincipal::restaurarCopia()
     QString erro;
     if (!Banco::restaurar(origem, anterior, &erro))
         return falhou(erro);
+    ConectarBanco();
 
     if (auto *janela = aberta<frmcontato>())
         janela->Carregartudo();

@@ -26,7 +26,6 @@
 namespace {
 
 QString nomeAtual;
-QString caminhoAtual;
 int conexoes = 0;
 int esperaMs = 5000;
 // Files already checked page by page in this run.
@@ -539,6 +538,69 @@ QString copiarParaArquivo(sqlite3 *origem, const QString &destino)
     return erro;
 }
 
+// The file the settings name: the local one or the network path.
+QString caminhoConfigurado(bool *local)
+{
+    const QString redeLocal = Configuracoes::ler(Configuracoes::RedeLocal, Configuracoes::SemRede);
+    *local = redeLocal == Configuracoes::SemRede;
+    return *local ? Banco::caminhoLocal() : redeLocal;
+}
+
+bool danificado(int codigo)
+{
+    return (codigo & 0xFF) == SQLITE_CORRUPT || (codigo & 0xFF) == SQLITE_NOTADB;
+}
+
+// Puts the checked copy behind `copia` in place of the file `caminho`, after keeping that file's bytes
+// as they are in `anterior`: a damaged file is kept too, since that is when a backup matters most.
+QString substituir(const QString &caminho, bool local, sqlite3 *copia, const QString &anterior)
+{
+    const QString atual = QDir::toNativeSeparators(caminho);
+    if (!QFileInfo::exists(caminho) && !local)
+        return QStringLiteral("o banco de dados atual %1 não foi encontrado.").arg(atual);
+    if (local)
+        QDir().mkpath(QFileInfo(caminho).absolutePath());
+    sqlite3 *destino = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &destino,
+                             SQLITE_OPEN_READWRITE | (local ? SQLITE_OPEN_CREATE : 0), nullptr);
+    QString erro;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(destino, esperaMs);
+        // Our write lock keeps the other users from committing while the bytes are copied; a file too
+        // damaged to be locked is of no use to them anyway.
+        rc = sqlite3_exec(destino, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK && !danificado(sqlite3_extended_errcode(destino)))
+            erro = descricaoSqlite(sqlite3_extended_errcode(destino), QString::fromUtf8(sqlite3_errmsg(destino)));
+    } else {
+        erro = descricaoSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    }
+    bool guardou = false;
+    if (erro.isEmpty() && QFileInfo(caminho).size() > 0) {
+        guardou = QFile::copy(caminho, anterior);
+        if (!guardou)
+            erro = QStringLiteral("não foi possível guardar os dados atuais em %1.").arg(QDir::toNativeSeparators(anterior));
+    }
+    // A rollback lets go of the lock; a commit would wait for the readers.
+    sqlite3_exec(destino, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (erro.isEmpty()) {
+        // The backup API replaces the pages in one transaction of the file in use: the other users'
+        // connections see the old data or the new, never a mix, and a crash rolls it back.
+        erro = copiar(copia, destino);
+        // A file whose first page is damaged cannot take a transaction: a whole new file takes its name.
+        if (!erro.isEmpty() && danificado(sqlite3_extended_errcode(destino))) {
+            sqlite3_close(destino);
+            destino = nullptr;
+            erro = copiarParaArquivo(copia, caminho);
+        }
+    }
+    sqlite3_close(destino);
+    if (erro.isEmpty())
+        return {};
+    if (guardou)
+        QFile::remove(anterior);
+    return QStringLiteral("o banco de dados atual %1 não pôde ser substituído: %2").arg(atual, erro);
+}
+
 } // namespace
 
 Leitura::Leitura(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
@@ -611,12 +673,10 @@ void ConectarBanco()
     const QString anterior = nomeAtual;
     nomeAtual = QStringLiteral("lumaro-%1").arg(++conexoes);
 
-    const QString redeLocal = Configuracoes::ler(Configuracoes::RedeLocal, Configuracoes::SemRede);
-    const bool local = redeLocal == Configuracoes::SemRede;
-    const QString caminho = local ? Banco::caminhoLocal() : redeLocal;
+    bool local = false;
+    const QString caminho = caminhoConfigurado(&local);
     const QString senha = Configuracoes::ler(Configuracoes::SenhaBanco, Configuracoes::SenhaPadrao);
     const Falha falha = abrirConexao(nomeAtual, caminho, senha, local);
-    caminhoAtual = falha ? QString() : caminho;
 
     if (!anterior.isEmpty())
         QSqlDatabase::removeDatabase(anterior);
@@ -715,9 +775,8 @@ bool copiarPara(const QString &destino, QString *erro)
 
 QString copiaAnterior(const QDateTime &agora)
 {
-    if (caminhoAtual.isEmpty())
-        return {};
-    const QFileInfo atual(caminhoAtual);
+    bool local = false;
+    const QFileInfo atual(caminhoConfigurado(&local));
     return nomeLivre(atual.absolutePath() + u'/' + atual.completeBaseName()
                          + agora.toString(QStringLiteral("-yyyy-MM-dd-HHmmss")),
                      QStringLiteral(".") + atual.suffix());
@@ -726,17 +785,25 @@ QString copiaAnterior(const QDateTime &agora)
 namespace {
 
 // Opens a copy of the chosen file beside the current one (checked, and migrated when older: the chosen
-// file itself stays untouched), runs `depois` on it and drops it.
-QString usarCopia(const QString &origem, const std::function<QString(sqlite3 *)> &depois)
+// file itself stays untouched), runs `depois` on it and drops it. The current file need not open.
+QString usarCopia(const QString &origem, const std::function<QString(const QString &, bool, sqlite3 *)> &depois)
 {
-    if (caminhoAtual.isEmpty())
-        return descricao(QSqlError());
+    bool local = false;
+    const QString caminho = caminhoConfigurado(&local);
     const QString nome = QStringLiteral("lumaro-restauracao");
-    const QString temporario = caminhoAtual + QStringLiteral(".restauracao");
+    const QString temporario = caminho + QStringLiteral(".restauracao");
+    if (local)
+        QDir().mkpath(QFileInfo(caminho).absolutePath());
     QFile::remove(temporario);
+    auto daCopia = [&origem](const QString &motivo) {
+        return QStringLiteral("a cópia %1 não pode ser restaurada: %2").arg(QDir::toNativeSeparators(origem), motivo);
+    };
     QString motivo;
-    if (!QFile::copy(origem, temporario))
-        motivo = QStringLiteral("não foi possível ler o arquivo %1.").arg(QDir::toNativeSeparators(origem));
+    QFile escolhida(origem);
+    if (!escolhida.open(QIODevice::ReadOnly))
+        motivo = daCopia(QStringLiteral("não foi possível ler o arquivo."));
+    else if (!escolhida.copy(temporario))
+        motivo = QStringLiteral("não foi possível gravar a cópia temporária %1.").arg(QDir::toNativeSeparators(temporario));
     if (motivo.isEmpty()) {
         const QString senha = Configuracoes::ler(Configuracoes::SenhaBanco, Configuracoes::SenhaPadrao);
         conferidos.remove(QFileInfo(temporario).absoluteFilePath());
@@ -744,8 +811,10 @@ QString usarCopia(const QString &origem, const std::function<QString(sqlite3 *)>
         sqlite3 *copia = handleDe(QSqlDatabase::database(nome, false));
         if (motivo.isEmpty())
             motivo = integridade(copia);
-        if (motivo.isEmpty())
-            motivo = depois(copia);
+        if (!motivo.isEmpty())
+            motivo = daCopia(motivo);
+        else
+            motivo = depois(caminho, local, copia);
     }
     QSqlDatabase::removeDatabase(nome);
     QFile::remove(temporario);
@@ -756,19 +825,13 @@ QString usarCopia(const QString &origem, const std::function<QString(sqlite3 *)>
 
 QString conferirCopia(const QString &origem)
 {
-    return usarCopia(origem, [](sqlite3 *) { return QString(); });
+    return usarCopia(origem, [](const QString &, bool, sqlite3 *) { return QString(); });
 }
 
 bool restaurar(const QString &origem, const QString &anterior, QString *erro)
 {
-    sqlite3 *atual = handleDe(Conexao());
-    const QString motivo = usarCopia(origem, [&](sqlite3 *copia) {
-        QString falha = copiarParaArquivo(atual, anterior);
-        // The backup API replaces the pages in one transaction of the open file: the other users'
-        // connections see the old data or the new, never a mix, and a crash rolls it back.
-        if (falha.isEmpty())
-            falha = copiar(copia, atual);
-        return falha;
+    const QString motivo = usarCopia(origem, [&](const QString &caminho, bool local, sqlite3 *copia) {
+        return substituir(caminho, local, copia, anterior);
     });
     if (erro)
         *erro = motivo;

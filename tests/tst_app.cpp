@@ -27,6 +27,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -442,9 +443,31 @@ void tst_app::restaurarCopiaDeSeguranca()
     acao(p, QStringLiteral("mnurestaurarcopia"))->trigger();
     QCOMPARE(plataforma.mensagens.size(), 4);
     QCOMPARE(plataforma.mensagens.last().texto,
-             QStringLiteral("Ocorreu o seguinte erro ao tentar restaurar a cópia de segurança: o arquivo não é um banco "
-                            "de dados."));
+             QStringLiteral("Ocorreu o seguinte erro ao tentar restaurar a cópia de segurança: a cópia ")
+                 + texto.fileName() + QStringLiteral(" não pode ser restaurada: o arquivo não é um banco de dados."));
     QCOMPARE(plataforma.mensagens.last().titulo, QStringLiteral("Erro"));
+
+    // A current file that no longer opens is replaced too, and kept as it was.
+    Banco::fechar();
+    Ambiente::fecharArquivo();
+    QFile atual(Banco::caminhoLocal());
+    QVERIFY(atual.open(QIODevice::ReadWrite));
+    atual.write(QByteArray(100, '\xff'));
+    atual.close();
+    const QByteArray danificado = QCryptographicHash::hash(QByteArray(100, '\xff'), QCryptographicHash::Sha256);
+    plataforma.mensagens.clear();
+    plataforma.textos.enqueue(copia);
+    plataforma.respostas.enqueue(QMessageBox::Yes);
+    acao(p, QStringLiteral("mnurestaurarcopia"))->trigger();
+    QCOMPARE(plataforma.mensagens.size(), 2);
+    const QString guardado = QFileInfo(Banco::caminhoLocal()).absolutePath() + QStringLiteral("/dados-2026-12-31-100000-2.mdb");
+    QCOMPARE(plataforma.mensagens.last().texto,
+             QStringLiteral("A cópia de segurança foi restaurada. Os dados anteriores foram guardados em ") + guardado
+                 + u'.');
+    QFile copiaDoDanificado(guardado);
+    QVERIFY(copiaDoDanificado.open(QIODevice::ReadOnly));
+    QCOMPARE(QCryptographicHash::hash(copiaDoDanificado.read(100), QCryptographicHash::Sha256), danificado);
+    QCOMPARE(lstcontato->texto(0, 1), QStringLiteral("Da cópia"));
 }
 
 void tst_app::linhaDeComando_data()

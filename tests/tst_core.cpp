@@ -249,6 +249,26 @@ void conferirGravacoes(const QString &caminho, const QStringList &linhas, bool m
              QStringList({"0"}));
 }
 
+// Fills the local file with 2000 contacts and damages pages in its middle after this run checked it at
+// its first opening, as another machine or a failing disk can: it still opens.
+void encherEDanificar()
+{
+    QVERIFY(Banco::escrever(
+        [](QSqlDatabase &db, QString &) {
+            return QSqlQuery(db).exec(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
+                " INSERT INTO agenda (nome, cidade) SELECT printf('Contato %05d', i), printf('%.300c', 'x') FROM n"));
+        },
+        nullptr));
+    ConectarBanco();
+    Banco::fechar();
+    Ambiente::fecharArquivo();
+    QFile arquivo(Banco::caminhoLocal());
+    QVERIFY(arquivo.open(QIODevice::ReadWrite));
+    arquivo.seek(arquivo.size() / 2);
+    arquivo.write(QByteArray(16384, '\xff'));
+}
+
 // Turns a file of ours back into the first schema, whose tables named the program's collations.
 void rebaixarParaVersao1(const QString &caminho)
 {
@@ -961,22 +981,7 @@ void tst_core::leituraDeArquivoDanificado()
 {
     PlataformaFalsa plataforma;
     ConectarBanco();
-    QVERIFY(Banco::escrever(
-        [](QSqlDatabase &db, QString &) {
-            return QSqlQuery(db).exec(QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000)"
-                " INSERT INTO agenda (nome, cidade) SELECT printf('Contato %05d', i), printf('%.300c', 'x') FROM n"));
-        },
-        nullptr));
-    ConectarBanco();
-    Banco::fechar();
-    Ambiente::fecharArquivo();
-    // Damaged after this run checked it at its first opening, as another machine or a failing disk can.
-    QFile arquivo(Banco::caminhoLocal());
-    QVERIFY(arquivo.open(QIODevice::ReadWrite));
-    arquivo.seek(arquivo.size() / 2);
-    arquivo.write(QByteArray(16384, '\xff'));
-    arquivo.close();
+    encherEDanificar();
 
     ConectarBanco();
     QVERIFY(plataforma.mensagens.isEmpty());
@@ -1051,19 +1056,33 @@ void tst_core::copiaDeSegurancaComOutroGravando()
 void tst_core::restauracao_data()
 {
     QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("atual"); // the state of the current file
+    // %1 the chosen copy, %2 the current file, %3 the temporary copy beside it.
     QTest::addColumn<QString>("erro");
-    QTest::newRow("cópia boa") << "boa" << "";
-    QTest::newRow("cópia da versão 1") << "v1" << "";
-    QTest::newRow("banco de outro programa") << "outro" << "o arquivo não é um banco de dados do Lumaro.";
-    QTest::newRow("cópia danificada") << "danificada" << "o banco de dados está danificado.";
-    QTest::newRow("outra senha") << "senha" << "a senha do banco de dados não confere.";
-    QTest::newRow("texto") << "texto" << "o arquivo não é um banco de dados.";
+    const QString copiaRuim = QStringLiteral("a cópia %1 não pode ser restaurada: ");
+    QTest::newRow("cópia boa") << "boa" << "bom" << "";
+    QTest::newRow("cópia da versão 1") << "v1" << "bom" << "";
+    QTest::newRow("banco de outro programa") << "outro" << "bom" << copiaRuim + "o arquivo não é um banco de dados do Lumaro.";
+    QTest::newRow("cópia danificada") << "danificada" << "bom" << copiaRuim + "o banco de dados está danificado.";
+    QTest::newRow("outra senha") << "senha" << "bom" << copiaRuim + "a senha do banco de dados não confere.";
+    QTest::newRow("texto") << "texto" << "bom" << copiaRuim + "o arquivo não é um banco de dados.";
+    QTest::newRow("cópia ilegível") << "ilegível" << "bom" << copiaRuim + "não foi possível ler o arquivo.";
+    // A damaged current file is when a backup matters most: it is kept as it is, and replaced.
+    QTest::newRow("atual com uma página danificada") << "boa" << "danificado" << "";
+    QTest::newRow("atual com o cabeçalho danificado") << "boa" << "ilegível" << "";
+    QTest::newRow("atual em uso") << "boa" << "em uso"
+                                  << "o banco de dados atual %2 não pôde ser substituído: o banco de dados está em uso por"
+                                     " outro usuário; tente novamente.";
+    QTest::newRow("cópia temporária impossível") << "boa" << "sem cópia temporária"
+                                                 << "não foi possível gravar a cópia temporária %3.";
 }
 
 void tst_core::restauracao()
 {
     QFETCH(QString, caso);
+    QFETCH(QString, atual);
     QFETCH(QString, erro);
+    PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString origem = pasta.filePath(QStringLiteral("copia.mdb"));
     if (caso == QLatin1String("outro")) {
@@ -1081,31 +1100,65 @@ void tst_core::restauracao()
             QFile arquivo(origem);
             QVERIFY(arquivo.resize(arquivo.size() - 2048));
         }
+        if (caso == QStringLiteral("ilegível"))
+            QVERIFY(QFile::setPermissions(origem, {}));
     }
+    if (caso == QStringLiteral("ilegível") && QFile(origem).open(QIODevice::ReadOnly))
+        QSKIP("file permissions do not bind this user");
     const QByteArray origemAntes = resumoArquivo(origem);
 
+    const QString caminho = Banco::caminhoLocal();
+    const QString temporario = caminho + QStringLiteral(".restauracao");
     ConectarBanco();
     gravarContato(QStringLiteral("Atual"));
-    const QByteArray atualAntes = resumoArquivo(Banco::caminhoLocal());
+    if (atual == QLatin1String("danificado")) {
+        encherEDanificar();
+    } else if (atual == QStringLiteral("ilegível")) {
+        Banco::fechar();
+        QFile arquivo(caminho);
+        QVERIFY(arquivo.open(QIODevice::ReadWrite));
+        arquivo.write(QByteArray(100, '\xff'));
+    } else if (atual == QStringLiteral("sem cópia temporária")) {
+        QVERIFY(QDir().mkpath(temporario + QStringLiteral("/ocupado")));
+    }
+    auto semPastaTemporaria = qScopeGuard([&] { QDir(temporario).removeRecursively(); });
+    ConectarBanco();
+    QCOMPARE(Conexao().isOpen(), atual != QStringLiteral("ilegível"));
+    std::unique_ptr<Ferramenta> leitor;
+    if (atual == QLatin1String("em uso")) {
+        // Another user in the middle of a read: the restore waits for him, then gives up.
+        leitor = std::make_unique<Ferramenta>(caminho);
+        leitor->executar(QStringLiteral("BEGIN; SELECT count(*) FROM agenda"));
+        Banco::definirEspera(100);
+    }
+    auto esperaNormal = qScopeGuard([] { Banco::definirEspera(5000); });
+    const QByteArray atualAntes = resumoArquivo(caminho);
     const QString anterior = Banco::copiaAnterior(QDateTime(QDate(2026, 12, 31), QTime(10, 0)));
     QCOMPARE(QFileInfo(anterior).fileName(), QStringLiteral("dados-2026-12-31-100000.mdb"));
 
-    QCOMPARE(Banco::conferirCopia(origem), erro);
+    erro.replace(QStringLiteral("%1"), QDir::toNativeSeparators(origem))
+        .replace(QStringLiteral("%2"), QDir::toNativeSeparators(caminho))
+        .replace(QStringLiteral("%3"), QDir::toNativeSeparators(temporario));
+    if (atual != QLatin1String("em uso"))
+        QCOMPARE(Banco::conferirCopia(origem), erro);
     QString motivo;
     QCOMPARE(Banco::restaurar(origem, anterior, &motivo), erro.isEmpty());
     QCOMPARE(motivo, erro);
+    leitor.reset();
     // The chosen file is never changed, nor left with company.
     QCOMPARE(resumoArquivo(origem), origemAntes);
     QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList({"copia.mdb"}));
-    QVERIFY(!QFile::exists(Banco::caminhoLocal() + QStringLiteral(".restauracao")));
+    QCOMPARE(QFileInfo::exists(temporario), atual == QStringLiteral("sem cópia temporária"));
     if (erro.isEmpty()) {
+        if (!Conexao().isOpen())
+            ConectarBanco();
         QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")), QStringList({"Restaurado"}));
         QCOMPARE(nomes(QStringLiteral("PRAGMA user_version")), QStringList({QString::number(Banco::VersaoEsquema)}));
-        Ferramenta antes(anterior);
-        QCOMPARE(antes.ler(QStringLiteral("select nome from agenda")), QStringList({"Atual"}));
-        QCOMPARE(antes.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+        // The current file is kept byte for byte, damaged or not.
+        QCOMPARE(resumoArquivo(anterior), atualAntes);
+        QCOMPARE(Ferramenta(caminho).ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
     } else {
-        QCOMPARE(resumoArquivo(Banco::caminhoLocal()), atualAntes);
+        QCOMPARE(resumoArquivo(caminho), atualAntes);
         QVERIFY(!QFile::exists(anterior));
         QCOMPARE(nomes(QStringLiteral("select nome from agenda")), QStringList({"Atual"}));
     }

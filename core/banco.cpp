@@ -344,7 +344,8 @@ Falha migrar(QSqlDatabase &db, const QString &caminho, bool guardarCopia)
         return {};
     }
     // The write lock is ours, so the file holds exactly what was committed.
-    if (guardarCopia && !QFile::copy(caminho, nomeLivre(caminho + QStringLiteral(".v1")))) {
+    const QString copia = guardarCopia ? nomeLivre(caminho + QStringLiteral(".v1")) : QString();
+    if (guardarCopia && !QFile::copy(caminho, copia)) {
         executar(db, "ROLLBACK");
         return {QStringLiteral("não foi possível guardar uma cópia do banco de dados antes de atualizá-lo."), false};
     }
@@ -358,7 +359,7 @@ Falha migrar(QSqlDatabase &db, const QString &caminho, bool guardarCopia)
                        " WHERE name = 'agenda'"),
         QStringLiteral("DROP TABLE agenda"),
         QStringLiteral("ALTER TABLE agenda_nova RENAME TO agenda"),
-        QStringLiteral("DROP INDEX grupo_nome"),
+        QStringLiteral("DROP INDEX IF EXISTS grupo_nome"),
         QStringLiteral("ALTER TABLE grupo ADD COLUMN chave TEXT"),
         QString::fromUtf8(TabelaVersaoChaves),
     };
@@ -376,9 +377,16 @@ Falha migrar(QSqlDatabase &db, const QString &caminho, bool guardarCopia)
     ok = ok && preencherChaves(db, todos, falha.texto) && gravarVersaoChaves(db, falha.texto)
          && executar(db, QStringLiteral("PRAGMA user_version = %1").arg(Banco::VersaoEsquema), &falha)
          && executar(db, "COMMIT", &falha);
-    if (!ok)
-        executar(db, "ROLLBACK");
-    return ok ? Falha() : falha;
+    if (ok)
+        return {};
+    executar(db, "ROLLBACK");
+    // The file is as it was: the next opening tries again and keeps its own copy.
+    if (guardarCopia)
+        QFile::remove(copia);
+    if (!falha.passageira)
+        falha.texto = QStringLiteral("não foi possível atualizar o banco de dados para esta versão do Lumaro; o arquivo"
+                                     " não foi alterado.");
+    return falha;
 }
 
 // Rebuilds every key when another collator wrote them, and fills the keys that rows written by

@@ -330,7 +330,9 @@ private slots:
     void grupoUnicoSemCaso();
     void arquivoLegivelPorFerramentas();
     void chavesRefeitasComOutroColador();
+    void migracaoDaVersao1_data();
     void migracaoDaVersao1();
+    void migracaoQueFalhaNaoDeixaCopias();
     void leituraDeArquivoDanificado();
     void arquivoSomenteLeitura();
     void copiaDeSegurancaComOutroGravando();
@@ -940,8 +942,17 @@ void tst_core::chavesRefeitasComOutroColador()
     QCOMPARE(ordem(), QStringList({"Zé", "Ana"}));
 }
 
+void tst_core::migracaoDaVersao1_data()
+{
+    QTest::addColumn<bool>("semIndiceDosGrupos");
+    QTest::newRow("arquivo da versão 1") << false;
+    // Made by hand or by an early build: the index of the group names is missing.
+    QTest::newRow("sem o índice dos grupos") << true;
+}
+
 void tst_core::migracaoDaVersao1()
 {
+    QFETCH(bool, semIndiceDosGrupos);
     PlataformaFalsa plataforma;
     ConectarBanco();
     gravarContato(QStringLiteral("Zé"), QStringLiteral("Família "));
@@ -950,6 +961,8 @@ void tst_core::migracaoDaVersao1()
     Banco::fechar();
     Ambiente::fecharArquivo();
     rebaixarParaVersao1(Banco::caminhoLocal());
+    if (semIndiceDosGrupos)
+        Ferramenta(Banco::caminhoLocal()).executar(QStringLiteral("DROP INDEX grupo_nome"));
     const QByteArray antes = resumoArquivo(Banco::caminhoLocal());
     {
         Ferramenta f(Banco::caminhoLocal());
@@ -975,6 +988,36 @@ void tst_core::migracaoDaVersao1()
     QCOMPARE(f.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
     for (const QString &sql : f.ler(QStringLiteral("select sql from sqlite_master where sql is not null")))
         QVERIFY2(!sql.contains(QStringLiteral("collate"), Qt::CaseInsensitive), qPrintable(sql));
+}
+
+void tst_core::migracaoQueFalhaNaoDeixaCopias()
+{
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    gravarContato(QStringLiteral("Ana"));
+    Banco::fechar();
+    Ambiente::fecharArquivo();
+    rebaixarParaVersao1(Banco::caminhoLocal());
+    // A column the upgrade copies is missing: the upgrade cannot be made.
+    {
+        Ferramenta f(Banco::caminhoLocal());
+        QVERIFY(Banco::registrarColacoes(f.handle()) == SQLITE_OK);
+        f.executar(QStringLiteral("ALTER TABLE agenda DROP COLUMN adicionais"));
+    }
+    const QByteArray antes = resumoArquivo(Banco::caminhoLocal());
+
+    // Every opening tries again, and none leaves a copy behind.
+    for (int vez = 1; vez <= 2; ++vez) {
+        ConectarBanco();
+        QVERIFY(!Conexao().isOpen());
+        QCOMPARE(plataforma.mensagens.size(), vez);
+        QCOMPARE(plataforma.mensagens.last().texto,
+                 QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: não foi possível atualizar o"
+                                " banco de dados para esta versão do Lumaro; o arquivo não foi alterado. o banco de dados"
+                                " foi definido como local, reinicie o software."));
+        QCOMPARE(QFileInfo(Banco::caminhoLocal()).dir().entryList(QDir::Files), QStringList({"dados.mdb"}));
+        QCOMPARE(resumoArquivo(Banco::caminhoLocal()), antes);
+    }
 }
 
 void tst_core::leituraDeArquivoDanificado()

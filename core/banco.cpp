@@ -402,7 +402,7 @@ void prepararChaves(QSqlDatabase &db)
                          " OR EXISTS (SELECT 1 FROM grupo WHERE chave IS NULL)",
                      nullptr, &faltam))
         return;
-    const bool reconstruir = versao.toString() != Banco::versaoChaves();
+    const bool reconstruir = Banco::chavesAntigas(versao.toString());
     if (!reconstruir && !faltam.toBool())
         return;
     // Only a rebuild is worth waiting for the lock; missing keys are filled by the next save anyway.

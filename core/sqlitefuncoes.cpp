@@ -1,7 +1,9 @@
 #include "sqlitefuncoes.h"
 
 #include <QChar>
+#include <QRegularExpression>
 #include <QString>
+#include <QVersionNumber>
 
 #include <sqlite3.h>
 #include <unicode/ucol.h>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -328,6 +331,19 @@ QString versaoChaves()
     u_versionToString(versao, texto);
     const QChar::UnicodeVersion unicode = QChar::currentUnicodeVersion();
     return QStringLiteral("pt_BR %1; unicode %2; formato 1").arg(QString::fromLatin1(texto)).arg(int(unicode));
+}
+
+bool chavesAntigas(const QString &gravada)
+{
+    static const QRegularExpression forma(QStringLiteral("^pt_BR ([0-9.]+); unicode ([0-9]+); formato ([0-9]+)$"));
+    const QRegularExpressionMatch nossa = forma.match(versaoChaves());
+    const QRegularExpressionMatch dela = forma.match(gravada);
+    if (!dela.hasMatch())
+        return true;
+    auto partes = [](const QRegularExpressionMatch &m) {
+        return std::make_tuple(m.captured(3).toInt(), QVersionNumber::fromString(m.captured(1)), m.captured(2).toInt());
+    };
+    return partes(nossa) > partes(dela);
 }
 
 int registrarColacoes(sqlite3 *handle)

@@ -24,7 +24,12 @@ QByteArray chaveOrdem(QStringView nome);
 // A group name without its trailing blanks and without regard to case, for equality.
 QString chaveGrupo(QStringView nome);
 
-// Names the collator and the Unicode tables behind the keys: keys written under another are rebuilt.
+// Names the collator and the Unicode tables behind the keys.
 QString versaoChaves();
+
+// Whether keys written under `gravada` (a versaoChaves() of some program) come from an older collator
+// than ours, or from one we cannot name: only those are rebuilt, so that two machines sharing a file do
+// not rebuild back and forth; an older program keeps the newer keys.
+bool chavesAntigas(const QString &gravada);
 
 } // namespace Banco

@@ -39,6 +39,7 @@
 #include <QThread>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QWindow>
 
 #include <sqlite3.h>
@@ -329,6 +330,7 @@ private slots:
     void ordemPorNome();
     void grupoUnicoSemCaso();
     void arquivoLegivelPorFerramentas();
+    void chavesRefeitasComOutroColador_data();
     void chavesRefeitasComOutroColador();
     void migracaoDaVersao1_data();
     void migracaoDaVersao1();
@@ -921,20 +923,38 @@ void tst_core::arquivoLegivelPorFerramentas()
         QVERIFY(!f.ler(QStringLiteral("select * from %1 order by 1").arg(tabela)).value(0).startsWith(u"erro"));
 }
 
+void tst_core::chavesRefeitasComOutroColador_data()
+{
+    QTest::addColumn<QString>("gravada"); // the collator that wrote the keys
+    QTest::addColumn<bool>("refeitas");
+    QTest::newRow("colador mais antigo") << "pt_BR 1.0; unicode 1; formato 1" << true;
+    QTest::newRow("formato mais antigo") << "pt_BR 999.0; unicode 99; formato 0" << true;
+    QTest::newRow("colador desconhecido") << "colador de outro programa" << true;
+    // Another machine with a newer collator shares the file: its keys stay, or the two would rebuild
+    // them back and forth at every opening.
+    QTest::newRow("colador mais novo") << "pt_BR 999.0; unicode 99; formato 1" << false;
+    QTest::newRow("tabelas Unicode mais novas") << Banco::versaoChaves().replace(QRegularExpression("unicode \\d+"), "unicode 99")
+                                                << false;
+}
+
 void tst_core::chavesRefeitasComOutroColador()
 {
+    QFETCH(QString, gravada);
+    QFETCH(bool, refeitas);
     ConectarBanco();
     gravarContato(QStringLiteral("Zé"));
     gravarContato(QStringLiteral("Ana"));
     auto ordem = [] { return nomes(QStringLiteral("select nome from agenda order by ordem_nome")); };
     const QString estragar = QStringLiteral("UPDATE agenda SET ordem_nome = X'00' WHERE nome = 'Zé'");
 
-    // Keys written by a collator that sorts otherwise are all rebuilt, once.
-    Ambiente::executar(QStringLiteral("UPDATE chaves SET versao = 'pt_BR 1.0; unicode 1; formato 1'"));
+    // Keys written by an older collator are all rebuilt, once.
+    Ambiente::executar(QStringLiteral("UPDATE chaves SET versao = ?"), {gravada});
     Ambiente::executar(estragar);
     ConectarBanco();
-    QCOMPARE(ordem(), QStringList({"Ana", "Zé"}));
-    QCOMPARE(nomes(QStringLiteral("select versao from chaves")), QStringList({Banco::versaoChaves()}));
+    QCOMPARE(ordem(), refeitas ? QStringList({"Ana", "Zé"}) : QStringList({"Zé", "Ana"}));
+    QCOMPARE(nomes(QStringLiteral("select versao from chaves")), QStringList({refeitas ? Banco::versaoChaves() : gravada}));
+    if (!refeitas)
+        return;
 
     // With the same collator nothing is rebuilt at an opening.
     Ambiente::executar(estragar);

@@ -117,7 +117,11 @@ void frmcompromisso::editar()
     QSqlQuery consulta(Conexao());
     consulta.prepare(QStringLiteral("select * from compromisso where codigo = ?"));
     consulta.addBindValue(codigo);
-    const QSqlRecord compromisso = consulta.exec() && consulta.next() ? consulta.record() : QSqlRecord();
+    const bool achou = consulta.exec() && consulta.next();
+    // A read that failed tells nothing of the row: an editor opened on it would write over its fields.
+    if (!achou && !Banco::conferirLeitura(consulta.lastError()))
+        return;
+    const QSqlRecord compromisso = achou ? consulta.record() : QSqlRecord();
 
     frmcadcompromisso *editor = mostrar<frmcadcompromisso>();
     editor->definirModo(QStringLiteral("Editar compromisso"), QStringLiteral("Editar compromisso"));

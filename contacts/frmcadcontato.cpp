@@ -110,6 +110,8 @@ void frmcadcontato::CarregarGrupo()
         while (consulta.next())
             grupos << consulta.value(nome).toString();
     }
+    if (!Banco::conferirLeitura(consulta.lastError()))
+        grupos.clear();
     ui->cbogrupo->clear();
     ui->cbogrupo->addItems(grupos);
     ui->cbogrupo->setCurrentIndex(grupos.isEmpty() ? -1 : 0);

@@ -49,6 +49,11 @@ void frmestagenda::carregar()
         juridicas = totais.value(0).toLongLong() - fisicas;
     }
     ui->lblestbasicas->setText(textoTotais(QString::number(fisicas + juridicas), fisicas, juridicas));
+    // A read that failed is told once, and shows no count as if it were the whole.
+    if (!Banco::conferirLeitura(totais.lastError())) {
+        ui->lstgrupo->definirLinhas(LinhasLista(2));
+        return;
+    }
 
     QSqlQuery grupos(banco);
     grupos.setForwardOnly(true);
@@ -63,8 +68,12 @@ void frmestagenda::carregar()
             const QString grupo = grupos.value(nome).toString();
             contagem.bindValue(0, Banco::chaveGrupo(grupo));
             const bool contou = contagem.exec() && contagem.next();
+            if (!contou && contagem.lastError().isValid())
+                break;
             linhas.adicionar({grupo, contou ? contagem.value(0).toString() : QString()});
         }
     }
+    if (!Banco::conferirLeitura(grupos.lastError()) || !Banco::conferirLeitura(contagem.lastError()))
+        linhas = LinhasLista(2);
     ui->lstgrupo->definirLinhas(std::move(linhas));
 }

@@ -43,6 +43,9 @@ void frmgrupo::CarregarGrupo()
         while (consulta.next())
             grupos.adicionar({consulta.value(nome).toString()});
     }
+    // Part of the groups is not shown as if it were all of them.
+    if (!Banco::conferirLeitura(consulta.lastError()))
+        grupos = LinhasLista(1);
     ui->lstgrupo->definirLinhas(std::move(grupos));
 
     frmcadcontato *editor = aberta<frmcadcontato>();

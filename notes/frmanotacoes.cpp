@@ -70,6 +70,7 @@ void frmanotacoes::mostrarMes(const QString &mes)
     consulta.addBindValue(mes);
     if (consulta.exec() && consulta.next())
         texto = consulta.value(QStringLiteral("texto")).toString();
+    Banco::conferirLeitura(consulta.lastError());
     ui->lblmes->setText(mes);
     ui->txtanotacao->setPlainText(texto);
 }

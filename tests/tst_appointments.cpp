@@ -1,6 +1,7 @@
 #include "ambiente.h"
 #include "plataformafalsa.h"
 
+#include "banco.h"
 #include "configuracoes.h"
 #include "frmcadcompromisso.h"
 #include "frmcompromisso.h"
@@ -15,6 +16,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTimeZone>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -187,6 +190,7 @@ private slots:
     void abrirParaAdicionar();
     void abrirParaEditar_data();
     void abrirParaEditar();
+    void editarCompromissoIlegivel();
     void adicionar_data();
     void adicionar();
     void editarUmDeDoisIguais();
@@ -548,6 +552,37 @@ void tst_appointments::abrirParaEditar()
     QCOMPARE(campo("txtlocal")->text(), QStringLiteral("Restaurante Boa Viagem "));
     QCOMPARE(descricao()->toPlainText(), QStringLiteral("Reservar mesa\npara dois "));
     QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_appointments::editarCompromissoIlegivel()
+{
+    PlataformaFalsa plataforma;
+    Compromisso c{QStringLiteral("2027/02/14"), QStringLiteral("19:50 "), QStringLiteral("Jantar"),
+                  QStringLiteral("Restaurante Boa Viagem "), QStringLiteral("Reservar mesa\npara dois ")};
+    const qint64 codigo = inserir(c);
+    Banco::definirEspera(100);
+    auto esperaNormal = qScopeGuard([] { Banco::definirEspera(5000); });
+    abrir();
+
+    // Another user holds the file past the wait: the row cannot be read, which says nothing of it.
+    QSqlDatabase outro = QSqlDatabase::cloneDatabase(Ambiente::arquivo(), QStringLiteral("outro usuário"));
+    QVERIFY(outro.open());
+    QVERIFY(QSqlQuery(outro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+    abrirEditor(QStringLiteral("barra editar"));
+    QVERIFY(QSqlQuery(outro).exec(QStringLiteral("ROLLBACK")));
+    outro.close();
+    outro = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("outro usuário"));
+
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto,
+             QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: o banco de dados está em uso por "
+                            "outro usuário; tente novamente."));
+    // No editor whose save would write empty fields over the appointment.
+    QVERIFY(!editor());
+    QCOMPARE(Ambiente::ler(QStringLiteral("select Titulo || '|' || local from compromisso where codigo = ?"), {codigo})
+                 .toString(),
+             QStringLiteral("Jantar|Restaurante Boa Viagem "));
 }
 
 void tst_appointments::adicionar_data()

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -1158,6 +1159,48 @@ private slots:
                  QStringLiteral("Total de contatos cadastrados: 0\r\n\r\nTotal de Pessoas Físicas: 0\r\n\r\n"
                                 "Total de Pessoas Jurídicas: 0"));
         QCOMPARE(filho<ListaTabela>(janela, "lstgrupo")->contagem(), 0);
+    }
+
+    void gruposDeArquivoDanificado_data()
+    {
+        QTest::addColumn<QString>("janela");
+        QTest::newRow("grupos") << "frmgrupo";
+        QTest::newRow("caixa do editor") << "frmcadcontato";
+        QTest::newRow("estatísticas") << "frmestagenda";
+    }
+
+    void gruposDeArquivoDanificado()
+    {
+        QFETCH(QString, janela);
+        PlataformaFalsa plataforma;
+        Ambiente::executar(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+            " INSERT INTO grupo (nome) SELECT printf('Grupo %05d %.200c', i, 'x') FROM n"));
+        // Damaged after this run checked the file at its first opening, as a failing disk can.
+        ConectarBanco();
+        Banco::fechar();
+        Ambiente::fecharArquivo();
+        {
+            QFile arquivo(Banco::caminhoLocal());
+            QVERIFY(arquivo.open(QIODevice::ReadWrite));
+            arquivo.seek(arquivo.size() / 2);
+            arquivo.write(QByteArray(16384, '\xff'));
+        }
+
+        int linhas = -1;
+        if (janela == QLatin1String("frmgrupo")) {
+            linhas = filho<ListaTabela>(mostrar<frmgrupo>(), "lstgrupo")->contagem();
+        } else if (janela == QLatin1String("frmcadcontato")) {
+            linhas = filho<QComboBox>(novoContato(), "cbogrupo")->count();
+        } else {
+            linhas = filho<ListaTabela>(abrirEstatisticas(), "lstgrupo")->contagem();
+        }
+        QCOMPARE(plataforma.mensagens.size(), 1);
+        QCOMPARE(plataforma.mensagens[0].texto,
+                 QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: o banco de dados está danificado."));
+        QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
+        // No part of the groups shown as if it were all of them.
+        QCOMPARE(linhas, 0);
     }
 };
 

@@ -2,12 +2,14 @@
 #include "plataformafalsa.h"
 #include "teclado.h"
 
+#include "banco.h"
 #include "configuracoes.h"
 #include "frmanotacoes.h"
 #include "janelas.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -95,6 +97,7 @@ private slots:
     void mesGuardadoEmMinusculas();
     void mesSemLinha();
     void bancoQueNaoAbre();
+    void mesIlegivel();
     void sairDescartaOTexto();
 };
 
@@ -312,6 +315,30 @@ void tst_notes::bancoQueNaoAbre()
     QCOMPARE(plataforma.mensagens[1].icone, QMessageBox::Critical);
     QCOMPARE(guardado(QStringLiteral("DEZEMBRO")).toString(), QStringLiteral("Guardado"));
     QCOMPARE(caixa()->toPlainText(), QStringLiteral("Novo texto"));
+}
+
+void tst_notes::mesIlegivel()
+{
+    PlataformaFalsa plataforma;
+    guardar(QStringLiteral("MARÇO"), QStringLiteral("Pagar o IPVA"));
+    // The notes' page is damaged after this run checked the file at its first opening.
+    ConectarBanco();
+    const qint64 pagina = Ambiente::ler(QStringLiteral("select rootpage from sqlite_master where name = 'anotacoes'")).toLongLong();
+    const qint64 tamanho = Ambiente::ler(QStringLiteral("PRAGMA page_size")).toLongLong();
+    Banco::fechar();
+    Ambiente::fecharArquivo();
+    {
+        QFile arquivo(Banco::caminhoLocal());
+        QVERIFY(arquivo.open(QIODevice::ReadWrite));
+        arquivo.seek((pagina - 1) * tamanho);
+        arquivo.write(QByteArray(tamanho, '\xff'));
+    }
+    abrir();
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto,
+             QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: o banco de dados está danificado."));
+    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
+    QCOMPARE(caixa()->toPlainText(), QString());
 }
 
 void tst_notes::sairDescartaOTexto()

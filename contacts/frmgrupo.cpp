@@ -12,6 +12,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+namespace {
+
+// The listed group's row: the one of that exact name, else the one another user renamed only in letter
+// case. A case-duplicate that another tool wrote has no key, and is matched only by its own name.
+const char *const LinhaDoGrupo = "SELECT rowid FROM grupo WHERE nome = ? OR chave = ? ORDER BY nome = ? DESC LIMIT 1";
+
+} // namespace
+
 frmgrupo::frmgrupo(QWidget *pai) : QWidget(pai), ui(new Ui::frmgrupo)
 {
     ui->setupUi(this);
@@ -86,8 +94,8 @@ void frmgrupo::editar()
         return;
     int linhas = 0;
     // No row renamed (another user removed the group) is a failure too.
-    if (!Banco::gravar(QStringLiteral("UPDATE grupo SET nome = ? WHERE chave = ?"),
-                       {novo, Banco::chaveGrupo(antigo)},
+    if (!Banco::gravar(QStringLiteral("UPDATE grupo SET nome = ? WHERE rowid = (%1)").arg(QLatin1String(LinhaDoGrupo)),
+                       {novo, antigo, Banco::chaveGrupo(antigo), antigo},
                        nullptr, &linhas)
         || linhas == 0) {
         Plataforma::atual().mensagem(
@@ -110,6 +118,7 @@ void frmgrupo::remover()
         QStringLiteral("Remover"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
     if (resposta != QMessageBox::Yes)
         return;
-    Banco::gravar(QStringLiteral("DELETE FROM grupo WHERE chave = ?"), {Banco::chaveGrupo(nome)}, nullptr);
+    Banco::gravar(QStringLiteral("DELETE FROM grupo WHERE rowid = (%1)").arg(QLatin1String(LinhaDoGrupo)),
+                  {nome, Banco::chaveGrupo(nome), nome}, nullptr);
     CarregarGrupo();
 }

@@ -980,6 +980,44 @@ private slots:
         QCOMPARE(contatoGravado(contato).value(QStringLiteral("grupo")).toString(), QStringLiteral("Trabalho "));
     }
 
+    void grupoRepetidoPorOutraFerramenta_data()
+    {
+        QTest::addColumn<int>("linha");
+        QTest::addColumn<QString>("novoNome"); // empty: remove the group
+        QTest::addColumn<QStringList>("grupos");
+        QTest::newRow("remover a cópia") << 1 << QString() << QStringList{QStringLiteral("Família")};
+        QTest::newRow("remover o original") << 0 << QString() << QStringList{QStringLiteral("família")};
+        QTest::newRow("renomear a cópia") << 1 << QStringLiteral("Parentes")
+                                         << QStringList{QStringLiteral("Família"), QStringLiteral("Parentes")};
+    }
+
+    void grupoRepetidoPorOutraFerramenta()
+    {
+        QFETCH(int, linha);
+        QFETCH(QString, novoNome);
+        QFETCH(QStringList, grupos);
+        PlataformaFalsa plataforma;
+        inserirGrupos({QStringLiteral("Família")});
+        ConectarBanco();
+        // Another tool adds the same name in other letters: it keeps no key.
+        inserirGrupos({QStringLiteral("família")});
+
+        frmgrupo *janela = mostrar<frmgrupo>();
+        auto *lista = filho<ListaTabela>(janela, "lstgrupo");
+        QCOMPARE(coluna(lista, 0), QStringList({QStringLiteral("Família"), QStringLiteral("família")}));
+        clicarLinha(lista, linha);
+        if (novoNome.isEmpty()) {
+            plataforma.respostas.enqueue(QMessageBox::Yes);
+            clicar(janela, "cmdremover");
+        } else {
+            plataforma.textos.enqueue(novoNome);
+            clicar(janela, "cmdeditar");
+        }
+        // The row chosen is the row changed.
+        QCOMPARE(gruposGravados(), grupos);
+        QCOMPARE(coluna(lista, 0), grupos);
+    }
+
     void gruposSemNenhum()
     {
         PlataformaFalsa plataforma;

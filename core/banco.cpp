@@ -440,8 +440,8 @@ Falha abrirArquivo(QSqlDatabase &db, const QString &caminho, const QString &senh
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(esperaMs));
     if (!db.open())
-        return {QStringLiteral("não foi possível abrir o arquivo %1 (%2).")
-                    .arg(QDir::toNativeSeparators(caminho), db.lastError().driverText()),
+        return {QStringLiteral("não foi possível abrir o arquivo %1: %2")
+                    .arg(QDir::toNativeSeparators(caminho), Banco::descricao(db.lastError())),
                 passageira(db.lastError())};
 
     sqlite3 *sqlite = handleDe(db);
@@ -497,8 +497,11 @@ Falha abrirConexao(const QString &nome, const QString &caminho, const QString &s
 QString copiar(sqlite3 *origem, sqlite3 *destino)
 {
     sqlite3_backup *copia = sqlite3_backup_init(destino, "main", origem, "main");
+    // It refuses a destination in the middle of a transaction, or no memory is left.
     if (!copia)
-        return QString::fromUtf8(sqlite3_errmsg(destino));
+        return sqlite3_errcode(destino) == SQLITE_ERROR
+                   ? QStringLiteral("o arquivo de destino está em uso.")
+                   : descricaoSqlite(sqlite3_extended_errcode(destino), QString::fromUtf8(sqlite3_errmsg(destino)));
     int rc;
     int esperado = 0;
     while ((rc = sqlite3_backup_step(copia, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
@@ -864,13 +867,17 @@ QString descricao(const QSqlError &erro)
         return QStringLiteral("o banco de dados está danificado.");
     case SQLITE_READONLY:
     case SQLITE_PERM:
-    case SQLITE_CANTOPEN:
         return QStringLiteral("não há permissão para gravar no banco de dados.");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("o arquivo do banco de dados não pôde ser aberto (a pasta falta ou não há permissão).");
     case SQLITE_FULL:
         return QStringLiteral("o disco está cheio.");
     case SQLITE_IOERR:
         return QStringLiteral("falha de leitura ou gravação no arquivo do banco de dados.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("não há memória suficiente.");
     default:
+        // SQLite's own words, in English, only for what has no description above.
         return texto.isEmpty() ? erro.text() : texto;
     }
 }

@@ -316,6 +316,9 @@ private slots:
     void falhaNoBancoDaExecucao();
     void arquivoOcupadoNaoMudaConfiguracao();
     void senhaGuardadaSoComoResumo();
+    void descricaoEmPortugues_data();
+    void descricaoEmPortugues();
+    void arquivoQueNaoAbre();
     void escritaDesfeitaQuandoUmPassoFalha();
     void escritaConcorrenteEspera_data();
     void escritaConcorrenteEspera();
@@ -660,6 +663,53 @@ void tst_core::senhaGuardadaSoComoResumo()
     QFile arquivo(Banco::caminhoLocal());
     QVERIFY(arquivo.open(QIODevice::ReadOnly));
     QVERIFY(!arquivo.readAll().contains(Configuracoes::SenhaPadrao.toUtf8()));
+}
+
+void tst_core::descricaoEmPortugues_data()
+{
+    QTest::addColumn<int>("codigo");
+    QTest::addColumn<QString>("descricao");
+    const QString emUso = QStringLiteral("o banco de dados está em uso por outro usuário; tente novamente.");
+    const QString semPermissao = QStringLiteral("não há permissão para gravar no banco de dados.");
+    QTest::newRow("busy") << SQLITE_BUSY << emUso;
+    QTest::newRow("busy snapshot") << SQLITE_BUSY_SNAPSHOT << emUso;
+    QTest::newRow("locked") << SQLITE_LOCKED << emUso;
+    QTest::newRow("corrupt") << SQLITE_CORRUPT << "o banco de dados está danificado.";
+    QTest::newRow("notadb") << SQLITE_NOTADB << "o arquivo não é um banco de dados.";
+    QTest::newRow("readonly") << SQLITE_READONLY << semPermissao;
+    QTest::newRow("perm") << SQLITE_PERM << semPermissao;
+    QTest::newRow("full") << SQLITE_FULL << "o disco está cheio.";
+    QTest::newRow("cantopen") << SQLITE_CANTOPEN
+                              << "o arquivo do banco de dados não pôde ser aberto (a pasta falta ou não há permissão).";
+    QTest::newRow("ioerr read") << SQLITE_IOERR_READ << "falha de leitura ou gravação no arquivo do banco de dados.";
+    QTest::newRow("constraint unique") << SQLITE_CONSTRAINT_UNIQUE << "já existe um registro com este valor.";
+    QTest::newRow("nomem") << SQLITE_NOMEM << "não há memória suficiente.";
+    // Only what has no description keeps SQLite's own words.
+    QTest::newRow("outro erro") << SQLITE_ERROR << "SQLite says";
+}
+
+void tst_core::descricaoEmPortugues()
+{
+    QFETCH(int, codigo);
+    QFETCH(QString, descricao);
+    QCOMPARE(Banco::descricao(QSqlError(QStringLiteral("Driver says"), QStringLiteral("SQLite says"),
+                                        QSqlError::StatementError, QString::number(codigo))),
+             descricao);
+}
+
+void tst_core::arquivoQueNaoAbre()
+{
+    // The folder of the file is a plain file: SQLite cannot open it, and says so in Portuguese.
+    QTemporaryDir pasta;
+    QFile pastaFalsa(pasta.filePath(QStringLiteral("pasta")));
+    QVERIFY(pastaFalsa.open(QIODevice::WriteOnly));
+    pastaFalsa.close();
+    const QString caminho = pasta.filePath(QStringLiteral("pasta/dados.mdb"));
+    QCOMPARE(Banco::abrir(QStringLiteral("nao-abre"), caminho, Configuracoes::SenhaPadrao, true),
+             QStringLiteral("não foi possível abrir o arquivo %1: o arquivo do banco de dados não pôde ser aberto (a pasta"
+                            " falta ou não há permissão).")
+                 .arg(caminho));
+    QSqlDatabase::removeDatabase(QStringLiteral("nao-abre"));
 }
 
 void tst_core::escritaDesfeitaQuandoUmPassoFalha()

@@ -74,6 +74,7 @@ bool frmcadcompromisso::modoAdicionar() const
 
 void frmcadcompromisso::confirmar()
 {
+    const Banco::Salvamento salvamento;
     ConectarBanco();
     if (modoAdicionar())
         adicionar();

@@ -147,6 +147,7 @@ void frmcadcontato::confirmar()
                                      QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
         return;
     }
+    const Banco::Salvamento salvamento;
     ConectarBanco();
     QString erro;
     const bool gravou = ui->cmdok->text().toLower() == QLatin1String("adicionar contato") ? adicionar(erro)

@@ -78,6 +78,10 @@ struct Falha
     explicit operator bool() const { return !texto.isEmpty(); }
 };
 
+// Why the last ConectarBanco left no open connection, and whether it tells a passing failure itself.
+Falha falhaDaConexao;
+int salvamentos = 0;
+
 QSqlError erroSqlite(int codigo, const QString &texto)
 {
     return QSqlError(QString(), texto, QSqlError::StatementError, QString::number(codigo));
@@ -688,6 +692,7 @@ void ConectarBanco()
     const QString caminho = caminhoConfigurado(&local);
     const QString senha = Configuracoes::ler(Configuracoes::SenhaBanco, Configuracoes::SenhaPadrao);
     const Falha falha = abrirConexao(nomeAtual, caminho, senha, local);
+    falhaDaConexao = falha;
 
     if (!anterior.isEmpty())
         QSqlDatabase::removeDatabase(anterior);
@@ -695,8 +700,9 @@ void ConectarBanco()
     const QString texto = QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: ") + falha.texto;
     if (falha.passageira) {
         // A lock or a network hiccup passes: the next save must still go to this file.
-        Plataforma::atual().mensagem(QApplication::activeWindow(), texto, QStringLiteral("Erro"),
-                                     QMessageBox::Critical, QMessageBox::Ok);
+        if (salvamentos == 0)
+            Plataforma::atual().mensagem(QApplication::activeWindow(), texto, QStringLiteral("Erro"),
+                                         QMessageBox::Critical, QMessageBox::Ok);
     } else if (falha) {
         Plataforma::atual().mensagem(QApplication::activeWindow(),
                                      texto + QStringLiteral(" o banco de dados foi definido como local, reinicie o software."),
@@ -733,13 +739,23 @@ void definirEspera(int ms)
     esperaMs = ms;
 }
 
+Salvamento::Salvamento()
+{
+    ++salvamentos;
+}
+
+Salvamento::~Salvamento()
+{
+    --salvamentos;
+}
+
 bool escrever(const std::function<bool(QSqlDatabase &, QString &)> &passos, QString *erro)
 {
     QSqlDatabase db = Conexao();
     QString motivo;
     bool ok = db.isOpen();
     if (!ok)
-        motivo = descricao(QSqlError());
+        motivo = falhaDaConexao ? falhaDaConexao.texto : descricao(QSqlError());
     ok = ok && executar(db, QStringLiteral("BEGIN IMMEDIATE"), motivo);
     if (ok) {
         const QSet<qint64> tolerados = gruposSemChave(db);

@@ -65,8 +65,20 @@ QString abrir(const QString &nome, const QString &caminho, const QString &senha,
 // How long an opening or a save waits for another user's lock (tests shorten it).
 void definirEspera(int ms);
 
+// A save under way: while one lives, a lock or I/O error met by ConectarBanco is not told by it, since
+// the save then fails with that description in its own message; the person sees one box.
+class Salvamento
+{
+public:
+    Salvamento();
+    ~Salvamento();
+    Salvamento(const Salvamento &) = delete;
+    Salvamento &operator=(const Salvamento &) = delete;
+};
+
 // Runs `passos` inside one write transaction (BEGIN IMMEDIATE ... COMMIT) on the shared connection;
-// everything is rolled back when a step fails. `erro` receives the description. Before the commit the
+// everything is rolled back when a step fails. `erro` receives the description (why ConectarBanco
+// failed, when the connection is not open). Before the commit the
 // sort and group keys of every row written are filled, so a group whose name differs from another's
 // only in letter case fails here.
 bool escrever(const std::function<bool(QSqlDatabase &, QString &erro)> &passos, QString *erro);

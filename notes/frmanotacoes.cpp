@@ -87,6 +87,7 @@ QString frmanotacoes::textoDigitado() const
 
 void frmanotacoes::salvar()
 {
+    const Banco::Salvamento salvamento;
     ConectarBanco();
     const QString mes = ui->lblmes->text();
     QString erro;

@@ -720,9 +720,10 @@ void tst_appointments::falhaAoGravar_data()
     QTest::addColumn<QString>("texto");
     const QString cadastrar = QStringLiteral("Ocorreu o seguinte erro ao tentar cadastrar os dados: ");
     const QString editar = QStringLiteral("Ocorreu o seguinte erro ao tentar editar os dados: ");
-    QTest::newRow("adicionar sem banco") << "barra novo" << "banco"
-                                         << cadastrar + "o banco de dados não está aberto.";
-    QTest::newRow("editar sem banco") << "barra editar" << "banco" << editar + "o banco de dados não está aberto.";
+    // The save names why the database did not open.
+    const QString semBanco = QStringLiteral("o arquivo /caminho/que/nao/existe/dados.mdb não foi encontrado.");
+    QTest::newRow("adicionar sem banco") << "barra novo" << "banco" << cadastrar + semBanco;
+    QTest::newRow("editar sem banco") << "barra editar" << "banco" << editar + semBanco;
     QTest::newRow("adicionar recusado") << "barra novo" << "recusa"
                                         << cadastrar + "já existe um registro com este valor.";
     QTest::newRow("editar recusado") << "barra editar" << "recusa"

@@ -680,7 +680,8 @@ private slots:
 
         QCOMPARE(plataforma.mensagens.size(), 2);
         QVERIFY(plataforma.mensagens[0].texto.startsWith(QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: ")));
-        QCOMPARE(plataforma.mensagens[1].texto, ErroCadastro + QStringLiteral("o banco de dados não está aberto."));
+        QCOMPARE(plataforma.mensagens[1].texto,
+                 ErroCadastro + QStringLiteral("o arquivo %1 não foi encontrado.").arg(pasta.filePath(QStringLiteral("rede/dados.mdb"))));
         QVERIFY(!noTopoComMensagem);
         QVERIFY(noTopo(editor));
         QCOMPARE(texto(editor, "txtnome"), QStringLiteral("Ana"));
@@ -694,6 +695,41 @@ private slots:
         QCOMPARE(contatos(), 1);
         QCOMPARE(contatoGravado(1).value(QStringLiteral("local")).toString(), foto);
         QCOMPARE(lstcontato()->contagem(), 1);
+    }
+
+    void salvarComOArquivoOcupado()
+    {
+        PlataformaFalsa plataforma;
+        Banco::definirEspera(100);
+        auto esperaNormal = qScopeGuard([] { Banco::definirEspera(5000); });
+        frmcadcontato *editor = novoContato();
+        digitar(editor, "txtnome", QStringLiteral("Ana"));
+        digitar(editor, "txtcidade", QStringLiteral("Recife"));
+
+        // Another user holds the file past the wait while this one saves.
+        QSqlDatabase outro = QSqlDatabase::cloneDatabase(Ambiente::arquivo(), QStringLiteral("outro usuário"));
+        QVERIFY(outro.open());
+        QVERIFY(QSqlQuery(outro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        bool noTopoComMensagem = true;
+        plataforma.aoMostrarMensagem = [&](const PlataformaFalsa::Mensagem &) { noTopoComMensagem = noTopo(editor); };
+        const bool fechou = confirmar(editor);
+        QVERIFY(QSqlQuery(outro).exec(QStringLiteral("ROLLBACK")));
+        outro.close();
+        outro = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("outro usuário"));
+
+        // One box, the editor's own, with the real cause; what was typed stays for the retry.
+        QVERIFY(!fechou);
+        QCOMPARE(plataforma.mensagens.size(), 1);
+        QCOMPARE(plataforma.mensagens[0].texto,
+                 ErroCadastro + QStringLiteral("o banco de dados está em uso por outro usuário; tente novamente."));
+        QVERIFY(!noTopoComMensagem);
+        QCOMPARE(texto(editor, "txtnome"), QStringLiteral("Ana"));
+        QCOMPARE(texto(editor, "txtcidade"), QStringLiteral("Recife"));
+        // The settings still name the same file: the retry saves there.
+        QVERIFY(confirmar(editor));
+        QCOMPARE(plataforma.mensagens.size(), 1);
+        QCOMPARE(contatoGravado(1).value(QStringLiteral("cidade")).toString(), QStringLiteral("Recife "));
     }
 
     void foto_data()

@@ -1162,6 +1162,41 @@ void tst_core::copiaDeSegurancaComOutroGravando()
     QVERIFY(Banco::abrir(QStringLiteral("copia"), destino, Configuracoes::SenhaPadrao, false).isEmpty());
     QSqlDatabase::removeDatabase(QStringLiteral("copia"));
 
+    // Another user's save changes so many pages that they go to the file before it commits: a plain
+    // file copy would take some of them, without the journal that undoes them. The copy waits for the
+    // commit and holds every change or none.
+    QVERIFY(Banco::gravar(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)"
+                                         " INSERT INTO agenda (nome, adicionais) SELECT printf('Grande %03d', i),"
+                                         " printf('%.2000c', 'x') FROM n"),
+                          {}, &erro));
+    const QString depois = pasta.filePath(QStringLiteral("depois.mdb"));
+    const QByteArray antes = resumoArquivo(Banco::caminhoLocal());
+    QByteArray duranteOutro;
+    QSemaphore gravou;
+    std::thread outroPrograma([&] {
+        Ferramenta outro(Banco::caminhoLocal());
+        outro.executar(QStringLiteral("PRAGMA cache_size = 1; BEGIN IMMEDIATE;"
+                                      " UPDATE agenda SET adicionais = printf('%.2000c', 'y') WHERE nome LIKE 'Grande%'"));
+        duranteOutro = resumoArquivo(Banco::caminhoLocal());
+        gravou.release();
+        QThread::msleep(300);
+        outro.executar(QStringLiteral("COMMIT"));
+    });
+    gravou.acquire();
+    const bool copiou = Banco::copiarPara(depois, &erro);
+    outroPrograma.join();
+    QVERIFY(duranteOutro != antes);
+    QVERIFY2(copiou, qPrintable(erro));
+    {
+        Ferramenta copia(depois);
+        QCOMPARE(copia.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+        QCOMPARE(copia.ler(QStringLiteral("select substr(adicionais, 1, 1), count(*) from agenda"
+                                          " where nome like 'Grande%' group by 1")),
+                 QStringList({"y"}));
+        QCOMPARE(copia.ler(QStringLiteral("select count(*) from agenda where adicionais = printf('%.2000c', 'y')")),
+                 QStringList({"500"}));
+    }
+
     QVERIFY(!Banco::copiarPara(pasta.filePath(QStringLiteral("falta/copia.mdb")), &erro));
     QVERIFY2(erro.startsWith(QStringLiteral("não foi possível criar o arquivo")), qPrintable(erro));
 }

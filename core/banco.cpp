@@ -78,8 +78,9 @@ struct Falha
     explicit operator bool() const { return !texto.isEmpty(); }
 };
 
-// Why the last ConectarBanco left no open connection, and whether it tells a passing failure itself.
+// Why the last ConectarBanco left no open connection ("" when it opened one).
 Falha falhaDaConexao;
+// Saves under way (Banco::Salvamento): ConectarBanco leaves a passing failure to their own message.
 int salvamentos = 0;
 
 QSqlError erroSqlite(int codigo, const QString &texto)
@@ -905,10 +906,11 @@ bool conferirLeitura(const QSqlError &erro)
     if (erro.nativeErrorCode().isEmpty())
         return false;
     // A file that opened and then reads as no database has a damaged page.
-    const bool danificado = (erro.nativeErrorCode().toInt() & 0xFF) == SQLITE_NOTADB;
     Plataforma::atual().mensagem(QApplication::activeWindow(),
                                  QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: ")
-                                     + (danificado ? QStringLiteral("o banco de dados está danificado.") : descricao(erro)),
+                                     + (danificado(erro.nativeErrorCode().toInt())
+                                            ? QStringLiteral("o banco de dados está danificado.")
+                                            : descricao(erro)),
                                  QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
     return false;
 }

@@ -97,9 +97,10 @@ QString copiaAnterior(const QDateTime &agora);
 // version we read; else the description of what is wrong with it.
 QString conferirCopia(const QString &origem);
 
-// Replaces the data of the shared connection's database with that of the copy `origem` (ours, same
-// password, whole, of a version we read), after keeping the current data in `anterior`. On failure
-// the current data is left as it was.
+// Replaces the data of the configured database file with that of the copy `origem` (ours, same
+// password, whole, of a version we read), after keeping the file's bytes as they are in `anterior`:
+// the current file need not open, a damaged one is replaced too. On failure the current data is left
+// as it was and `anterior` is not left behind.
 bool restaurar(const QString &origem, const QString &anterior, QString *erro);
 
 // A Portuguese description of a failed statement, for the person's message box.

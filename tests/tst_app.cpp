@@ -448,12 +448,7 @@ void tst_app::restaurarCopiaDeSeguranca()
     QCOMPARE(plataforma.mensagens.last().titulo, QStringLiteral("Erro"));
 
     // A current file that no longer opens is replaced too, and kept as it was.
-    Banco::fechar();
-    Ambiente::fecharArquivo();
-    QFile atual(Banco::caminhoLocal());
-    QVERIFY(atual.open(QIODevice::ReadWrite));
-    atual.write(QByteArray(100, '\xff'));
-    atual.close();
+    Ambiente::danificar(0, 100);
     const QByteArray danificado = QCryptographicHash::hash(QByteArray(100, '\xff'), QCryptographicHash::Sha256);
     plataforma.mensagens.clear();
     plataforma.textos.enqueue(copia);

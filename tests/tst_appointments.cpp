@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSqlQuery>
 #include <QTimeZone>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -565,14 +564,7 @@ void tst_appointments::editarCompromissoIlegivel()
     abrir();
 
     // Another user holds the file past the wait: the row cannot be read, which says nothing of it.
-    QSqlDatabase outro = QSqlDatabase::cloneDatabase(Ambiente::arquivo(), QStringLiteral("outro usuário"));
-    QVERIFY(outro.open());
-    QVERIFY(QSqlQuery(outro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
-    abrirEditor(QStringLiteral("barra editar"));
-    QVERIFY(QSqlQuery(outro).exec(QStringLiteral("ROLLBACK")));
-    outro.close();
-    outro = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("outro usuário"));
+    Ambiente::comArquivoTravado([this] { abrirEditor(QStringLiteral("barra editar")); });
 
     QCOMPARE(plataforma.mensagens.size(), 1);
     QCOMPARE(plataforma.mensagens[0].texto,

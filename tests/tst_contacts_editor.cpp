@@ -630,15 +630,10 @@ private slots:
         const QSqlRecord antes = contatoGravado(codigo);
 
         // Another user holds the file past the wait: the row cannot be read, which says nothing of it.
-        QSqlDatabase outro = QSqlDatabase::cloneDatabase(Ambiente::arquivo(), QStringLiteral("outro usuário"));
-        QVERIFY(outro.open());
-        QVERIFY(QSqlQuery(outro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
-        clicarLinha(lstcontato(), 0);
-        acionar("editar");
-        QVERIFY(QSqlQuery(outro).exec(QStringLiteral("ROLLBACK")));
-        outro.close();
-        outro = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("outro usuário"));
+        Ambiente::comArquivoTravado([this] {
+            clicarLinha(lstcontato(), 0);
+            acionar("editar");
+        });
 
         QCOMPARE(plataforma.mensagens.size(), 1);
         QCOMPARE(plataforma.mensagens[0].texto,
@@ -707,16 +702,10 @@ private slots:
         digitar(editor, "txtcidade", QStringLiteral("Recife"));
 
         // Another user holds the file past the wait while this one saves.
-        QSqlDatabase outro = QSqlDatabase::cloneDatabase(Ambiente::arquivo(), QStringLiteral("outro usuário"));
-        QVERIFY(outro.open());
-        QVERIFY(QSqlQuery(outro).exec(QStringLiteral("BEGIN EXCLUSIVE")));
         bool noTopoComMensagem = true;
         plataforma.aoMostrarMensagem = [&](const PlataformaFalsa::Mensagem &) { noTopoComMensagem = noTopo(editor); };
-        const bool fechou = confirmar(editor);
-        QVERIFY(QSqlQuery(outro).exec(QStringLiteral("ROLLBACK")));
-        outro.close();
-        outro = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("outro usuário"));
+        bool fechou = false;
+        Ambiente::comArquivoTravado([&] { fechou = confirmar(editor); });
 
         // One box, the editor's own, with the real cause; what was typed stays for the retry.
         QVERIFY(!fechou);
@@ -1252,14 +1241,7 @@ private slots:
             " INSERT INTO grupo (nome) SELECT printf('Grupo %05d %.200c', i, 'x') FROM n"));
         // Damaged after this run checked the file at its first opening, as a failing disk can.
         ConectarBanco();
-        Banco::fechar();
-        Ambiente::fecharArquivo();
-        {
-            QFile arquivo(Banco::caminhoLocal());
-            QVERIFY(arquivo.open(QIODevice::ReadWrite));
-            arquivo.seek(arquivo.size() / 2);
-            arquivo.write(QByteArray(16384, '\xff'));
-        }
+        Ambiente::danificar(QFileInfo(Banco::caminhoLocal()).size() / 2, 16384);
 
         int linhas = -1;
         if (janela == QLatin1String("frmgrupo")) {

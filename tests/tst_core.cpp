@@ -262,12 +262,7 @@ void encherEDanificar()
         },
         nullptr));
     ConectarBanco();
-    Banco::fechar();
-    Ambiente::fecharArquivo();
-    QFile arquivo(Banco::caminhoLocal());
-    QVERIFY(arquivo.open(QIODevice::ReadWrite));
-    arquivo.seek(arquivo.size() / 2);
-    arquivo.write(QByteArray(16384, '\xff'));
+    Ambiente::danificar(QFileInfo(Banco::caminhoLocal()).size() / 2, 16384);
 }
 
 // Turns a file of ours back into the first schema, whose tables named the program's collations.
@@ -1262,10 +1257,7 @@ void tst_core::restauracao()
     if (atual == QLatin1String("danificado")) {
         encherEDanificar();
     } else if (atual == QStringLiteral("ilegível")) {
-        Banco::fechar();
-        QFile arquivo(caminho);
-        QVERIFY(arquivo.open(QIODevice::ReadWrite));
-        arquivo.write(QByteArray(100, '\xff'));
+        Ambiente::danificar(0, 100);
     } else if (atual == QStringLiteral("sem cópia temporária")) {
         QVERIFY(QDir().mkpath(temporario + QStringLiteral("/ocupado")));
     }

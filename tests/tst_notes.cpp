@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -325,14 +324,7 @@ void tst_notes::mesIlegivel()
     ConectarBanco();
     const qint64 pagina = Ambiente::ler(QStringLiteral("select rootpage from sqlite_master where name = 'anotacoes'")).toLongLong();
     const qint64 tamanho = Ambiente::ler(QStringLiteral("PRAGMA page_size")).toLongLong();
-    Banco::fechar();
-    Ambiente::fecharArquivo();
-    {
-        QFile arquivo(Banco::caminhoLocal());
-        QVERIFY(arquivo.open(QIODevice::ReadWrite));
-        arquivo.seek((pagina - 1) * tamanho);
-        arquivo.write(QByteArray(tamanho, '\xff'));
-    }
+    Ambiente::danificar((pagina - 1) * tamanho, tamanho);
     abrir();
     QCOMPARE(plataforma.mensagens.size(), 1);
     QCOMPARE(plataforma.mensagens[0].texto,

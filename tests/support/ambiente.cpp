@@ -104,4 +104,26 @@ QVariant ler(const QString &sql, const QVariantList &valores)
     return q.next() ? q.value(0) : QVariant();
 }
 
+void comArquivoTravado(const std::function<void()> &acao)
+{
+    const QString nome = QStringLiteral("teste-outro-usuario");
+    {
+        QSqlDatabase outro = QSqlDatabase::cloneDatabase(arquivo(), nome);
+        if (!outro.open() || !QSqlQuery(outro).exec(QStringLiteral("BEGIN EXCLUSIVE")))
+            qFatal("cannot lock the file: %s", qPrintable(outro.lastError().text()));
+        acao();
+        QSqlQuery(outro).exec(QStringLiteral("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
+void danificar(qint64 posicao, qint64 bytes)
+{
+    Banco::fechar();
+    fecharArquivo();
+    QFile arquivo(Banco::caminhoLocal());
+    if (!arquivo.open(QIODevice::ReadWrite) || !arquivo.seek(posicao) || arquivo.write(QByteArray(bytes, '\xff')) != bytes)
+        qFatal("cannot damage %s", qPrintable(arquivo.fileName()));
+}
+
 } // namespace Ambiente

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <functional>
 
 // Every test program runs on its own data folder and settings file, and each test starts from
 // no database and no settings.
@@ -29,6 +30,14 @@ void executar(const QString &sql, const QVariantList &valores = {});
 
 // The first column of the first row of `sql`, read straight from the local file.
 QVariant ler(const QString &sql, const QVariantList &valores = {});
+
+// Runs `acao` while another user holds the local file with an exclusive lock, so that neither reads
+// nor writes get through until it lets go.
+void comArquivoTravado(const std::function<void()> &acao);
+
+// Drops every connection and writes `bytes` bytes of 0xff at `posicao` of the local file, as a failing
+// disk or another machine can damage it after this run checked it.
+void danificar(qint64 posicao, qint64 bytes);
 
 } // namespace Ambiente
 

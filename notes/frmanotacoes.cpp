@@ -70,9 +70,11 @@ void frmanotacoes::mostrarMes(const QString &mes)
     consulta.addBindValue(mes);
     if (consulta.exec() && consulta.next())
         texto = consulta.value(QStringLiteral("texto")).toString();
-    Banco::conferirLeitura(consulta.lastError());
+    // A text that could not be read is never saved over: saving waits for a month read whole.
+    const bool lido = Banco::conferirLeitura(consulta.lastError());
     ui->lblmes->setText(mes);
     ui->txtanotacao->setPlainText(texto);
+    ui->cmdsalvar->setEnabled(lido);
 }
 
 QString frmanotacoes::textoDigitado() const

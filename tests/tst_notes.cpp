@@ -331,6 +331,8 @@ void tst_notes::mesIlegivel()
              QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: o banco de dados está danificado."));
     QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
     QCOMPARE(caixa()->toPlainText(), QString());
+    // The empty box stands for a text that could not be read: it cannot be saved over it.
+    QVERIFY(!controle<QPushButton>("cmdsalvar")->isEnabled());
 }
 
 void tst_notes::sairDescartaOTexto()

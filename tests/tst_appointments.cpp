@@ -54,15 +54,6 @@ qint64 quantos()
     return Ambiente::ler(QStringLiteral("select count(*) from compromisso")).toLongLong();
 }
 
-template <class T>
-T *filho(const QWidget *janela, const char *nome)
-{
-    T *w = janela->findChild<T *>(QString::fromLatin1(nome));
-    if (!w)
-        qFatal("no %s", nome);
-    return w;
-}
-
 // Types like a person: everything in the box selected first, line breaks as Enter.
 void digitar(QWidget *campo, const QString &texto)
 {

@@ -26,15 +26,6 @@
 
 namespace {
 
-template <class T>
-T *filho(const QWidget *janela, const char *nome)
-{
-    T *w = janela->findChild<T *>(QString::fromLatin1(nome));
-    if (!w)
-        qFatal("no %s", nome);
-    return w;
-}
-
 // Everything in the box replaced by `texto`, typed key by key.
 void digitar(QLineEdit *campo, const QString &texto)
 {

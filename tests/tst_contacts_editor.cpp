@@ -41,15 +41,6 @@ const QString GrupoRepetidoRenomear =
     QStringLiteral("Já existe um grupo de contato com o nome cadastrado, por favor digite outro nome!");
 const QString FiltroFotos = QStringLiteral("Arquivos de imagens|*.bmp;*.jpg;*.gif;*.jpeg;*.png");
 
-template <class T>
-T *filho(const QWidget *janela, const char *nome)
-{
-    T *w = janela->findChild<T *>(QLatin1String(nome));
-    if (!w)
-        qFatal("%s has no control %s", qPrintable(janela->objectName()), nome);
-    return w;
-}
-
 void clicar(const QWidget *janela, const char *botao)
 {
     QTest::mouseClick(filho<QAbstractButton>(janela, botao), Qt::LeftButton);

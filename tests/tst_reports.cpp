@@ -1016,15 +1016,6 @@ void inserirCompromisso(const QString &data, const QString &titulo)
                        {data, titulo});
 }
 
-template <class T>
-T *filhoDe(const QWidget *janela, const QString &nome)
-{
-    T *w = janela->findChild<T *>(nome);
-    if (!w)
-        qFatal("no %s", qPrintable(nome));
-    return w;
-}
-
 QStringList coluna(const ListaTabela *lista, int indice)
 {
     QStringList saida;
@@ -1035,7 +1026,7 @@ QStringList coluna(const ListaTabela *lista, int indice)
 
 void clicarChave(QWidget *janela, const QString &chave)
 {
-    auto *barra = filhoDe<QToolBar>(janela, QStringLiteral("tbrbarra"));
+    auto *barra = filho<QToolBar>(janela, QStringLiteral("tbrbarra"));
     for (QAction *acao : barra->actions())
         if (acao->data().toString() == chave) {
             QTest::mouseClick(barra->widgetForAction(acao), Qt::LeftButton);
@@ -1262,19 +1253,19 @@ void tst_reports::relatorios()
         frmretagenda::abrir(RelatorioContatos(relatorio));
         janela = aberta<frmretagenda>();
         QCOMPARE(janela->windowTitle(), QStringLiteral("Relatório de contatos"));
-        lista = filhoDe<ListaTabela>(janela, QStringLiteral("lstcontato"));
+        lista = filho<ListaTabela>(janela, QStringLiteral("lstcontato"));
         QCOMPARE(lista->colunas(), 16);
         QCOMPARE(coluna(lista, 1), linhas);
     } else {
         frmretcompromisso::abrir(RelatorioCompromissos(relatorio - 3));
         janela = aberta<frmretcompromisso>();
         QCOMPARE(janela->windowTitle(), QStringLiteral("Relatórios de compromissos"));
-        lista = filhoDe<ListaTabela>(janela, QStringLiteral("lstcompromisso"));
+        lista = filho<ListaTabela>(janela, QStringLiteral("lstcompromisso"));
         QCOMPARE(lista->colunas(), 5);
         QCOMPARE(coluna(lista, 2), linhas);
     }
     QVERIFY(janela->isVisible());
-    QCOMPARE(filhoDe<QLabel>(janela, QStringLiteral("lbltopo"))->text(), resumo);
+    QCOMPARE(filho<QLabel>(janela, QStringLiteral("lbltopo"))->text(), resumo);
     QVERIFY(plataforma.mensagens.isEmpty());
 }
 
@@ -1283,7 +1274,7 @@ void tst_reports::tipoNoRelatorioGeral()
     PlataformaFalsa plataforma;
     semearRelatorios();
     frmretagenda::abrir(RelatorioContatos::Geral);
-    auto *lista = filhoDe<ListaTabela>(aberta<frmretagenda>(), QStringLiteral("lstcontato"));
+    auto *lista = filho<ListaTabela>(aberta<frmretagenda>(), QStringLiteral("lstcontato"));
     // Only exactly "f" is a person here; "F" and anything else read as a company.
     QCOMPARE(coluna(lista, 3),
              QStringList({"Pessoa Física", "Pessoa Jurídica", "Pessoa Jurídica", "Pessoa Jurídica"}));
@@ -1304,10 +1295,10 @@ void tst_reports::doMesDeOutroAno()
     inserirCompromisso(QStringLiteral("2027/03/30"), QStringLiteral("Depois"));
     inserirCompromisso(QStringLiteral("2026/04/03"), QStringLiteral("Abril"));
     frmretcompromisso::abrir(RelatorioCompromissos::DoMes);
-    auto *lista = filhoDe<ListaTabela>(aberta<frmretcompromisso>(), QStringLiteral("lstcompromisso"));
+    auto *lista = filho<ListaTabela>(aberta<frmretcompromisso>(), QStringLiteral("lstcompromisso"));
     QCOMPARE(coluna(lista, 0), QStringList({"02/03/2024", "10/03/2026", "30/03/2027"}));
     QCOMPARE(coluna(lista, 4), QStringList({"-738 dias", "0 dias", "385 dias"}));
-    QCOMPARE(filhoDe<QLabel>(aberta<frmretcompromisso>(), QStringLiteral("lbltopo"))->text(),
+    QCOMPARE(filho<QLabel>(aberta<frmretcompromisso>(), QStringLiteral("lbltopo"))->text(),
              QStringLiteral("Mostrando todos os compromissos do mês - março\r\nTotal de compromissos: 3"));
 }
 
@@ -1317,8 +1308,8 @@ void tst_reports::doDiaDepoisGeral()
     semearRelatorios();
     frmretcompromisso::abrir(RelatorioCompromissos::DoDia);
     frmretcompromisso *janela = aberta<frmretcompromisso>();
-    auto *lista = filhoDe<ListaTabela>(janela, QStringLiteral("lstcompromisso"));
-    auto *topo = filhoDe<QLabel>(janela, QStringLiteral("lbltopo"));
+    auto *lista = filho<ListaTabela>(janela, QStringLiteral("lstcompromisso"));
+    auto *topo = filho<QLabel>(janela, QStringLiteral("lbltopo"));
     QCOMPARE(coluna(lista, 2), QStringList({"Hoje"}));
     frmretcompromisso::abrir(RelatorioCompromissos::Geral);
     QCOMPARE(aberta<frmretcompromisso>(), janela);
@@ -1337,13 +1328,13 @@ void tst_reports::celulaIlegivelFicaVazia()
     Ambiente::executar(QStringLiteral("insert into compromisso (Data, hora, Titulo, local, descricao)"
                                       " values (NULL, NULL, 'Sem data', NULL, NULL)"));
     frmretagenda::abrir(RelatorioContatos::Geral);
-    auto *contatos = filhoDe<ListaTabela>(aberta<frmretagenda>(), QStringLiteral("lstcontato"));
+    auto *contatos = filho<ListaTabela>(aberta<frmretagenda>(), QStringLiteral("lstcontato"));
     QCOMPARE(contatos->contagem(), 1);
     QCOMPARE(contatos->texto(0, 1), QStringLiteral("Ana"));
     QCOMPARE(contatos->texto(0, 4), QString());
     QCOMPARE(contatos->texto(0, 5), QString());
     frmretcompromisso::abrir(RelatorioCompromissos::Geral);
-    auto *compromissos = filhoDe<ListaTabela>(aberta<frmretcompromisso>(), QStringLiteral("lstcompromisso"));
+    auto *compromissos = filho<ListaTabela>(aberta<frmretcompromisso>(), QStringLiteral("lstcompromisso"));
     QCOMPARE(compromissos->contagem(), 1);
     QCOMPARE(compromissos->texto(0, 2), QStringLiteral("Sem data"));
     QCOMPARE(compromissos->texto(0, 0), QString());
@@ -1355,13 +1346,13 @@ void tst_reports::bancoQueNaoAbreMantemResumo()
     PlataformaFalsa plataforma;
     semearRelatorios();
     frmretagenda::abrir(RelatorioContatos::Geral);
-    auto *topo = filhoDe<QLabel>(aberta<frmretagenda>(), QStringLiteral("lbltopo"));
+    auto *topo = filho<QLabel>(aberta<frmretagenda>(), QStringLiteral("lbltopo"));
     const QString antes = topo->text();
     Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("ok"));
     Configuracoes::gravar(Configuracoes::RedeLocal, QStringLiteral("/mnt/ausente/dados.mdb"));
     frmretagenda::abrir(RelatorioContatos::PessoaFisica);
     QCOMPARE(plataforma.mensagens.size(), 1);
-    QCOMPARE(filhoDe<ListaTabela>(aberta<frmretagenda>(), QStringLiteral("lstcontato"))->contagem(), 0);
+    QCOMPARE(filho<ListaTabela>(aberta<frmretagenda>(), QStringLiteral("lstcontato"))->contagem(), 0);
     QCOMPARE(topo->text(), antes);
 }
 
@@ -1376,7 +1367,7 @@ void tst_reports::barraDosRelatorios()
                                    "Fechar|fechar|Fechar a lista de compromisso"};
     for (QWidget *janela : {static_cast<QWidget *>(aberta<frmretcompromisso>()), static_cast<QWidget *>(aberta<frmretagenda>())}) {
         QStringList botoes;
-        for (QAction *acao : filhoDe<QToolBar>(janela, QStringLiteral("tbrbarra"))->actions())
+        for (QAction *acao : filho<QToolBar>(janela, QStringLiteral("tbrbarra"))->actions())
             if (!acao->isSeparator()) {
                 QVERIFY(acao->isEnabled());
                 botoes << acao->text() + u'|' + acao->data().toString() + u'|' + acao->toolTip();
@@ -1430,7 +1421,7 @@ void tst_reports::imprimirRelatorioDeCompromissos()
     QCOMPARE(l.mid(6, 6), QStringList({"Data: 31/12/2026", "Hora: 10:00", "Título do compromisso: Hoje",
                                        "Local do compromisso: Escritório", "Estatus: 0 dias", ""}));
     QCOMPARE(l[12], QStringLiteral("Data: 10/01/2027"));
-    QCOMPARE(filhoDe<ListaTabela>(aberta<frmretcompromisso>(), QStringLiteral("lstcompromisso"))->selecionada(), 1);
+    QCOMPARE(filho<ListaTabela>(aberta<frmretcompromisso>(), QStringLiteral("lstcompromisso"))->selecionada(), 1);
 
     plataforma.semImpressoraPadrao = true;
     clicarChave(aberta<frmretcompromisso>(), QStringLiteral("imprimir"));

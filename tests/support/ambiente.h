@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTest>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <cstdlib>
 #include <functional>
@@ -40,6 +41,16 @@ void comArquivoTravado(const std::function<void()> &acao);
 void danificar(qint64 posicao, qint64 bytes);
 
 } // namespace Ambiente
+
+// The control of `janela` named `nome`; the test stops when the window has none.
+template <class T>
+T *filho(const QWidget *janela, const QString &nome)
+{
+    T *w = janela->findChild<T *>(nome);
+    if (!w)
+        qFatal("%s has no control %s", qPrintable(janela->objectName()), qPrintable(nome));
+    return w;
+}
 
 #define LUMARO_TEST_MAIN(Classe)                                                                   \
     int main(int argc, char **argv)                                                                \

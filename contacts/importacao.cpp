@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "csvcontatos.h"
 #include "dadoscontato.h"
+#include "sqlitefuncoes.h"
 #include "textos.h"
 #include "vcard.h"
 
@@ -123,6 +124,17 @@ QString salvarFoto(const QByteArray &foto, const QString &pasta)
     return caminho;
 }
 
+// Replaces the stored text of one column of an encoded contact.
+void recodificar(QList<QPair<QString, QString>> &campos, const QString &coluna, const QString &tela)
+{
+    for (auto &[nome, valor] : campos)
+        if (nome == coluna) {
+            QString semErro;
+            codificarCampo(coluna, tela, valor, semErro);
+            return;
+        }
+}
+
 // One prepared INSERT on SQLite itself, with the values bound: a file of 100 000 contacts costs no
 // QVariant and no parameter name per value.
 class Insercao
@@ -144,7 +156,8 @@ public:
 
     bool valida() const { return m_consulta != nullptr; }
 
-    // The texts stay alive until the row is stored.
+    // The texts stay alive until the row is stored. The name and group come first in `campos`; their
+    // keys are bound after the columns, so the data store has no key left to fill after the file.
     bool gravar(const QList<QPair<QString, QString>> &campos, QString &erro)
     {
         for (int i = 0; i < campos.size(); ++i) {
@@ -152,6 +165,10 @@ public:
             sqlite3_bind_text16(m_consulta, i + 1, texto.isNull() ? static_cast<const void *>(u"") : texto.utf16(), int(texto.size() * 2),
                                 SQLITE_STATIC);
         }
+        const QByteArray ordem = Banco::chaveOrdem(campos[0].second);
+        const QString grupo = Banco::chaveGrupo(campos[1].second);
+        sqlite3_bind_blob(m_consulta, int(campos.size()) + 1, ordem.constData(), int(ordem.size()), SQLITE_STATIC);
+        sqlite3_bind_text16(m_consulta, int(campos.size()) + 2, grupo.utf16(), int(grupo.size() * 2), SQLITE_STATIC);
         const int passo = sqlite3_step(m_consulta);
         sqlite3_reset(m_consulta);
         if (passo == SQLITE_DONE)
@@ -214,6 +231,8 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
             QStringList colunas;
             for (const auto &campo : camposContato(DadosContato(), semErro))
                 colunas << campo.first;
+            Q_ASSERT(colunas.value(0) == QLatin1String("nome") && colunas.value(1) == QLatin1String("grupo"));
+            colunas << QStringLiteral("ordem_nome") << QStringLiteral("chave_grupo");
             Insercao inserir(db, QStringLiteral("INSERT INTO agenda (%1) VALUES (?%2)")
                                      .arg(colunas.join(QStringLiteral(", ")),
                                           QStringLiteral(", ?").repeated(colunas.size() - 1)));
@@ -231,7 +250,7 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
                     r.cancelado = true;
                     return false;
                 }
-                DadosContato &d = contato.dados;
+                const DadosContato &d = contato.dados;
                 QString invalido;
                 QList<QPair<QString, QString>> campos;
                 if (contato.legivel)
@@ -250,7 +269,7 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
                 if (const QString grupo = Textos::aparar(d.grupo); !grupo.isEmpty()) {
                     const QString dobrado = grupo.toCaseFolded();
                     if (const auto achado = grupos.constFind(dobrado); achado != grupos.constEnd()) {
-                        d.grupo = *achado;
+                        recodificar(campos, QStringLiteral("grupo"), *achado);
                     } else {
                         novoGrupo.addBindValue(grupo);
                         if (!novoGrupo.exec()) {
@@ -261,8 +280,7 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
                     }
                 }
                 if (!contato.foto.isEmpty())
-                    d.local = salvarFoto(contato.foto, pastaFotos);
-                campos = camposContato(d, invalido);
+                    recodificar(campos, QStringLiteral("local"), salvarFoto(contato.foto, pastaFotos));
                 if (!inserir.gravar(campos, erro))
                     return false;
                 existentes.incluir(nome, chave);

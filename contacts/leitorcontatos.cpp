@@ -40,14 +40,14 @@ bool LinhasArquivo::proxima(QByteArray &linha, bool &cortada)
     return true;
 }
 
-QString decodificar(const QByteArray &bytes, const QByteArray &charset)
+QString decodificar(QByteArrayView bytes, QByteArrayView charset)
 {
     // Bytes that are valid UTF-8 are taken as such whatever the label: phones mislabel it often, and
     // real Latin-1 text almost never forms UTF-8 sequences.
     if (QUtf8StringView(bytes).isValidUtf8())
         return QString::fromUtf8(bytes);
     if (!charset.isEmpty()) {
-        const QByteArray nome = charset.toLower();
+        const QByteArray nome = charset.toByteArray().toLower();
         // Latin-1 in a contact file is written by Windows programs, which mean Windows-1252.
         const char *real = nome == "iso-8859-1" || nome == "latin1" || nome == "us-ascii" ? "windows-1252"
                                                                                            : nome.constData();

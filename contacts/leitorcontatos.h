@@ -50,7 +50,7 @@ private:
 
 // The text of bytes: UTF-8 when they are valid UTF-8, else in `charset` when named and known, else
 // Windows-1252, as files from older address books are.
-QString decodificar(const QByteArray &bytes, const QByteArray &charset = {});
+QString decodificar(QByteArrayView bytes, QByteArrayView charset = {});
 
 // A date as written in contact files: "yyyy-mm-dd", "yyyymmdd", "--mm-dd" or "--mmdd" (no year), an
 // ISO time after it ignored. A date without a year gets AnoSemAno, a leap year, so that the month and

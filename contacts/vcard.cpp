@@ -21,25 +21,24 @@ bool contemSemCaixa(QByteArrayView texto, const char *procurado)
     return false;
 }
 
-// Splits at `separador` outside double quotes.
-QList<QByteArray> partes(QByteArrayView texto, char separador)
+// Calls `cada` with each piece of `texto` split at `separador` outside double quotes.
+template <class Cada>
+void partes(QByteArrayView texto, char separador, Cada cada)
 {
-    QList<QByteArray> resultado;
     bool aspas = false;
     qsizetype inicio = 0;
     for (qsizetype i = 0; i < texto.size(); ++i) {
-        if (texto[i] == '"')
+        if (texto[i] == '"') {
             aspas = !aspas;
-        else if (texto[i] == separador && !aspas) {
-            resultado << texto.sliced(inicio, i - inicio).toByteArray();
+        } else if (texto[i] == separador && !aspas) {
+            cada(texto.sliced(inicio, i - inicio));
             inicio = i + 1;
         }
     }
-    resultado << texto.sliced(inicio).toByteArray();
-    return resultado;
+    cada(texto.sliced(inicio));
 }
 
-QByteArray semAspas(QByteArray valor)
+QByteArrayView semAspas(QByteArrayView valor)
 {
     valor = valor.trimmed();
     if (valor.size() >= 2 && valor.startsWith('"') && valor.endsWith('"'))
@@ -58,9 +57,9 @@ int hexa(char c)
     return -1;
 }
 
-QByteArray decodificarQP(QByteArrayView texto)
+void decodificarQP(QByteArrayView texto, QByteArray &saida)
 {
-    QByteArray saida;
+    saida.resize(0);
     saida.reserve(texto.size());
     for (qsizetype i = 0; i < texto.size(); ++i) {
         if (texto[i] == '=' && i + 2 < texto.size() && hexa(texto[i + 1]) >= 0 && hexa(texto[i + 2]) >= 0) {
@@ -70,11 +69,10 @@ QByteArray decodificarQP(QByteArrayView texto)
             saida += texto[i];
         }
     }
-    return saida;
 }
 
 // Values of the 2.1 bare parameter form, by the parameter they stand for.
-QByteArray nomeDoParametroNu(QByteArrayView valor)
+QByteArrayView nomeDoParametroNu(QByteArrayView valor)
 {
     for (const char *codificacao : {"QUOTED-PRINTABLE", "BASE64", "B", "8BIT", "7BIT"})
         if (igual(valor, codificacao))
@@ -85,27 +83,26 @@ QByteArray nomeDoParametroNu(QByteArrayView valor)
     return "TYPE";
 }
 
-// Splits at an unescaped `separador`; the pieces keep their escapes.
-QStringList dividir(const QString &texto, QChar separador)
+// Calls `cada` with each piece of `texto` split at an unescaped `separador`; the pieces keep their
+// escapes. `cada` returns false to stop.
+template <class Cada>
+void dividir(QStringView texto, QChar separador, Cada cada)
 {
-    QStringList resultado;
     qsizetype inicio = 0;
     for (qsizetype i = 0; i < texto.size(); ++i) {
-        if (texto[i] == u'\\')
+        if (texto[i] == u'\\') {
             ++i;
-        else if (texto[i] == separador) {
-            resultado << texto.sliced(inicio, i - inicio);
+        } else if (texto[i] == separador) {
+            if (!cada(texto.sliced(inicio, i - inicio)))
+                return;
             inicio = i + 1;
         }
     }
-    resultado << texto.sliced(qMin(inicio, texto.size()));
-    return resultado;
+    cada(texto.sliced(qMin(inicio, texto.size())));
 }
 
-QString desescapar(const QString &texto)
+QString desescapar(QStringView texto)
 {
-    if (!texto.contains(u'\\'))
-        return texto;
     QString saida(texto.size(), Qt::Uninitialized);
     qsizetype n = 0;
     for (qsizetype i = 0; i < texto.size(); ++i) {
@@ -135,7 +132,9 @@ QString textoBruto(const PropriedadeVcard &p)
 
 QString texto(const PropriedadeVcard &p)
 {
-    QString t = desescapar(textoBruto(p));
+    QString t = textoBruto(p);
+    if (t.contains(u'\\'))
+        t = desescapar(t);
     // Notes keep one kind of line break, as the editor writes them.
     if (t.contains(u'\r'))
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
@@ -151,26 +150,32 @@ QStringList componentes(const PropriedadeVcard &p)
             resultado << parte.trimmed().toString();
         return resultado;
     }
-    for (const QString &parte : dividir(bruto, u';')) {
-        QStringList valores;
-        for (const QString &valor : dividir(parte, u','))
-            if (const QString limpo = desescapar(valor).trimmed(); !limpo.isEmpty())
-                valores << limpo;
-        resultado << valores.join(QStringLiteral(", "));
-    }
+    dividir(bruto, u';', [&](QStringView parte) {
+        QString valores;
+        dividir(parte, u',', [&](QStringView valor) {
+            if (const QString limpo = desescapar(valor).trimmed(); !limpo.isEmpty()) {
+                if (!valores.isEmpty())
+                    valores += QLatin1String(", ");
+                valores += limpo;
+            }
+            return true;
+        });
+        resultado << valores;
+        return true;
+    });
     return resultado;
 }
 
 QByteArray fotoDe(const PropriedadeVcard &p)
 {
-    QByteArray dados = p.valor;
+    const QByteArrayView dados = p.valor;
     if (p.temParametro("ENCODING", "B") || p.temParametro("ENCODING", "BASE64"))
-        return QByteArray::fromBase64(dados);
+        return QByteArray::fromBase64(dados.toByteArray());
     // vCard 4.0 embeds it as a data: address.
-    if (dados.size() > 5 && igual(QByteArrayView(dados).first(5), "data:")) {
+    if (dados.size() > 5 && igual(dados.first(5), "data:")) {
         const qsizetype virgula = dados.indexOf(',');
-        if (virgula > 0 && dados.first(virgula).toLower().endsWith(";base64"))
-            return QByteArray::fromBase64(dados.sliced(virgula + 1));
+        if (virgula >= 7 && igual(dados.sliced(virgula - 7, 7), ";base64"))
+            return QByteArray::fromBase64(dados.sliced(virgula + 1).toByteArray());
     }
     return {};
 }
@@ -180,15 +185,15 @@ QByteArray fotoDe(const PropriedadeVcard &p)
 bool PropriedadeVcard::temParametro(const char *procurado, const char *valorProcurado) const
 {
     for (const auto &[chave, valor] : parametros)
-        if (chave == procurado && (!valorProcurado || igual(valor, valorProcurado)))
+        if (igual(chave, procurado) && (!valorProcurado || igual(valor, valorProcurado)))
             return true;
     return false;
 }
 
-QByteArray PropriedadeVcard::parametro(const char *procurado) const
+QByteArrayView PropriedadeVcard::parametro(const char *procurado) const
 {
     for (const auto &[chave, valor] : parametros)
-        if (chave == procurado)
+        if (igual(chave, procurado))
             return valor;
     return {};
 }
@@ -209,37 +214,38 @@ bool lerPropriedade(const QByteArray &linha, PropriedadeVcard &p)
         return false;
     const QByteArrayView inicio = QByteArrayView(linha).first(doisPontos);
     p.parametros.clear();
-    const QList<QByteArray> cabeca = inicio.contains(';') ? partes(inicio, ';') : QList<QByteArray>{};
-    QByteArrayView nome = cabeca.isEmpty() ? inicio : QByteArrayView(cabeca.first());
+    QByteArrayView nome;
+    bool primeira = true;
+    partes(inicio, ';', [&](QByteArrayView parametro) {
+        if (primeira) {
+            nome = parametro;
+            primeira = false;
+            return;
+        }
+        const qsizetype igualdade = parametro.indexOf('=');
+        if (igualdade < 0) {
+            if (const QByteArrayView valor = semAspas(parametro); !valor.isEmpty())
+                p.parametros.append({nomeDoParametroNu(valor), valor});
+            return;
+        }
+        const QByteArrayView chave = parametro.first(igualdade).trimmed();
+        partes(parametro.sliced(igualdade + 1), ',', [&](QByteArrayView valor) {
+            partes(semAspas(valor), ',', [&](QByteArrayView simples) { p.parametros.append({chave, semAspas(simples)}); });
+        });
+    });
     nome = nome.trimmed();
     if (const qsizetype ponto = nome.lastIndexOf('.'); ponto >= 0)
         nome = nome.sliced(ponto + 1);
-    // Buffers are reused from line to line.
+    // The buffer is reused from line to line.
     p.nome.resize(0);
     p.nome.append(nome);
     for (char &c : p.nome)
         if (c >= 'a' && c <= 'z')
             c = char(c - 'a' + 'A');
-    for (qsizetype i = 1; i < cabeca.size(); ++i) {
-        const QByteArray &parametro = cabeca[i];
-        const qsizetype igualdade = parametro.indexOf('=');
-        if (igualdade < 0) {
-            const QByteArray valor = semAspas(parametro);
-            if (!valor.isEmpty())
-                p.parametros.append({nomeDoParametroNu(valor), valor});
-            continue;
-        }
-        const QByteArray chave = parametro.first(igualdade).trimmed().toUpper();
-        for (const QByteArray &valor : partes(QByteArrayView(parametro).sliced(igualdade + 1), ','))
-            for (const QByteArray &simples : partes(semAspas(valor), ','))
-                p.parametros.append({chave, semAspas(simples)});
-    }
-    const QByteArrayView valor = QByteArrayView(linha).sliced(doisPontos + 1);
+    p.valor = QByteArrayView(linha).sliced(doisPontos + 1);
     if (p.temParametro("ENCODING", "QUOTED-PRINTABLE")) {
-        p.valor = decodificarQP(valor);
-    } else {
-        p.valor.resize(0);
-        p.valor.append(valor);
+        decodificarQP(p.valor, p.decodificado);
+        p.valor = p.decodificado;
     }
     return true;
 }
@@ -308,12 +314,13 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
         if (const QString nota = texto(p); !nota.isEmpty())
             m_notas << nota;
     } else if (nome == "CATEGORIES" && !m_temGrupo) {
-        for (const QString &valor : dividir(textoBruto(p), u','))
-            if (const QString grupo = desescapar(valor).trimmed(); !grupo.isEmpty()) {
-                d.grupo = grupo;
-                m_temGrupo = true;
-                break;
-            }
+        dividir(textoBruto(p), u',', [&](QStringView valor) {
+            QString grupo = desescapar(valor).trimmed();
+            m_temGrupo = !grupo.isEmpty();
+            if (m_temGrupo)
+                d.grupo = std::move(grupo);
+            return !m_temGrupo;
+        });
     } else if (nome == "PHOTO" && m_foto.isEmpty()) {
         m_foto = fotoDe(p);
     } else if (nome == "X-LUMARO-CPF" && d.cpf.isEmpty()) {
@@ -403,7 +410,7 @@ bool LeitorVcard::proximo(ContatoLido &contato)
     for (;;) {
         if (!linhaLogica(linha, numero, cortada))
             return false;
-        if (igual(linha.trimmed(), "BEGIN:VCARD"))
+        if (igual(QByteArrayView(linha).trimmed(), "BEGIN:VCARD"))
             break;
     }
     contato.linha = numero;
@@ -416,7 +423,7 @@ bool LeitorVcard::proximo(ContatoLido &contato)
     for (;;) {
         if (!linhaLogica(linha, numero, cortada))
             return true; // the file ended inside the card
-        const QByteArray limpa = linha.trimmed();
+        const QByteArrayView limpa = QByteArrayView(linha).trimmed();
         if (limpa.isEmpty())
             continue;
         if (igual(limpa, "END:VCARD")) {

@@ -7,18 +7,26 @@
 #include <QPair>
 #include <QStringList>
 #include <QUtf8StringView>
+#include <QVarLengthArray>
 
 #include <optional>
 
-// One property of a card: `item1.TEL;TYPE=CELL:...`.
+// One property of a card: `item1.TEL;TYPE=CELL:...`. Its parts are views of the line it was read
+// from (or of its own buffer, for a decoded value), valid while that line is.
 struct PropriedadeVcard
 {
+    struct Parametro
+    {
+        QByteArrayView nome; // in any letter case
+        QByteArrayView valor; // one value
+    };
     QByteArray nome; // upper case, without its group
-    QList<QPair<QByteArray, QByteArray>> parametros; // name in upper case, one value each
-    QByteArray valor; // after quoted-printable decoding, escapes still in place
+    QVarLengthArray<Parametro, 8> parametros;
+    QByteArrayView valor; // after quoted-printable decoding, escapes still in place
+    QByteArray decodificado; // holds a quoted-printable value
 
     bool temParametro(const char *nome, const char *valor = nullptr) const;
-    QByteArray parametro(const char *nome) const;
+    QByteArrayView parametro(const char *nome) const;
 };
 
 // Maps the properties of one card to our fields, as they come.

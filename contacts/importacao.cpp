@@ -372,7 +372,7 @@ bool exportarVcard(QIODevice &saida, const QSet<qint64> *somente, int &quantos, 
                 erro = saida.errorString();
                 return false;
             }
-            bloco.clear();
+            bloco.resize(0); // keeps its memory for the next block
         }
     }
     if (saida.write(bloco) != bloco.size()) {

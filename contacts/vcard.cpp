@@ -519,14 +519,31 @@ void dobrarLinha(QByteArray &saida, QByteArrayView linha)
     saida += "\r\n";
 }
 
+namespace {
+
+// Folds the line that starts at `inicio` of `saida` and has no line break yet, and ends it. Most lines
+// are short and are only ended.
+void terminarLinha(QByteArray &saida, qsizetype inicio)
+{
+    if (saida.size() - inicio <= 75) {
+        saida += "\r\n";
+        return;
+    }
+    const QByteArray linha = saida.sliced(inicio);
+    saida.truncate(inicio);
+    dobrarLinha(saida, linha);
+}
+
+} // namespace
+
 void escreverCartao(QByteArray &saida, const ContatoGravado &c, const QByteArray &foto, const QByteArray &formatoFoto)
 {
-    QByteArray linha;
-    linha.reserve(256);
+    // Each line is written in place and folded only when it is long.
     auto propriedade = [&](const char *cabeca, QByteArrayView valor) {
-        linha = cabeca;
-        escapar(linha, valor);
-        dobrarLinha(saida, linha);
+        const qsizetype inicio = saida.size();
+        saida += cabeca;
+        escapar(saida, valor);
+        terminarLinha(saida, inicio);
     };
     auto seHouver = [&](const char *cabeca, QUtf8StringView valor) {
         if (const QByteArrayView v = aparado(valor); !v.isEmpty())
@@ -543,33 +560,37 @@ void escreverCartao(QByteArray &saida, const ContatoGravado &c, const QByteArray
     } else {
         // Family name last, as most names are written.
         const qsizetype espaco = nome.lastIndexOf(' ');
-        linha = "N:";
-        escapar(linha, espaco < 0 ? nome : nome.sliced(espaco + 1));
-        linha += ';';
+        const qsizetype inicio = saida.size();
+        saida += "N:";
+        escapar(saida, espaco < 0 ? nome : nome.sliced(espaco + 1));
+        saida += ';';
         if (espaco >= 0)
-            escapar(linha, nome.first(espaco));
-        linha += ";;;";
-        dobrarLinha(saida, linha);
+            escapar(saida, nome.first(espaco));
+        saida += ";;;";
+        terminarLinha(saida, inicio);
     }
     seHouver("X-LUMARO-CPF:", c.cpf);
     if (const QDate data = Textos::lerDataBanco(c.nascimento); data.isValid()) {
         // The stored "yyyy/mm/dd" is the date already, with other separators.
-        QByteArray dia = aparado(c.nascimento).toByteArray();
-        dia[4] = '-';
-        dia[7] = '-';
+        const QByteArrayView dia = aparado(c.nascimento);
         saida += data.year() == AnoSemAno ? "BDAY;X-APPLE-OMIT-YEAR=1604:" : "BDAY:";
-        saida += dia;
+        saida += dia.first(4);
+        saida += '-';
+        saida += dia.sliced(5, 2);
+        saida += '-';
+        saida += dia.sliced(8, 2);
         saida += "\r\n";
     }
     const QByteArrayView endereco[] = {aparado(c.bairro), aparado(c.endereco), aparado(c.cidade),
                                        aparado(c.estado), aparado(c.tel),      aparado(c.pais)};
     if (std::any_of(std::begin(endereco), std::end(endereco), [](QByteArrayView v) { return !v.isEmpty(); })) {
-        linha = "ADR;TYPE=HOME:";
+        const qsizetype inicio = saida.size();
+        saida += "ADR;TYPE=HOME:";
         for (const QByteArrayView parte : endereco) {
-            linha += ';';
-            escapar(linha, parte);
+            saida += ';';
+            escapar(saida, parte);
         }
-        dobrarLinha(saida, linha);
+        terminarLinha(saida, inicio);
     }
     seHouver("TEL;TYPE=HOME,VOICE:", c.tel2);
     seHouver("TEL;TYPE=CELL:", c.cel);
@@ -578,8 +599,7 @@ void escreverCartao(QByteArray &saida, const ContatoGravado &c, const QByteArray
     seHouver("CATEGORIES:", c.grupo);
     seHouver("NOTE:", c.adicionais);
     if (!foto.isEmpty()) {
-        linha = "PHOTO;ENCODING=b;TYPE=" + formatoFoto.toUpper() + ':' + foto.toBase64();
-        dobrarLinha(saida, linha);
+        dobrarLinha(saida, "PHOTO;ENCODING=b;TYPE=" + formatoFoto.toUpper() + ':' + foto.toBase64());
     }
     saida += "END:VCARD\r\n";
 }

@@ -17,6 +17,7 @@
 #include <QSaveFile>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QStringEncoder>
 #include <QUrl>
 
 #include <sqlite3.h>
@@ -160,15 +161,23 @@ public:
     // keys are bound after the columns, so the data store has no key left to fill after the file.
     bool gravar(const QList<QPair<QString, QString>> &campos, QString &erro)
     {
-        for (int i = 0; i < campos.size(); ++i) {
-            const QString &texto = campos[i].second;
-            sqlite3_bind_text16(m_consulta, i + 1, texto.isNull() ? static_cast<const void *>(u"") : texto.utf16(), int(texto.size() * 2),
-                                SQLITE_STATIC);
-        }
-        const QByteArray ordem = Banco::chaveOrdem(campos[0].second);
         const QString grupo = Banco::chaveGrupo(campos[1].second);
+        // Every text in UTF-8, the file's encoding, in one buffer: Qt converts faster than SQLite does.
+        qsizetype espaco = m_codificador.requiredSpace(grupo.size());
+        for (const auto &campo : campos)
+            espaco += m_codificador.requiredSpace(campo.second.size());
+        m_utf8.resize(espaco);
+        char *inicio = m_utf8.data();
+        auto ligar = [&](int indice, QStringView texto) {
+            char *const fim = m_codificador.appendToBuffer(inicio, texto);
+            sqlite3_bind_text(m_consulta, indice, inicio, int(fim - inicio), SQLITE_STATIC);
+            inicio = fim;
+        };
+        for (int i = 0; i < campos.size(); ++i)
+            ligar(i + 1, campos[i].second);
+        const QByteArray ordem = Banco::chaveOrdem(campos[0].second);
         sqlite3_bind_blob(m_consulta, int(campos.size()) + 1, ordem.constData(), int(ordem.size()), SQLITE_STATIC);
-        sqlite3_bind_text16(m_consulta, int(campos.size()) + 2, grupo.utf16(), int(grupo.size() * 2), SQLITE_STATIC);
+        ligar(int(campos.size()) + 2, grupo);
         const int passo = sqlite3_step(m_consulta);
         sqlite3_reset(m_consulta);
         if (passo == SQLITE_DONE)
@@ -187,6 +196,8 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_consulta = nullptr;
+    QStringEncoder m_codificador{QStringEncoder::Utf8};
+    QByteArray m_utf8;
 };
 
 } // namespace

@@ -276,7 +276,7 @@ bool LeitorCsv::proximo(ContatoLido &contato)
                 QDate data = lerDataContato(valor.toLatin1());
                 if (!data.isValid())
                     data = dataComBarras(valor, m_mesPrimeiro);
-                d.nascimento = Textos::dataTela(data);
+                d.nascimento = textoData(data, false);
             }
             break;
         case Papel::AnoNascimento: primeiroDe(ano, valor); break;
@@ -292,7 +292,7 @@ bool LeitorCsv::proximo(ContatoLido &contato)
     }
     if (d.nascimento.isEmpty() && !mes.isEmpty() && !dia.isEmpty()) {
         const QDate data(ano.isEmpty() ? AnoSemAno : ano.toInt(), mes.toInt(), dia.toInt());
-        d.nascimento = Textos::dataTela(data);
+        d.nascimento = textoData(data, false);
     }
     d.adicionais = notas.join(u'\n');
     if (!celulares.isEmpty())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -25,6 +26,10 @@ struct DadosContato
     QString adicionais;
     bool pessoaFisica = true;
 };
+
+// A date as the editor shows it ("dd/mm/yyyy") or as it is stored ("yyyy/mm/dd"), the same texts as
+// Textos writes; a year of four digits is written by hand, since an import writes two dates a contact.
+QString textoData(const QDate &data, bool armazenada);
 
 // The stored text of one column of `agenda` from what the editor shows for it ("tipo" as "f" or
 // "j"): `nome` trimmed, `local` and `tipo` as they are, the birth date as "yyyy/mm/dd", every other

@@ -101,27 +101,32 @@ void dividir(QStringView texto, QChar separador, Cada cada)
     cada(texto.sliced(qMin(inicio, texto.size())));
 }
 
-QString desescapar(QStringView texto)
+// Appends `texto` with its escapes undone.
+void desescaparEm(QStringView texto, QString &saida)
 {
-    QString saida(texto.size(), Qt::Uninitialized);
-    qsizetype n = 0;
     for (qsizetype i = 0; i < texto.size(); ++i) {
         const QChar c = texto[i];
         if (c != u'\\' || i + 1 == texto.size()) {
-            saida[n++] = c;
+            saida += c;
             continue;
         }
         const QChar seguinte = texto[++i];
         if (seguinte == u'n' || seguinte == u'N') {
-            saida[n++] = u'\n';
+            saida += u'\n';
         } else if (seguinte == u',' || seguinte == u';' || seguinte == u'\\' || seguinte == u':') {
-            saida[n++] = seguinte;
+            saida += seguinte;
         } else { // A Windows path in a 2.1 note keeps its backslash.
-            saida[n++] = c;
-            saida[n++] = seguinte;
+            saida += c;
+            saida += seguinte;
         }
     }
-    saida.truncate(n);
+}
+
+QString desescapar(QStringView texto)
+{
+    QString saida;
+    saida.reserve(texto.size());
+    desescaparEm(texto, saida);
     return saida;
 }
 
@@ -141,29 +146,43 @@ QString texto(const PropriedadeVcard &p)
     return t.trimmed();
 }
 
-QStringList componentes(const PropriedadeVcard &p)
+// The components of a structured value (N, ADR, ORG) in `resultado`; the values of a component are
+// joined with ", ". One text a component, built in place.
+void componentes(const PropriedadeVcard &p, QStringList &resultado)
 {
+    resultado.clear();
     const QString bruto = textoBruto(p);
-    QStringList resultado;
-    if (!bruto.contains(u'\\') && !bruto.contains(u',')) {
-        for (const QStringView parte : QStringView(bruto).split(u';'))
-            resultado << parte.trimmed().toString();
-        return resultado;
-    }
     dividir(bruto, u';', [&](QStringView parte) {
+        if (!parte.contains(u'\\') && !parte.contains(u',')) {
+            resultado << parte.trimmed().toString();
+            return true;
+        }
         QString valores;
+        valores.reserve(parte.size());
         dividir(parte, u',', [&](QStringView valor) {
-            if (const QString limpo = desescapar(valor).trimmed(); !limpo.isEmpty()) {
-                if (!valores.isEmpty())
-                    valores += QLatin1String(", ");
-                valores += limpo;
+            const qsizetype antes = valores.size();
+            if (antes > 0)
+                valores += QLatin1String(", ");
+            const qsizetype inicio = valores.size();
+            desescaparEm(valor, valores);
+            // The value just appended, without its blanks; an empty one takes its separator back.
+            qsizetype fim = valores.size();
+            while (fim > inicio && valores.at(fim - 1).isSpace())
+                --fim;
+            qsizetype comeco = inicio;
+            while (comeco < fim && valores.at(comeco).isSpace())
+                ++comeco;
+            if (comeco == fim) {
+                valores.truncate(antes);
+            } else {
+                valores.truncate(fim);
+                valores.remove(inicio, comeco - inicio);
             }
             return true;
         });
         resultado << valores;
         return true;
     });
-    return resultado;
 }
 
 QByteArray fotoDe(const PropriedadeVcard &p)
@@ -270,13 +289,15 @@ void MapaCartao::comecar()
 void MapaCartao::propriedade(const PropriedadeVcard &p)
 {
     DadosContato &d = m_dados;
-    const QByteArray &nome = p.nome;
+    // Compared as views: the lengths first, then the bytes.
+    const QByteArrayView nome = p.nome;
     if (nome == "FN" && m_fn.isEmpty()) {
         m_fn = texto(p);
     } else if (nome == "N" && m_n.isEmpty()) {
-        m_n = componentes(p);
+        componentes(p, m_n);
     } else if (nome == "ORG" && m_org.isEmpty()) {
-        m_org = componentes(p).value(0);
+        componentes(p, m_partes);
+        m_org = m_partes.value(0);
     } else if ((nome == "KIND" && igual(p.valor.trimmed(), "org"))
                || (nome == "X-ABSHOWAS" && igual(p.valor.trimmed(), "COMPANY"))) {
         m_empresa = true;
@@ -297,7 +318,8 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
     } else if (nome == "URL" && d.site.isEmpty()) {
         d.site = texto(p);
     } else if (nome == "ADR" && !m_temEndereco) {
-        const QStringList partes = componentes(p);
+        componentes(p, m_partes);
+        const QStringList &partes = m_partes;
         m_temEndereco = !partes.join(QString()).isEmpty();
         d.bairro = partes.value(1);
         d.endereco = partes.value(2).isEmpty() ? partes.value(0) : partes.value(2);
@@ -309,7 +331,7 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
         const QDate data = lerDataContato(p.valor);
         m_temData = data.isValid();
         if (m_temData)
-            d.nascimento = Textos::dataTela(data);
+            d.nascimento = textoData(data, false);
     } else if (nome == "NOTE") {
         if (const QString nota = texto(p); !nota.isEmpty())
             m_notas << nota;

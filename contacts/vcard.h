@@ -41,6 +41,7 @@ private:
     QString m_fn;
     QString m_org;
     QStringList m_n;
+    QStringList m_partes; // the components of the property at hand
     bool m_empresa = false;
     QStringList m_celulares;
     QStringList m_telefones;

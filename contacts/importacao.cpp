@@ -136,6 +136,29 @@ void recodificar(QList<QPair<QString, QString>> &campos, const QString &coluna, 
         }
 }
 
+// The picture named by a stored path, when it is a regular file of a sane size that reads as one.
+QByteArray lerFoto(const QString &caminho, QByteArray &formato)
+{
+    const QFileInfo info(caminho);
+    if (caminho.isEmpty() || !info.isFile() || info.size() > LimiteFoto)
+        return {};
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {};
+    // Read within the limit: the file may have grown since it was looked at.
+    const QByteArray dados = arquivo.read(LimiteFoto + 1);
+    if (dados.size() > LimiteFoto)
+        return {};
+    QBuffer buffer;
+    buffer.setData(dados);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader leitor(&buffer);
+    if (!leitor.canRead())
+        return {};
+    formato = leitor.format() == "jpg" ? QByteArray("jpeg") : leitor.format();
+    return dados;
+}
+
 // One prepared INSERT on SQLite itself, with the values bound: a file of 100 000 contacts costs no
 // QVariant and no parameter name per value.
 class Insercao
@@ -290,8 +313,11 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
                         grupos.insert(dobrado, grupo);
                     }
                 }
-                if (!contato.foto.isEmpty())
-                    recodificar(campos, QStringLiteral("local"), salvarFoto(contato.foto, pastaFotos));
+                if (!contato.foto.isEmpty() || !contato.fotoLigada.isEmpty()) {
+                    QByteArray formato;
+                    const QByteArray foto = !contato.foto.isEmpty() ? contato.foto : lerFoto(contato.fotoLigada, formato);
+                    recodificar(campos, QStringLiteral("local"), salvarFoto(foto, pastaFotos));
+                }
                 if (!inserir.gravar(campos, erro))
                     return false;
                 existentes.incluir(nome, chave);
@@ -323,30 +349,6 @@ QString mensagemImportacao(const ResultadoImportacao &r)
     }
     return texto;
 }
-
-namespace {
-
-// The picture named by a stored path, when it is a regular file of a sane size that reads as one.
-QByteArray lerFoto(const QString &caminho, QByteArray &formato)
-{
-    const QFileInfo info(caminho);
-    if (caminho.isEmpty() || !info.isFile() || info.size() > LimiteFoto)
-        return {};
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray dados = arquivo.readAll();
-    QBuffer buffer;
-    buffer.setData(dados);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader leitor(&buffer);
-    if (!leitor.canRead())
-        return {};
-    formato = leitor.format() == "jpg" ? QByteArray("jpeg") : leitor.format();
-    return dados;
-}
-
-} // namespace
 
 bool exportarVcard(QIODevice &saida, const QSet<qint64> *somente, int &quantos, QString &erro)
 {

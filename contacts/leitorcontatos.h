@@ -15,6 +15,7 @@ struct ContatoLido
     bool legivel = false; // false: the entry is broken and carries nothing to store
     DadosContato dados;
     QByteArray foto; // the picture's bytes, when the entry carries one
+    QString fotoLigada; // else the absolute path of a picture on this machine the entry links to
 };
 
 // Reads a contact file one entry at a time, so memory stays bounded whatever the file's size.

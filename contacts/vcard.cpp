@@ -3,7 +3,9 @@
 #include "textos.h"
 
 #include <QDate>
+#include <QDir>
 #include <QStringList>
+#include <QUrl>
 
 namespace {
 
@@ -199,6 +201,21 @@ QByteArray fotoDe(const PropriedadeVcard &p)
     return {};
 }
 
+// The local file a linked picture names: a file: address of this machine or an absolute path. A
+// picture on the network is never fetched: an import does not go online.
+QString caminhoDaFoto(const QString &ligacao)
+{
+    QString caminho;
+    if (ligacao.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
+        const QUrl url(ligacao);
+        if (url.isValid() && (url.host().isEmpty() || url.host() == QLatin1String("localhost")))
+            caminho = url.toLocalFile();
+    } else if (ligacao.startsWith(u'/')) {
+        caminho = ligacao;
+    }
+    return QDir::isAbsolutePath(caminho) ? QDir::cleanPath(caminho) : QString();
+}
+
 } // namespace
 
 bool PropriedadeVcard::temParametro(const char *procurado, const char *valorProcurado) const
@@ -284,6 +301,7 @@ void MapaCartao::comecar()
     m_notas.clear();
     m_dados = DadosContato();
     m_foto.clear();
+    m_fotoLigada.clear();
 }
 
 void MapaCartao::propriedade(const PropriedadeVcard &p)
@@ -343,8 +361,10 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
                 d.grupo = std::move(grupo);
             return !m_temGrupo;
         });
-    } else if (nome == "PHOTO" && m_foto.isEmpty()) {
+    } else if (nome == "PHOTO" && m_foto.isEmpty() && m_fotoLigada.isEmpty()) {
         m_foto = fotoDe(p);
+        if (m_foto.isEmpty())
+            m_fotoLigada = caminhoDaFoto(texto(p));
     } else if (nome == "X-LUMARO-CPF" && d.cpf.isEmpty()) {
         d.cpf = texto(p);
     }
@@ -368,6 +388,7 @@ void MapaCartao::concluir(ContatoLido &contato)
     d.pessoaFisica = !empresa;
     contato.dados = std::move(m_dados);
     contato.foto = std::move(m_foto);
+    contato.fotoLigada = std::move(m_fotoLigada);
     contato.legivel = !Textos::T(contato.dados.nome).isEmpty();
 }
 

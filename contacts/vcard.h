@@ -52,6 +52,7 @@ private:
     QStringList m_notas;
     DadosContato m_dados;
     QByteArray m_foto;
+    QString m_fotoLigada;
 };
 
 // Reads vCard 2.1, 3.0 and 4.0 files, card by card.

@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
+#include <QUrl>
 
 namespace {
 
@@ -154,6 +155,7 @@ private slots:
     void dobrarSemCortarUtf8();
     void escreverEReler();
     void importarGrava();
+    void fotoLigada();
     void gruposSemDiferencaDeCaixa();
     void repetidosSaoPulados();
     void arquivoQueNaoEContatos_data();
@@ -392,6 +394,45 @@ void tst_contacts_import::importarGrava()
     // Both new groups exist.
     QCOMPARE(Ambiente::ler(QStringLiteral("SELECT group_concat(nome, '|') FROM (SELECT nome FROM grupo ORDER BY nome)")).toString(),
              QStringLiteral("Fornecedores|médicos"));
+}
+
+void tst_contacts_import::fotoLigada()
+{
+    // A picture linked as a file of this machine is copied into the pictures folder; a web address is
+    // never fetched, and a link to no picture leaves the contact without one.
+    const QString origem = pasta.path() + QStringLiteral("/minha foto.png");
+    QFile::remove(origem);
+    QVERIFY(QFile::copy(fixture("foto.png"), origem));
+    const QString texto = pasta.path() + QStringLiteral("/nota.png");
+    QFile nota(texto);
+    QVERIFY(nota.open(QIODevice::WriteOnly));
+    nota.write("não é uma imagem");
+    nota.close();
+    auto cartaoCom = [](const char *nome, const QString &foto) {
+        return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + QByteArray(nome) + "\r\n" + foto.toUtf8() + "\r\nEND:VCARD\r\n";
+    };
+    QByteArray arquivo = cartaoCom("Endereço file", "PHOTO;VALUE=uri:" + QUrl::fromLocalFile(origem).toString(QUrl::FullyEncoded));
+    arquivo += cartaoCom("Caminho", "PHOTO;VALUE=URL:" + origem);
+    arquivo += cartaoCom("Na rede", QStringLiteral("PHOTO;VALUE=uri:https://exemplo.com/foto.png"));
+    arquivo += cartaoCom("Sem imagem", "PHOTO;VALUE=uri:" + QUrl::fromLocalFile(texto).toString());
+    arquivo += cartaoCom("Sumida", "PHOTO;VALUE=uri:" + QUrl::fromLocalFile(pasta.path() + QStringLiteral("/nada.png")).toString());
+    arquivo += cartaoCom("Relativo", QStringLiteral("PHOTO;VALUE=uri:file:foto.png"));
+    const QString caminho = pasta.path() + QStringLiteral("/ligadas.vcf");
+    QFile f(caminho);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(arquivo);
+    f.close();
+
+    const QString fotos = pasta.path() + QStringLiteral("/fotos");
+    const ResultadoImportacao r = importar(caminho, fotos);
+    QCOMPARE(r.importados, 6);
+    for (const char *nome : {"Endereço file", "Caminho"}) {
+        const QString local = valor(QString::fromUtf8(nome), "local");
+        QVERIFY2(local.startsWith(fotos + u'/'), nome);
+        QCOMPARE(lerArquivo(local), lerArquivo(fixture("foto.png")));
+    }
+    for (const char *nome : {"Na rede", "Sem imagem", "Sumida", "Relativo"})
+        QVERIFY2(valor(QString::fromUtf8(nome), "local").isEmpty(), nome);
 }
 
 void tst_contacts_import::gruposSemDiferencaDeCaixa()

@@ -7,6 +7,7 @@
 #include "importacao.h"
 #include "janelas.h"
 #include "listatabela.h"
+#include "textos.h"
 #include "transferencia.h"
 #include "vcard.h"
 
@@ -286,6 +287,12 @@ void tst_contacts_import::datas()
     QFETCH(QByteArray, texto);
     QFETCH(QDate, data);
     QCOMPARE(lerDataContato(texto), data);
+    // Written as the editor shows and stores it.
+    QCOMPARE(textoData(data, false), Textos::dataTela(data));
+    QCOMPARE(textoData(data, true), Textos::dataBanco(data));
+    const QDate antiga(data.isValid() ? 987 : 0, 1, 9);
+    QCOMPARE(textoData(antiga, false), Textos::dataTela(antiga));
+    QCOMPARE(textoData(antiga, true), Textos::dataBanco(antiga));
 }
 
 void tst_contacts_import::dobrarSemCortarUtf8_data()

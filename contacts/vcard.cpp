@@ -103,25 +103,26 @@ void dividir(QStringView texto, QChar separador, Cada cada)
     cada(texto.sliced(qMin(inicio, texto.size())));
 }
 
-// Appends `texto` with its escapes undone.
+// Appends `texto` with its escapes undone; the runs between escapes go in at once.
 void desescaparEm(QStringView texto, QString &saida)
 {
-    for (qsizetype i = 0; i < texto.size(); ++i) {
-        const QChar c = texto[i];
-        if (c != u'\\' || i + 1 == texto.size()) {
-            saida += c;
+    qsizetype inicio = 0;
+    for (qsizetype i = 0; i + 1 < texto.size(); ++i) {
+        if (texto[i] != u'\\')
             continue;
-        }
+        saida += texto.sliced(inicio, i - inicio);
         const QChar seguinte = texto[++i];
         if (seguinte == u'n' || seguinte == u'N') {
             saida += u'\n';
         } else if (seguinte == u',' || seguinte == u';' || seguinte == u'\\' || seguinte == u':') {
             saida += seguinte;
         } else { // A Windows path in a 2.1 note keeps its backslash.
-            saida += c;
+            saida += u'\\';
             saida += seguinte;
         }
+        inicio = i + 1;
     }
+    saida += texto.sliced(inicio);
 }
 
 QString desescapar(QStringView texto)

@@ -219,7 +219,7 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_consulta = nullptr;
-    QStringEncoder m_codificador{QStringEncoder::Utf8};
+    QStringEncoder m_codificador{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     QByteArray m_utf8;
 };
 

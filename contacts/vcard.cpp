@@ -364,7 +364,9 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
         });
     } else if (nome == "PHOTO" && m_foto.isEmpty() && m_fotoLigada.isEmpty()) {
         m_foto = fotoDe(p);
-        if (m_foto.isEmpty())
+        // Only what may be a local link is decoded as text: an embedded picture can be megabytes.
+        const QByteArrayView valor = p.valor.trimmed();
+        if (m_foto.isEmpty() && (valor.startsWith('/') || (valor.size() > 5 && igual(valor.first(5), "file:"))))
             m_fotoLigada = caminhoDaFoto(texto(p));
     } else if (nome == "X-LUMARO-CPF" && d.cpf.isEmpty()) {
         d.cpf = texto(p);

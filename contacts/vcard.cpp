@@ -151,10 +151,10 @@ QString texto(const PropriedadeVcard &p)
 
 // The components of a structured value (N, ADR, ORG) in `resultado`; the values of a component are
 // joined with ", ". One text a component, built in place.
-void componentes(const PropriedadeVcard &p, QStringList &resultado)
+void componentes(QByteArrayView valor, QByteArrayView charset, QStringList &resultado)
 {
     resultado.clear();
-    const QString bruto = textoBruto(p);
+    const QString bruto = decodificar(valor, charset);
     dividir(bruto, u';', [&](QStringView parte) {
         if (!parte.contains(u'\\') && !parte.contains(u',')) {
             resultado << parte.trimmed().toString();
@@ -291,7 +291,7 @@ void MapaCartao::comecar()
 {
     m_fn.clear();
     m_org.clear();
-    m_n.clear();
+    m_temN = false;
     m_empresa = false;
     m_celulares.clear();
     m_telefones.clear();
@@ -312,10 +312,15 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
     const QByteArrayView nome = p.nome;
     if (nome == "FN" && m_fn.isEmpty()) {
         m_fn = texto(p);
-    } else if (nome == "N" && m_n.isEmpty()) {
-        componentes(p, m_n);
+    } else if (nome == "N" && !m_temN) {
+        // Kept as it is: only a card without FN, or one whose FN is its organisation, needs it read.
+        m_temN = true;
+        m_nBruto.resize(0);
+        m_nBruto.append(p.valor);
+        m_nCharset.resize(0);
+        m_nCharset.append(p.parametro("CHARSET"));
     } else if (nome == "ORG" && m_org.isEmpty()) {
-        componentes(p, m_partes);
+        componentes(p.valor, p.parametro("CHARSET"), m_partes);
         m_org = m_partes.value(0);
     } else if ((nome == "KIND" && igual(p.valor.trimmed(), "org"))
                || (nome == "X-ABSHOWAS" && igual(p.valor.trimmed(), "COMPANY"))) {
@@ -337,7 +342,7 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
     } else if (nome == "URL" && d.site.isEmpty()) {
         d.site = texto(p);
     } else if (nome == "ADR" && !m_temEndereco) {
-        componentes(p, m_partes);
+        componentes(p.valor, p.parametro("CHARSET"), m_partes);
         const QStringList &partes = m_partes;
         m_temEndereco = !partes.join(QString()).isEmpty();
         d.bairro = partes.value(1);
@@ -382,9 +387,12 @@ void MapaCartao::concluir(ContatoLido &contato)
     d.telefone = !m_telefones.isEmpty() ? m_telefones.first() : !m_celulares.isEmpty() ? m_celulares.first() : m_faxes.value(0);
 
     QStringList partesNome;
-    for (const int i : {3, 1, 2, 0, 4})
-        if (!m_n.value(i).isEmpty())
-            partesNome << m_n.value(i);
+    if (m_temN && (m_fn.isEmpty() || (!m_empresa && !m_org.isEmpty() && m_fn == m_org))) {
+        componentes(m_nBruto, m_nCharset, m_partes);
+        for (const int i : {3, 1, 2, 0, 4})
+            if (!m_partes.value(i).isEmpty())
+                partesNome << m_partes.value(i);
+    }
     // A company card names only its organisation, or says it is one.
     const bool empresa = m_empresa || (partesNome.isEmpty() && !m_org.isEmpty() && (m_fn.isEmpty() || m_fn == m_org));
     d.nome = !m_fn.isEmpty() ? m_fn : !partesNome.isEmpty() ? partesNome.join(u' ') : m_org;

@@ -40,7 +40,9 @@ public:
 private:
     QString m_fn;
     QString m_org;
-    QStringList m_n;
+    bool m_temN = false;
+    QByteArray m_nBruto; // the value of N, read when the card needs it
+    QByteArray m_nCharset;
     QStringList m_partes; // the components of the property at hand
     bool m_empresa = false;
     QStringList m_celulares;

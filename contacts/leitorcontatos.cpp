@@ -4,6 +4,8 @@
 #include <QIODevice>
 #include <QStringDecoder>
 
+#include <cstring>
+
 LinhasArquivo::LinhasArquivo(QIODevice &entrada, qsizetype limite) : m_entrada(entrada), m_limite(limite) {}
 
 bool LinhasArquivo::proxima(QByteArray &linha, bool &cortada)
@@ -23,7 +25,10 @@ bool LinhasArquivo::proxima(QByteArray &linha, bool &cortada)
         const qsizetype fim = quebra < 0 ? m_bloco.size() : quebra;
         // Past the limit the rest of the line is skipped, never held.
         const qsizetype cabe = qMin(fim - m_posicao, m_limite - linha.size());
-        linha.append(m_bloco.constData() + m_posicao, cabe);
+        // Grown and copied by hand: append() goes through the general insert for every line.
+        const qsizetype tinha = linha.size();
+        linha.resize(tinha + cabe);
+        memcpy(linha.data() + tinha, m_bloco.constData() + m_posicao, size_t(cabe));
         cortada = cortada || cabe < fim - m_posicao;
         m_lidos += (quebra < 0 ? fim : fim + 1) - m_posicao;
         m_posicao = quebra < 0 ? fim : fim + 1;

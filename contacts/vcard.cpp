@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 bool igual(QByteArrayView a, const char *b)
@@ -344,7 +346,7 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
     } else if (nome == "ADR" && !m_temEndereco) {
         componentes(p.valor, p.parametro("CHARSET"), m_partes);
         const QStringList &partes = m_partes;
-        m_temEndereco = !partes.join(QString()).isEmpty();
+        m_temEndereco = std::any_of(partes.cbegin(), partes.cend(), [](const QString &parte) { return !parte.isEmpty(); });
         d.bairro = partes.value(1);
         d.endereco = partes.value(2).isEmpty() ? partes.value(0) : partes.value(2);
         d.cidade = partes.value(3);

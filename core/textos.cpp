@@ -5,7 +5,9 @@
 
 namespace Textos {
 
-QString aparar(QStringView texto)
+namespace {
+
+QStringView semBrancos(QStringView texto)
 {
     qsizetype inicio = 0;
     qsizetype fim = texto.size();
@@ -13,7 +15,25 @@ QString aparar(QStringView texto)
         ++inicio;
     while (fim > inicio && texto[fim - 1] == u' ')
         --fim;
-    return texto.sliced(inicio, fim - inicio).toString();
+    return texto.sliced(inicio, fim - inicio);
+}
+
+} // namespace
+
+QString aparar(QStringView texto)
+{
+    return semBrancos(texto).toString();
+}
+
+QString Tmais(QStringView texto)
+{
+    // One allocation: every save and import writes most fields this way.
+    const QStringView miolo = semBrancos(texto);
+    QString saida;
+    saida.reserve(miolo.size() + 1);
+    saida.append(miolo);
+    saida.append(u' ');
+    return saida;
 }
 
 QString dataBanco(const QDate &data)

@@ -14,7 +14,7 @@ QString aparar(QStringView texto);
 // Trimmed.
 inline QString T(QStringView texto) { return aparar(texto); }
 // Trimmed, then one blank appended: empty input is stored as a single blank.
-inline QString Tmais(QStringView texto) { return aparar(texto) + u' '; }
+QString Tmais(QStringView texto);
 
 // "yyyy/mm/dd", the stored and queried form.
 QString dataBanco(const QDate &data);

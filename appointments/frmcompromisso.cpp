@@ -74,9 +74,9 @@ void frmcompromisso::carregarConsulta(const QString &sql)
 {
     ui->lstcompromisso->limpar();
     ConectarBanco();
-    Leitura consulta(Conexao(), sql);
-    if (consulta.valida())
-        ui->lstcompromisso->definirLinhas(linhasCompromisso(consulta, Plataforma::atual().agora().date()));
+    auto consulta = std::make_unique<Leitura>(Conexao(), sql);
+    LerLinha lerLinha = leitorCompromisso(*consulta, Plataforma::atual().agora().date());
+    ui->lstcompromisso->carregar(std::move(consulta), std::move(lerLinha));
 }
 
 void frmcompromisso::Carregartudo()

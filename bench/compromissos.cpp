@@ -42,13 +42,17 @@ int benchCompromissos(int n)
         const double vazio = Medida::memoriaAtualMb();
         Medida::zerarPico();
         lista.Carregartudo();
+        esperarCarga(tabela);
         if (tabela->contagem() != n)
             qFatal("listed %d of %d appointments", tabela->contagem(), n);
         const double memoria = Medida::picoMemoriaMb() - vazio;
 
         LinhasBrutas linhas;
         // Like the window, the raw side lets go of the rows it holds before it reads the new ones.
-        const Medida::Tempos tudo = Medida::emTurnos({[&] { lista.Carregartudo(); }}, {[&] {
+        const Medida::Tempos tudo = Medida::emTurnos({[&] {
+                                                         lista.Carregartudo();
+                                                         esperarCarga(tabela);
+                                                     }}, {[&] {
                                                          linhas = LinhasBrutas();
                                                          linhas = compromissosBrutos(bruto, Tudo, hoje);
                                                      }});

@@ -52,13 +52,17 @@ void medirListas(int n, sqlite3 *bruto)
     const double vazio = Medida::memoriaAtualMb();
     Medida::zerarPico();
     janela.Carregartudo();
+    esperarCarga(lista);
     if (lista->contagem() != n)
         qFatal("listed %d of %d contacts", lista->contagem(), n);
     const double memoria = Medida::picoMemoriaMb() - vazio;
 
     // Like the window, the raw side lets go of the rows it holds before it reads the new ones.
     LinhasBrutas linhas;
-    const Medida::Tempos tudo = Medida::emTurnos({[&] { janela.Carregartudo(); }}, {[&] {
+    const Medida::Tempos tudo = Medida::emTurnos({[&] {
+                                                     janela.Carregartudo();
+                                                     esperarCarga(lista);
+                                                 }}, {[&] {
                                                      linhas = LinhasBrutas();
                                                      linhas = contatosBrutos(bruto, Tudo);
                                                  }});
@@ -70,7 +74,10 @@ void medirListas(int n, sqlite3 *bruto)
         definirBusca(busca, texto);
         const QByteArray sql = filtro(coluna);
         const QByteArray valor = padrao(texto);
-        const Medida::Tempos t = Medida::emTurnos({[&] { janela.Carregarfiltro(); }}, {[&] {
+        const Medida::Tempos t = Medida::emTurnos({[&] {
+                                                      janela.Carregarfiltro();
+                                                      esperarCarga(lista);
+                                                  }}, {[&] {
                                                       linhas = LinhasBrutas();
                                                       linhas = contatosBrutos(bruto, sql.constData(), valor.constData());
                                                   }});

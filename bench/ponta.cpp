@@ -164,6 +164,12 @@ void medirAbertura(QWidget *principal, const char *acao, const char *lista, cons
     Medida::imprimir(QStringLiteral("abrir_lista"), t.nosso, t.cru);
 }
 
+void esperarCarga(ListaTabela *lista)
+{
+    while (lista->carregando())
+        QCoreApplication::processEvents();
+}
+
 void teclar(QLineEdit *busca, QChar letra)
 {
     const int tecla = Qt::Key_A + (letra.toUpper().unicode() - u'A');

@@ -82,5 +82,8 @@ inline constexpr QLatin1String VistaSimples("vistasimples");
 void medirAbertura(QWidget *principal, const char *acao, const char *lista, const QList<Coluna> &colunas,
                    const std::function<LinhasBrutas(int limite)> &lerBruto);
 
+// Runs the event loop until `lista` has read every row of its load, as a full load's figure counts.
+void esperarCarga(ListaTabela *lista);
+
 // Sends the key of the letter `letra` (a to z) to the search box, as the keyboard does.
 void teclar(QLineEdit *busca, QChar letra);

@@ -1,5 +1,7 @@
 #include "semear.h"
 
+#include "ponta.h"
+
 #include "banco.h"
 #include "frmcontato.h"
 #include "listatabela.h"
@@ -149,6 +151,7 @@ ListaTabela *listaDeContatos(frmcontato &janela, int n)
     semearContatos(n, 100);
     auto *lista = janela.findChild<ListaTabela *>(QStringLiteral("lstcontato"));
     janela.Carregartudo();
+    esperarCarga(lista);
     if (lista->contagem() != n)
         qFatal("listed %d of %d contacts", lista->contagem(), n);
     return lista;

@@ -117,9 +117,9 @@ void frmcontato::Carregartudo()
 {
     ui->lstcontato->limpar();
     ConectarBanco();
-    Leitura consulta(Conexao(), QStringLiteral("select * from agenda order by ordem_nome"));
-    if (consulta.valida())
-        ui->lstcontato->definirLinhas(linhasContato(consulta));
+    auto consulta = std::make_unique<Leitura>(Conexao(), QStringLiteral("select * from agenda order by ordem_nome"));
+    LerLinha lerLinha = leitorContato(*consulta);
+    ui->lstcontato->carregar(std::move(consulta), std::move(lerLinha));
     ui->lbltopo->setText(QStringLiteral("Exibindo todos os contatos"));
 }
 
@@ -129,10 +129,11 @@ void frmcontato::Carregarfiltro()
     ui->lstcontato->limpar();
     ConectarBanco();
     if (!coluna.isEmpty()) {
-        Leitura consulta(Conexao(), QStringLiteral("select * from agenda where %1 like ? order by ordem_nome").arg(coluna),
-                         {u'%' + Textos::aparar(ui->txtbusca->text()) + u'%'});
-        if (consulta.valida())
-            ui->lstcontato->definirLinhas(linhasContato(consulta));
+        auto consulta = std::make_unique<Leitura>(
+            Conexao(), QStringLiteral("select * from agenda where %1 like ? order by ordem_nome").arg(coluna),
+            QVariantList{u'%' + Textos::aparar(ui->txtbusca->text()) + u'%'});
+        LerLinha lerLinha = leitorContato(*consulta);
+        ui->lstcontato->carregar(std::move(consulta), std::move(lerLinha));
     }
     ui->lbltopo->setText(QStringLiteral("Filtrando dados por ") + ui->cbotipo->currentText()
                          + QStringLiteral(" - ") + ui->txtbusca->text());

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,7 @@ int conexoes = 0;
 int esperaMs = 5000;
 // Files already checked page by page in this run.
 QSet<QString> conferidos;
+std::vector<Leitura *> leiturasAbertas; // those that said how they finish
 
 constexpr int IdAplicacao = 0x4C554D41; // "LUMA"
 
@@ -644,7 +646,28 @@ Leitura::Leitura(const QSqlDatabase &db, const QString &sql, const QVariantList 
 
 Leitura::~Leitura()
 {
+    if (m_concluir)
+        std::erase(leiturasAbertas, this);
     sqlite3_finalize(m_consulta);
+}
+
+void Leitura::aoFechar(std::function<void()> concluir)
+{
+    if (!m_concluir)
+        leiturasAbertas.push_back(this);
+    m_concluir = std::move(concluir);
+}
+
+void Leitura::concluirAbertas()
+{
+    // Finishing a read destroys it, which takes it off the list.
+    while (!leiturasAbertas.empty()) {
+        Leitura *leitura = leiturasAbertas.back();
+        std::function<void()> concluir = std::move(leitura->m_concluir);
+        leiturasAbertas.pop_back();
+        leitura->m_concluir = nullptr;
+        concluir();
+    }
 }
 
 bool Leitura::proxima()
@@ -686,6 +709,7 @@ qint64 Leitura::inteiro(int coluna) const
 
 void ConectarBanco()
 {
+    Leitura::concluirAbertas();
     const QString anterior = nomeAtual;
     nomeAtual = QStringLiteral("lumaro-%1").arg(++conexoes);
 
@@ -752,6 +776,7 @@ Salvamento::~Salvamento()
 
 bool escrever(const std::function<bool(QSqlDatabase &, QString &)> &passos, QString *erro)
 {
+    Leitura::concluirAbertas();
     QSqlDatabase db = Conexao();
     QString motivo;
     bool ok = db.isOpen();
@@ -917,6 +942,7 @@ bool conferirLeitura(const QSqlError &erro)
 
 void fechar()
 {
+    Leitura::concluirAbertas();
     if (!nomeAtual.isEmpty())
         QSqlDatabase::removeDatabase(nomeAtual);
     nomeAtual.clear();

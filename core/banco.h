@@ -36,9 +36,16 @@ public:
     QUtf8StringView texto(int coluna) const;
     qint64 inteiro(int coluna) const;
 
+    // A read left open across the event loop says what finishes it; that runs before the connection
+    // is dropped or written to, so the read ends on the rows it began with.
+    void aoFechar(std::function<void()> concluir);
+    // Finishes every read that said how.
+    static void concluirAbertas();
+
 private:
     sqlite3_stmt *m_consulta = nullptr;
     bool m_falhou = false;
+    std::function<void()> m_concluir;
 };
 
 // Opens the configured database and leaves it in the shared connection. On failure it tells the

@@ -53,7 +53,20 @@ const QUtf8StringView PessoaFisicaUtf8 = u8"Pessoa Física";
 const QUtf8StringView PessoaJuridicaUtf8 = u8"Pessoa Jurídica";
 } // namespace
 
-LinhasLista linhasContato(Leitura &consulta, QStringView tipoFixo)
+namespace {
+
+LinhasLista lerTodas(Leitura &consulta, int colunas, const LerLinha &lerLinha)
+{
+    LinhasLista linhas(colunas);
+    while (consulta.proxima())
+        lerLinha(consulta, linhas);
+    // Part of a list would pass for the whole of it.
+    return consulta.falhou() ? LinhasLista(colunas) : std::move(linhas);
+}
+
+} // namespace
+
+LerLinha leitorContato(const Leitura &consulta, QStringView tipoFixo)
 {
     static const std::array<QStringView, 16> campos = {
         u"código", u"nome",   u"grupo",    u"tipo", u"cpf", u"nascimento", u"pais",  u"estado",
@@ -62,13 +75,12 @@ LinhasLista linhasContato(Leitura &consulta, QStringView tipoFixo)
     for (size_t i = 0; i < campos.size(); ++i)
         indices[i] = consulta.coluna(campos[i]);
 
-    LinhasLista linhas(16);
-    while (consulta.proxima()) {
+    return [indices, fixo = tipoFixo.toUtf8()](const Leitura &consulta, LinhasLista &linhas) {
         linhas.novaLinha(consulta.inteiro(indices[0]));
-        for (size_t i = 0; i < campos.size(); ++i) {
+        for (size_t i = 0; i < indices.size(); ++i) {
             const QUtf8StringView valor = consulta.texto(indices[i]);
-            if (i == 3 && !tipoFixo.isEmpty()) {
-                linhas.celula(tipoFixo);
+            if (i == 3 && !fixo.isEmpty()) {
+                linhas.celula(QUtf8StringView(fixo));
             } else if (i == 3) {
                 linhas.celula(valor == u8"f" ? PessoaFisicaUtf8 : PessoaJuridicaUtf8);
             } else if (i == 5) {
@@ -77,9 +89,12 @@ LinhasLista linhasContato(Leitura &consulta, QStringView tipoFixo)
                 linhas.celula(valor);
             }
         }
-    }
-    // Part of a list would pass for the whole of it.
-    return consulta.falhou() ? LinhasLista(16) : std::move(linhas);
+    };
+}
+
+LinhasLista linhasContato(Leitura &consulta, QStringView tipoFixo)
+{
+    return lerTodas(consulta, 16, leitorContato(consulta, tipoFixo));
 }
 
 QList<Coluna> colunasCompromisso()
@@ -113,16 +128,11 @@ QString textoEstatus(const QDate &data, const QDate &hoje)
     return QString::fromLatin1(texto, escreverEstatus(texto, data, hoje));
 }
 
-LinhasLista linhasCompromisso(Leitura &consulta, const QDate &hoje)
+LerLinha leitorCompromisso(const Leitura &consulta, const QDate &hoje)
 {
-    const int codigo = consulta.coluna(u"codigo");
-    const int data = consulta.coluna(u"Data");
-    const int hora = consulta.coluna(u"hora");
-    const int titulo = consulta.coluna(u"Titulo");
-    const int local = consulta.coluna(u"local");
-
-    LinhasLista linhas(5);
-    while (consulta.proxima()) {
+    return [codigo = consulta.coluna(u"codigo"), data = consulta.coluna(u"Data"), hora = consulta.coluna(u"hora"),
+            titulo = consulta.coluna(u"Titulo"), local = consulta.coluna(u"local"),
+            hoje](const Leitura &consulta, LinhasLista &linhas) {
         linhas.novaLinha(consulta.inteiro(codigo));
         const QDate dia = celulaData(linhas, consulta.texto(data));
         linhas.celula(consulta.texto(hora));
@@ -130,6 +140,10 @@ LinhasLista linhasCompromisso(Leitura &consulta, const QDate &hoje)
         linhas.celula(consulta.texto(local));
         char estatus[32];
         linhas.celula(QUtf8StringView(estatus, escreverEstatus(estatus, dia, hoje)));
-    }
-    return consulta.falhou() ? LinhasLista(5) : std::move(linhas);
+    };
+}
+
+LinhasLista linhasCompromisso(Leitura &consulta, const QDate &hoje)
+{
+    return lerTodas(consulta, 5, leitorCompromisso(consulta, hoje));
 }

@@ -22,6 +22,8 @@ QList<Coluna> colunasContato();
 // "Pessoa Física" only for exactly "f", or as `tipoFixo` on every row when one is given; the key is
 // `código`.
 LinhasLista linhasContato(Leitura &consulta, QStringView tipoFixo = {});
+// Appends the current row of such a query in that layout; the columns are looked up once, here.
+LerLinha leitorContato(const Leitura &consulta, QStringView tipoFixo = {});
 
 // The five columns of an appointment list.
 QList<Coluna> colunasCompromisso();
@@ -29,3 +31,4 @@ QList<Coluna> colunasCompromisso();
 QString textoEstatus(const QDate &data, const QDate &hoje);
 // Reads every row of a query over `compromisso` (select *) in the appointment layout; the key is `codigo`.
 LinhasLista linhasCompromisso(Leitura &consulta, const QDate &hoje);
+LerLinha leitorCompromisso(const Leitura &consulta, const QDate &hoje);

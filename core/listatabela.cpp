@@ -1,8 +1,10 @@
 #include "listatabela.h"
 
+#include "banco.h"
 #include "textos.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
@@ -71,12 +73,22 @@ void ModeloLista::definirLinhas(LinhasLista &&linhas)
 {
     beginResetModel();
     m_linhas = std::move(linhas);
+    m_mostradas = m_linhas.contagem();
     endResetModel();
+}
+
+void ModeloLista::mostrarAcrescimo()
+{
+    if (m_linhas.contagem() == m_mostradas)
+        return;
+    beginInsertRows({}, m_mostradas, m_linhas.contagem() - 1);
+    m_mostradas = m_linhas.contagem();
+    endInsertRows();
 }
 
 int ModeloLista::rowCount(const QModelIndex &pai) const
 {
-    return pai.isValid() ? 0 : m_linhas.contagem();
+    return pai.isValid() ? 0 : m_mostradas;
 }
 
 int ModeloLista::columnCount(const QModelIndex &pai) const
@@ -139,7 +151,13 @@ ListaTabela::ListaTabela(QWidget *pai) : QTreeView(pai)
     setSortingEnabled(false);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+
+    m_proximaParte.setSingleShot(true);
+    m_proximaParte.setInterval(0);
+    connect(&m_proximaParte, &QTimer::timeout, this, &ListaTabela::lerProximaParte);
 }
+
+ListaTabela::~ListaTabela() = default;
 
 void ListaTabela::definirColunas(const QList<Coluna> &colunas)
 {
@@ -160,14 +178,111 @@ void ListaTabela::aplicarLarguras()
 
 void ListaTabela::limpar()
 {
-    m_modelo.definirLinhas(LinhasLista(colunas()));
+    definirLinhas(LinhasLista(colunas()));
 }
 
 void ListaTabela::definirLinhas(LinhasLista &&linhas)
 {
+    cancelarCarga();
     m_modelo.definirLinhas(std::move(linhas));
     if (contagem() > 0)
         selecionar(0);
+}
+
+namespace {
+
+// A part read through the event loop takes at least this long, so a keystroke waits no longer than
+// that; the parts grow with the view's layout of all rows, which follows each of them.
+constexpr qint64 PrazoParteNs = 25'000'000;
+constexpr int VezesDoLayout = 4;
+
+} // namespace
+
+void ListaTabela::carregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha)
+{
+    limpar();
+    if (!consulta || !consulta->valida())
+        return;
+    m_consulta = std::move(consulta);
+    m_lerLinha = std::move(lerLinha);
+    m_consulta->aoFechar([this] { concluir(); });
+    m_prazoParteNs = PrazoParteNs;
+
+    // The first screen (over-counted by a row height of one text line) before anything is shown.
+    const int tela = qMax(viewport()->height(), height()) / qMax(1, fontMetrics().height()) + 1;
+    LinhasLista linhas(colunas());
+    const Parte parte = lerParte(linhas, qMax(tela, 64), -1);
+    if (parte == Parte::Trocada)
+        return;
+    m_modelo.definirLinhas(std::move(linhas));
+    if (contagem() > 0)
+        selecionar(0);
+    if (parte == Parte::Resta)
+        m_proximaParte.start();
+    else
+        terminarCarga();
+}
+
+void ListaTabela::concluir()
+{
+    if (!m_consulta)
+        return;
+    m_proximaParte.stop();
+    if (lerParte(m_modelo.acrescimo(), -1, -1) == Parte::Fim)
+        terminarCarga();
+}
+
+ListaTabela::Parte ListaTabela::lerParte(LinhasLista &linhas, int maximo, qint64 prazoNs)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    const Leitura *lida = m_consulta.get();
+    for (int lidas = 0; maximo < 0 || lidas < maximo; ++lidas) {
+        if ((lidas & 63) == 63 && prazoNs >= 0 && relogio.nsecsElapsed() >= prazoNs)
+            return Parte::Resta;
+        if (!m_consulta->proxima())
+            // A failed read's message runs the event loop, where another load may have begun.
+            return m_consulta.get() == lida ? Parte::Fim : Parte::Trocada;
+        m_lerLinha(*m_consulta, linhas);
+    }
+    return Parte::Resta;
+}
+
+void ListaTabela::lerProximaParte()
+{
+    if (!m_consulta)
+        return;
+    const Parte parte = lerParte(m_modelo.acrescimo(), -1, m_prazoParteNs);
+    if (parte != Parte::Resta) {
+        if (parte == Parte::Fim)
+            terminarCarga();
+        return;
+    }
+    m_modelo.mostrarAcrescimo();
+    // Lay the rows out now, and let the next part take several times as long as that took.
+    QElapsedTimer relogio;
+    relogio.start();
+    executeDelayedItemsLayout();
+    m_prazoParteNs = qMax(PrazoParteNs, VezesDoLayout * relogio.nsecsElapsed());
+    m_proximaParte.start();
+}
+
+void ListaTabela::terminarCarga()
+{
+    // Part of a list would pass for the whole of it: a read that failed (and said so) shows nothing.
+    const bool falhou = m_consulta && m_consulta->falhou();
+    cancelarCarga();
+    if (falhou)
+        m_modelo.definirLinhas(LinhasLista(colunas()));
+    else
+        m_modelo.mostrarAcrescimo();
+}
+
+void ListaTabela::cancelarCarga()
+{
+    m_proximaParte.stop();
+    m_consulta.reset();
+    m_lerLinha = nullptr;
 }
 
 int ListaTabela::selecionada() const

@@ -4,12 +4,16 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QUtf8StringView>
 #include <QTreeView>
 
-class QMenu;
-
+#include <functional>
+#include <memory>
 #include <vector>
+
+class Leitura;
+class QMenu;
 
 // One column of a list: header text, width in pixels (0 hides it), alignment (0 left, 1 right, 2 centre).
 struct Coluna
@@ -48,6 +52,9 @@ private:
     std::vector<qint64> m_chaves;
 };
 
+// Appends the current row of a query to a list's rows.
+using LerLinha = std::function<void(const Leitura &consulta, LinhasLista &linhas)>;
+
 class ModeloLista : public QAbstractTableModel
 {
     Q_OBJECT
@@ -59,6 +66,9 @@ public:
     const QList<Coluna> &colunas() const { return m_colunas; }
     void definirLinhas(LinhasLista &&linhas);
     const LinhasLista &linhas() const { return m_linhas; }
+    // Rows appended here stay hidden until mostrarAcrescimo() inserts them into the model.
+    LinhasLista &acrescimo() { return m_linhas; }
+    void mostrarAcrescimo();
 
     int rowCount(const QModelIndex &pai = {}) const override;
     int columnCount(const QModelIndex &pai = {}) const override;
@@ -68,6 +78,7 @@ public:
 private:
     QList<Coluna> m_colunas;
     LinhasLista m_linhas;
+    int m_mostradas = 0;
 };
 
 // The list of every list window: a table of texts with one selected row.
@@ -77,15 +88,25 @@ class ListaTabela : public QTreeView
 
 public:
     explicit ListaTabela(QWidget *pai = nullptr);
+    ~ListaTabela() override;
 
     void definirColunas(const QList<Coluna> &colunas);
     int colunas() const { return int(m_modelo.colunas().size()); }
     const Coluna &coluna(int indice) const { return m_modelo.colunas()[indice]; }
 
+    // Both drop what a load has left to read.
     void limpar();
     void definirLinhas(LinhasLista &&linhas);
 
-    int contagem() const { return m_modelo.linhas().contagem(); }
+    // Shows the rows of `consulta`, each appended by `lerLinha`, and selects the first: the first
+    // screen at once, the rest a part at a time through the event loop, so the window is never blank
+    // and stays responsive. limpar(), definirLinhas() and another carregar() drop what is left.
+    void carregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha);
+    bool carregando() const { return m_consulta != nullptr; }
+    // Reads what the load has left now: whatever acts on the whole list waits for it.
+    void concluir();
+
+    int contagem() const { return m_modelo.rowCount(); }
     QString texto(int linha, int coluna) const { return m_modelo.linhas().texto(linha, coluna); }
     qint64 chave(int linha) const { return m_modelo.linhas().chave(linha); }
 
@@ -108,7 +129,18 @@ protected:
 
 private:
     void aplicarLarguras();
+    void cancelarCarga();
+    enum class Parte { Resta, Fim, Trocada };
+    // Reads rows until `maximo` of them (-1: no limit) or `prazoNs` (-1: none) have passed: Fim once
+    // the query has no row left, Trocada when another load replaced this one meanwhile.
+    Parte lerParte(LinhasLista &linhas, int maximo, qint64 prazoNs);
+    void lerProximaParte();
+    void terminarCarga();
 
     ModeloLista m_modelo;
     QMenu *m_menu = nullptr;
+    std::unique_ptr<Leitura> m_consulta;
+    LerLinha m_lerLinha;
+    QTimer m_proximaParte;
+    qint64 m_prazoParteNs = 0;
 };

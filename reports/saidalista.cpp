@@ -112,6 +112,8 @@ SaidaLista::SaidaLista(QWidget *janela, ListaTabela *lista, QLabel *lbltopo, QPr
 
 void SaidaLista::salvar(const QString &titulo, const QString &filtro, const std::function<void(QIODevice &)> &escrever)
 {
+    // What is saved is the whole list: a load still running finishes first.
+    m_lista->concluir();
     // The dialog always opens without a name: the previous save's name is not offered again.
     const QString nome = Plataforma::atual().arquivoSalvar(m_janela, titulo, filtro, QString());
     if (nome.isEmpty())
@@ -189,6 +191,7 @@ void SaidaLista::HTML(const TextosLista &textos)
 
 void SaidaLista::Imprimir(const TextosLista &textos)
 {
+    m_lista->concluir();
     tamanhoDaFonte(*m_lista, 8);
     {
         rlt_ListView relatorio(m_janela);

@@ -1,9 +1,11 @@
 #include "ambiente.h"
 #include "plataformafalsa.h"
 
+#include "banco.h"
 #include "configuracoes.h"
 #include "frmcontato.h"
 #include "janelas.h"
+#include "linhas.h"
 #include "listatabela.h"
 
 #include <QApplication>
@@ -44,6 +46,21 @@ void inserirNomes(const QStringList &nomes)
 {
     for (const QString &n : nomes)
         inserir({n});
+}
+
+// Enough contacts that the list reads them in several parts: "Contato 00001" and on, persons and
+// companies, with and without a birth date.
+constexpr int Muitos = 20000;
+void inserirMuitos()
+{
+    Ambiente::executar(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+        " INSERT INTO agenda (nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro, endereco, tel,"
+        " tel2, cel, email, site, local, adicionais)"
+        " SELECT printf('Contato %05d', i), 'Grupo ' || (i % 7), CASE i % 3 WHEN 0 THEN 'j' ELSE 'f' END, i,"
+        " CASE i % 5 WHEN 0 THEN ' ' ELSE printf('%04d/%02d/%02d ', 1950 + i % 50, 1 + i % 12, 1 + i % 28) END,"
+        " 'Brasil ', 'RJ ', 'Cidade ' || (i % 11), 'Centro ', 'Rua ' || i, '20000-000 ', ' ', ' ',"
+        " 'c' || i || '@exemplo.com.br ', ' ', '', ' ' FROM n").arg(Muitos));
 }
 
 } // namespace
@@ -109,6 +126,9 @@ private slots:
     void barraDeProgressoDaJanela();
     void imprimirLista_data();
     void imprimirLista();
+    void cargaEmPartesIgualCargaUnica();
+    void teclaDuranteCarga();
+    void removerDuranteCarga();
 };
 
 void tst_contacts::janelaEControles()
@@ -605,6 +625,69 @@ void tst_contacts::imprimirLista()
     // What does not fit the page's width is left out: the list's fifth column starts past it.
     QVERIFY(!pagina.mostra(QStringLiteral("CPF/CNPJ")));
     QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_contacts::cargaEmPartesIgualCargaUnica()
+{
+    inserirMuitos();
+    abrir();
+    // The first screen is there, and the first row chosen, while the rest is still being read.
+    QVERIFY(lista()->carregando());
+    QVERIFY(lista()->contagem() > 0);
+    QCOMPARE(lista()->currentIndex().row(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!lista()->carregando(), 30000);
+
+    Leitura consulta(Conexao(), QStringLiteral("select * from agenda order by nome"));
+    const LinhasLista deUmaVez = linhasContato(consulta);
+    QCOMPARE(lista()->contagem(), Muitos);
+    QCOMPARE(deUmaVez.contagem(), Muitos);
+    for (int i = 0; i < Muitos; ++i) {
+        QCOMPARE(lista()->chave(i), deUmaVez.chave(i));
+        for (int c = 0; c < 16; ++c)
+            QCOMPARE(lista()->texto(i, c), deUmaVez.texto(i, c));
+    }
+    QCOMPARE(lista()->texto(Muitos - 1, 1), QStringLiteral("Contato %1").arg(Muitos));
+    QCOMPARE(lista()->currentIndex().row(), 0);
+    QCOMPARE(lista()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(lista()->selecionada(), 0);
+}
+
+void tst_contacts::teclaDuranteCarga()
+{
+    inserirMuitos();
+    abrir();
+    QVERIFY(lista()->carregando());
+    digitar(QStringLiteral("contato 1999"));
+    const QStringList filtrados = {"Contato 19990", "Contato 19991", "Contato 19992", "Contato 19993",
+                                   "Contato 19994", "Contato 19995", "Contato 19996", "Contato 19997",
+                                   "Contato 19998", "Contato 19999"};
+    QCOMPARE(coluna(1), filtrados);
+    QVERIFY(!lista()->carregando());
+    QCOMPARE(lista()->selecionada(), 0);
+    // Nothing of the load the keystroke replaced arrives later.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    QCOMPARE(coluna(1), filtrados);
+    QCOMPARE(topo(), QStringLiteral("Filtrando dados por Nome do contato - contato 1999"));
+}
+
+void tst_contacts::removerDuranteCarga()
+{
+    PlataformaFalsa plataforma;
+    inserirMuitos();
+    abrir();
+    QVERIFY(lista()->carregando());
+    lista()->selecionar(3);
+    const QString id = lista()->texto(3, 0);
+    QCOMPARE(lista()->texto(3, 1), QStringLiteral("Contato 00004"));
+
+    plataforma.respostas.enqueue(QMessageBox::Yes);
+    acionar("btnremover");
+    QCOMPARE(Ambiente::ler(QStringLiteral("select count(*) from agenda where \"código\" = ?"), {id}).toInt(), 0);
+    QCOMPARE(Ambiente::ler(QStringLiteral("select count(*) from agenda")).toInt(), Muitos - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!lista()->carregando(), 30000);
+    QCOMPARE(lista()->contagem(), Muitos - 1);
+    QCOMPARE(lista()->texto(3, 1), QStringLiteral("Contato 00005"));
 }
 
 LUMARO_TEST_MAIN(tst_contacts)

@@ -91,8 +91,10 @@ void medirListas(int n, sqlite3 *bruto)
     Medida::imprimirMemoria(QStringLiteral("memoria_lista_completa"), memoria);
 }
 
-// A key typed at the end of `prefixo` in the search box of the open window, until the filtered list
-// is painted; the plain window's box runs the same statement through the C API on each change.
+// A key typed at the end of `prefixo` in the search box of the open window, until the filtered list's
+// first screen is painted; the plain window's box runs the same statement through the C API on each
+// change for the rows of one screen. Our list reads the rest after the paint, untimed, and is checked
+// whole.
 void medirTecla(const QString &nome, frmcontato *janela, JanelaSimples &simples, const QString &prefixo, QChar letra,
                 sqlite3 *bruto)
 {
@@ -117,11 +119,13 @@ void medirTecla(const QString &nome, frmcontato *janela, JanelaSimples &simples,
              plana.esperar();
          },
          [&] {
+             esperarCarga(lista);
              definirBusca(simples.busca(), prefixo);
              plana.armar(simples.vista());
          }},
         VezesTecla);
 
+    esperarCarga(lista);
     const QByteArray sql = filtro("nome");
     const QByteArray valor = padrao(prefixo + letra);
     conferir(qPrintable(nome), lista, contatosBrutos(bruto, sql.constData(), valor.constData()));
@@ -143,11 +147,12 @@ void medirPonta(int n, sqlite3 *bruto)
         QCoreApplication::processEvents();
 
     JanelaSimples simples(colunasContato(), lista->size());
-    simples.modelo().definir(contatosBrutos(bruto, Tudo));
+    const int tela = primeiraTela(lista);
+    simples.modelo().definir(contatosBrutos(bruto, Tudo, nullptr, tela));
     const QByteArray sql = filtro("nome");
     QObject::connect(simples.busca(), &QLineEdit::textChanged, &simples, [&](const QString &texto) {
         simples.modelo().definir(LinhasBrutas());
-        simples.modelo().definir(contatosBrutos(bruto, sql.constData(), padrao(texto).constData()));
+        simples.modelo().definir(contatosBrutos(bruto, sql.constData(), padrao(texto).constData(), tela));
     });
     EsperaPintura plana(VistaSimples);
     simples.show();

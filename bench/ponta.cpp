@@ -118,14 +118,13 @@ void fechar(QAbstractItemView *vista)
     QCoreApplication::processEvents();
 }
 
-// Rows a view shows on its first screen: down to the one under its bottom edge.
+} // namespace
+
 int primeiraTela(const QAbstractItemView *vista)
 {
     const QModelIndex ultima = vista->indexAt(QPoint(1, vista->viewport()->height() - 1));
     return ultima.isValid() ? ultima.row() + 1 : vista->model()->rowCount();
 }
-
-} // namespace
 
 void medirAbertura(QWidget *principal, const char *acao, const char *lista, const QList<Coluna> &colunas,
                    const std::function<LinhasBrutas(int limite)> &lerBruto)

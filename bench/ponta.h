@@ -77,6 +77,9 @@ private:
 // The name under which the plain view paints.
 inline constexpr QLatin1String VistaSimples("vistasimples");
 
+// Rows a view shows on its first screen: down to the one under its bottom edge.
+int primeiraTela(const QAbstractItemView *vista);
+
 // "abrir_lista": the main window's menu action `acao` until the first screen of `lista` is painted,
 // against a plain window reading that first screen's rows through `lerBruto` and painting them.
 void medirAbertura(QWidget *principal, const char *acao, const char *lista, const QList<Coluna> &colunas,

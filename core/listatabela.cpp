@@ -11,21 +11,39 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Rows are stored in blocks of this size; a longer row gets a block of its own.
+constexpr size_t TamanhoBloco = 256 * 1024;
+
+} // namespace
 
 void LinhasLista::novaLinha(qint64 chave)
 {
-    if (!m_chaves.empty())
+    if (m_contagem > 0)
         completarLinha();
-    m_chaves.push_back(chave);
+    m_linhas.caber(size_t(m_contagem) + 1);
+    m_fins.caber(size_t(m_contagem) + 1);
+    if (m_blocos.empty())
+        mudarDeBloco(0);
+    m_linhas.em(size_t(m_contagem)) = {chave, quint32(m_blocos.size() - 1), quint32(m_usado), false};
+    ++m_contagem;
     m_celulasNaLinha = 0;
 }
 
 void LinhasLista::celula(QUtf8StringView texto)
 {
-    if (m_celulasNaLinha >= m_colunas)
+    if (m_contagem == 0 || m_celulasNaLinha >= m_colunas)
         return;
-    m_inicios.push_back(quint32(m_textos.size()));
-    m_textos.insert(m_textos.end(), texto.data(), texto.data() + texto.size());
+    const size_t tamanho = size_t(texto.size());
+    if (m_usado + tamanho > m_tamanhoBloco)
+        mudarDeBloco(m_usado - m_linhas.em(size_t(m_contagem - 1)).inicio + tamanho);
+    if (tamanho > 0)
+        std::memcpy(m_blocos.back().get() + m_usado, texto.data(), tamanho);
+    m_usado += tamanho;
+    guardarFim(quint32(m_usado - m_linhas.em(size_t(m_contagem - 1)).inicio));
     ++m_celulasNaLinha;
 }
 
@@ -41,24 +59,72 @@ void LinhasLista::adicionar(const QStringList &celulas, qint64 chave)
         celula(c);
 }
 
+void LinhasLista::guardarFim(quint32 fim)
+{
+    const int linha = m_contagem - 1;
+    Linha &atual = m_linhas.em(size_t(linha));
+    if (!atual.longa && fim > 0xFFFF) {
+        std::vector<quint32> fins(size_t(m_colunas), 0);
+        for (int c = 0; c < m_celulasNaLinha; ++c)
+            fins[size_t(c)] = m_fins.em(size_t(linha), size_t(c));
+        m_finsLongos[linha] = std::move(fins);
+        atual.longa = true;
+    }
+    if (atual.longa)
+        m_finsLongos[linha][size_t(m_celulasNaLinha)] = fim;
+    else
+        m_fins.em(size_t(linha), size_t(m_celulasNaLinha)) = quint16(fim);
+}
+
+void LinhasLista::mudarDeBloco(size_t preciso)
+{
+    // The row being written moves along, so that a row never spans two blocks.
+    const size_t inicio = m_contagem > 0 ? m_linhas.em(size_t(m_contagem - 1)).inicio : m_usado;
+    const size_t jaEscrito = m_usado - inicio;
+    const size_t tamanho = preciso <= TamanhoBloco ? TamanhoBloco : std::max(preciso, 2 * m_tamanhoBloco);
+    auto bloco = std::make_unique_for_overwrite<char[]>(tamanho);
+    if (jaEscrito > 0)
+        std::memcpy(bloco.get(), m_blocos.back().get() + inicio, jaEscrito);
+    // A block that held only this row has nothing else to keep.
+    if (!m_blocos.empty() && inicio == 0 && m_contagem > 0)
+        m_blocos.back() = std::move(bloco);
+    else
+        m_blocos.push_back(std::move(bloco));
+    m_tamanhoBloco = tamanho;
+    m_usado = jaEscrito;
+    if (m_contagem > 0) {
+        Linha &atual = m_linhas.em(size_t(m_contagem - 1));
+        atual.bloco = quint32(m_blocos.size() - 1);
+        atual.inicio = 0;
+    }
+}
+
 void LinhasLista::completarLinha()
 {
+    const quint32 tamanho = quint32(m_usado - m_linhas.em(size_t(m_contagem - 1)).inicio);
     while (m_celulasNaLinha < m_colunas) {
-        m_inicios.push_back(quint32(m_textos.size()));
+        guardarFim(tamanho);
         ++m_celulasNaLinha;
     }
+}
+
+quint32 LinhasLista::fim(int linha, int coluna) const
+{
+    if (m_linhas.em(size_t(linha)).longa)
+        return m_finsLongos.at(linha)[size_t(coluna)];
+    return m_fins.em(size_t(linha), size_t(coluna));
 }
 
 QString LinhasLista::texto(int linha, int coluna) const
 {
     if (linha < 0 || linha >= contagem() || coluna < 0 || coluna >= m_colunas)
         return {};
-    const size_t indice = size_t(linha) * size_t(m_colunas) + size_t(coluna);
-    if (indice >= m_inicios.size())
+    // The row being written has only the cells given so far.
+    if (linha == m_contagem - 1 && coluna >= m_celulasNaLinha)
         return {};
-    const size_t inicio = m_inicios[indice];
-    const size_t fim = indice + 1 < m_inicios.size() ? m_inicios[indice + 1] : m_textos.size();
-    return QString::fromUtf8(m_textos.data() + inicio, qsizetype(fim - inicio));
+    const Linha &l = m_linhas.em(size_t(linha));
+    const quint32 inicio = coluna == 0 ? 0 : fim(linha, coluna - 1);
+    return QString::fromUtf8(m_blocos[l.bloco].get() + l.inicio + inicio, qsizetype(fim(linha, coluna) - inicio));
 }
 
 void ModeloLista::definirColunas(const QList<Coluna> &colunas)

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class Leitura;
@@ -23,15 +24,16 @@ struct Coluna
     int alinhamento = 0;
 };
 
-// The rows of a list, every cell text in one UTF-8 pool: 100 000 contacts stay compact, and a load
-// copies the database's bytes as they are.
+// The rows of a list, every cell text as UTF-8 in blocks of a fixed size: growing never copies what
+// is stored nor leaves a doubled buffer behind, so 100 000 contacts stay compact and a reload reuses the
+// memory of the one before. A load copies the database's bytes as they are.
 class LinhasLista
 {
 public:
-    explicit LinhasLista(int colunas = 0) : m_colunas(colunas) {}
+    explicit LinhasLista(int colunas = 0) : m_colunas(colunas), m_fins(size_t(colunas)), m_linhas(1) {}
 
     int colunas() const { return m_colunas; }
-    int contagem() const { return int(m_chaves.size()); }
+    int contagem() const { return m_contagem; }
 
     // Starts a row; its cells follow with celula(). A cell never given reads as "".
     void novaLinha(qint64 chave = 0);
@@ -40,16 +42,54 @@ public:
     void adicionar(const QStringList &celulas, qint64 chave = 0);
 
     QString texto(int linha, int coluna) const;
-    qint64 chave(int linha) const { return m_chaves[size_t(linha)]; }
+    qint64 chave(int linha) const { return m_linhas.em(size_t(linha)).chave; }
 
 private:
+    // Values in pieces of a fixed number of rows, `largura` values a row.
+    template <class T>
+    class Pedacos
+    {
+    public:
+        explicit Pedacos(size_t largura) : m_largura(largura) {}
+        T &em(size_t linha, size_t coluna = 0) { return m_pedacos[linha / Linhas][(linha % Linhas) * m_largura + coluna]; }
+        const T &em(size_t linha, size_t coluna = 0) const
+        {
+            return m_pedacos[linha / Linhas][(linha % Linhas) * m_largura + coluna];
+        }
+        void caber(size_t linhas)
+        {
+            while (m_pedacos.size() * Linhas < linhas)
+                m_pedacos.push_back(std::make_unique_for_overwrite<T[]>(Linhas * m_largura));
+        }
+
+    private:
+        static constexpr size_t Linhas = 4096;
+        size_t m_largura;
+        std::vector<std::unique_ptr<T[]>> m_pedacos;
+    };
+
+    struct Linha
+    {
+        qint64 chave;
+        quint32 bloco;  // where its text starts
+        quint32 inicio;
+        bool longa;     // over 64 KiB: its cells end in m_finsLongos
+    };
+
+    quint32 fim(int linha, int coluna) const;
+    void guardarFim(quint32 fim);
+    void mudarDeBloco(size_t preciso);
     void completarLinha();
 
     int m_colunas;
+    int m_contagem = 0;
     int m_celulasNaLinha = 0;
-    std::vector<char> m_textos;
-    std::vector<quint32> m_inicios; // start of each cell; the next start (or the pool's end) ends it
-    std::vector<qint64> m_chaves;
+    std::vector<std::unique_ptr<char[]>> m_blocos;
+    size_t m_tamanhoBloco = 0; // of the last block, the one being filled
+    size_t m_usado = 0;        // of the last block
+    Pedacos<quint16> m_fins;   // each cell's end, counted from its row's start
+    Pedacos<Linha> m_linhas;
+    std::unordered_map<int, std::vector<quint32>> m_finsLongos;
 };
 
 // Appends the current row of a query to a list's rows.

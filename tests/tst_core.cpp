@@ -340,6 +340,7 @@ private slots:
     void restauracao();
 
     void listaTabela();
+    void linhasEmBlocos();
     void textoSimples_data();
     void textoSimples();
     void abrirArquivo_data();
@@ -1338,6 +1339,51 @@ void tst_core::listaTabela()
     QVERIFY(lista.header()->sectionSize(0) >= lista.header()->sectionSizeHint(0));
     QVERIFY(lista.header()->sectionSize(0) > 20);
     QCOMPARE(lista.header()->sectionSize(1), 300);
+}
+
+void tst_core::linhasEmBlocos()
+{
+    // Rows of every size side by side: short ones that fill many blocks, a row whose cells pass 64 KiB,
+    // one larger than a block, one that stops short of its cells and the row still being written.
+    const QString longa = QString(70000, u'x') + QStringLiteral("fim");
+    const QString enorme = QString(300000, u'é');
+    LinhasLista linhas(3);
+    QList<QStringList> esperado;
+    for (int i = 0; i < 20000; ++i) {
+        QStringList celulas{QString::number(i), QStringLiteral("Olá %1").arg(i), QString(i % 40, u'ç')};
+        if (i == 5000)
+            celulas = {QStringLiteral("a"), longa, QStringLiteral("b")};
+        else if (i == 9000)
+            celulas = {enorme, QString(), enorme.left(3)};
+        else if (i == 12000)
+            celulas = {QStringLiteral("só uma")};
+        linhas.adicionar(celulas, i * 10);
+        while (celulas.size() < 3)
+            celulas << QString();
+        esperado << celulas;
+    }
+    linhas.novaLinha(7);
+    linhas.celula(u"meio");
+    esperado << QStringList{"meio", "", ""};
+
+    QCOMPARE(linhas.contagem(), esperado.size());
+    for (int i = 0; i < esperado.size(); ++i) {
+        QCOMPARE(linhas.chave(i), i < 20000 ? i * 10 : 7);
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(linhas.texto(i, c), esperado[i][c]);
+    }
+    QCOMPARE(linhas.texto(0, 3), QString());
+    QCOMPARE(linhas.texto(-1, 0), QString());
+    QCOMPARE(linhas.texto(linhas.contagem(), 0), QString());
+
+    // Moved into a list, the rows read the same.
+    ListaTabela lista;
+    lista.definirColunas({{"A", 50, 0}, {"B", 50, 0}, {"C", 50, 0}});
+    lista.definirLinhas(std::move(linhas));
+    QCOMPARE(lista.texto(5000, 1), longa);
+    QCOMPARE(lista.texto(9000, 0), enorme);
+    QCOMPARE(lista.texto(9000, 2), QStringLiteral("ééé"));
+    QCOMPARE(lista.texto(19999, 1), QStringLiteral("Olá 19999"));
 }
 
 void tst_core::textoSimples_data()

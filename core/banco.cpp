@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,24 @@
 namespace {
 
 QString nomeAtual;
+QString caminhoAtual;
+QString senhaAtual;
+// The file the open connection reads: the same path may since name another file.
+struct Identidade
+{
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+    bool operator==(const Identidade &) const = default;
+};
+Identidade identidadeAtual;
+
+Identidade identidade(const QString &caminho)
+{
+    struct stat dados;
+    if (::stat(QFile::encodeName(caminho).constData(), &dados) != 0)
+        return {};
+    return {dados.st_dev, dados.st_ino};
+}
 int conexoes = 0;
 int esperaMs = 5000;
 // Files already checked page by page in this run.
@@ -709,15 +728,27 @@ qint64 Leitura::inteiro(int coluna) const
 
 void ConectarBanco()
 {
-    Leitura::concluirAbertas();
-    const QString anterior = nomeAtual;
-    nomeAtual = QStringLiteral("lumaro-%1").arg(++conexoes);
-
     bool local = false;
     const QString caminho = caminhoConfigurado(&local);
     const QString senha = Configuracoes::ler(Configuracoes::SenhaBanco, Configuracoes::SenhaPadrao);
+
+    // The open connection serves while it reads the same file with the same password: its page cache
+    // stays warm and the password is checked once. Keys another tool left empty are still filled.
+    if (!caminhoAtual.isEmpty() && caminho == caminhoAtual && senha == senhaAtual
+        && identidade(caminho) == identidadeAtual && Conexao().isOpen()) {
+        QSqlDatabase db = Conexao();
+        prepararChaves(db);
+        return;
+    }
+
+    Leitura::concluirAbertas();
+    const QString anterior = nomeAtual;
+    nomeAtual = QStringLiteral("lumaro-%1").arg(++conexoes);
     const Falha falha = abrirConexao(nomeAtual, caminho, senha, local);
     falhaDaConexao = falha;
+    caminhoAtual = falha ? QString() : caminho;
+    senhaAtual = senha;
+    identidadeAtual = identidade(caminho);
 
     if (!anterior.isEmpty())
         QSqlDatabase::removeDatabase(anterior);
@@ -946,6 +977,7 @@ void fechar()
     if (!nomeAtual.isEmpty())
         QSqlDatabase::removeDatabase(nomeAtual);
     nomeAtual.clear();
+    caminhoAtual.clear();
 }
 
 } // namespace Banco

@@ -309,6 +309,7 @@ private slots:
     void bancoEmRede();
     void bancoDaExecucao();
     void falhaNoBancoDaExecucao();
+    void conexaoReaproveitada();
     void arquivoOcupadoNaoMudaConfiguracao();
     void senhaGuardadaSoComoResumo();
     void descricaoEmPortugues_data();
@@ -613,6 +614,42 @@ void tst_core::falhaNoBancoDaExecucao()
     QVERIFY(Conexao().isOpen());
     QCOMPARE(plataforma.mensagens.size(), 1);
     QCOMPARE(QFileInfo(Conexao().databaseName().section(u'?', 0, 0)).fileName(), QStringLiteral("dados.mdb"));
+}
+
+void tst_core::conexaoReaproveitada()
+{
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    const QString primeira = Conexao().connectionName();
+    QVERIFY(Conexao().isOpen());
+
+    // The same file with the same password keeps its connection, and a key another tool emptied is
+    // filled again as at an opening.
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Ana')"));
+    Ambiente::executar(QStringLiteral("UPDATE agenda SET ordem_nome = NULL"));
+    ConectarBanco();
+    QCOMPARE(Conexao().connectionName(), primeira);
+    QVERIFY(!Ambiente::ler(QStringLiteral("select ordem_nome from agenda")).isNull());
+
+    // Another password is checked again, and fails.
+    Configuracoes::gravar(Configuracoes::SenhaBanco, QStringLiteral("outra"));
+    ConectarBanco();
+    QVERIFY(Conexao().connectionName() != primeira);
+    QVERIFY(!Conexao().isOpen());
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QVERIFY2(plataforma.mensagens.first().texto.contains(QStringLiteral("senha")), qPrintable(plataforma.mensagens.first().texto));
+
+    // Another file under the same name is opened anew.
+    Configuracoes::gravar(Configuracoes::SenhaBanco, Configuracoes::SenhaPadrao);
+    ConectarBanco();
+    const QString terceira = Conexao().connectionName();
+    QVERIFY(Conexao().isOpen());
+    QSqlDatabase::removeDatabase(QStringLiteral("teste-arquivo"));
+    QVERIFY(QFile::remove(Banco::caminhoLocal()));
+    Ambiente::criarBanco(Banco::caminhoLocal());
+    ConectarBanco();
+    QVERIFY(Conexao().connectionName() != terceira);
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda")), QStringList());
 }
 
 void tst_core::arquivoOcupadoNaoMudaConfiguracao()

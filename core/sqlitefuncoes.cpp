@@ -9,7 +9,9 @@
 #include <unicode/ucol.h>
 #include <unicode/uversion.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -98,6 +100,20 @@ std::string_view dobrar(const unsigned char *texto, int tamanho)
     const unsigned char *p = texto;
     const unsigned char *fim = texto + tamanho;
     while (p < fim) {
+        // Eight ASCII bytes at a time: each of "A" to "Z" gains the 0x20 bit.
+        if (fim - p >= 8) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, p, 8);
+            if ((bytes & 0x8080808080808080u) == 0) {
+                const std::uint64_t desdeA = bytes + 0x3F3F3F3F3F3F3F3Fu;
+                const std::uint64_t depoisDeZ = bytes + 0x2525252525252525u;
+                bytes |= (desdeA & ~depoisDeZ & 0x8080808080808080u) >> 2;
+                std::memcpy(saida, &bytes, 8);
+                saida += 8;
+                p += 8;
+                continue;
+            }
+        }
         const unsigned char c = *p;
         if (c < 0x80) {
             *saida++ = Minusculas[c];
@@ -118,7 +134,40 @@ struct Padrao
     std::vector<char32_t> simbolos;   // folded letters and the two wildcards
     bool temUm = false;
     std::vector<std::string> trechos; // without "_": the literal runs between the "%"
+    // An ASCII byte that every matching text holds, in one of its two cases (0: none). Only "ſ" and
+    // the Kelvin sign fold into ASCII ("s", "k"), so no other letter can come from a longer sequence.
+    char prefiltro = 0;
+    char prefiltroMaiusculo = 0;
 };
+
+// Letters from the most to the least common in Portuguese names: the rarest of a pattern's letters
+// rules out the most rows.
+constexpr std::string_view Frequentes = "aeoirnlsumdtcbgvpfhjqzxywk";
+
+void escolherPrefiltro(Padrao &padrao)
+{
+    size_t melhor = 0;
+    for (char32_t s : padrao.simbolos) {
+        if (s >= 0x80 || s == 's' || s == 'k')
+            continue;
+        const size_t posicao = Frequentes.find(char(s));
+        const size_t raridade = posicao == std::string_view::npos ? Frequentes.size() : posicao + 1;
+        if (raridade > melhor) {
+            melhor = raridade;
+            padrao.prefiltro = char(s);
+        }
+    }
+    if (padrao.prefiltro >= 'a' && padrao.prefiltro <= 'z')
+        padrao.prefiltroMaiusculo = char(padrao.prefiltro - 32);
+}
+
+bool podeCasar(const Padrao &padrao, const unsigned char *texto, int tamanho)
+{
+    if (!padrao.prefiltro)
+        return true;
+    return std::memchr(texto, padrao.prefiltro, size_t(tamanho))
+           || (padrao.prefiltroMaiusculo && std::memchr(texto, padrao.prefiltroMaiusculo, size_t(tamanho)));
+}
 
 Padrao compilar(const unsigned char *texto, int tamanho, char32_t escape)
 {
@@ -140,6 +189,7 @@ Padrao compilar(const unsigned char *texto, int tamanho, char32_t escape)
             padrao.simbolos.push_back(dobrarLetra(c));
         }
     }
+    escolherPrefiltro(padrao);
     if (!padrao.temUm) {
         padrao.trechos.emplace_back();
         for (char32_t s : padrao.simbolos) {
@@ -168,27 +218,21 @@ bool casaTrechos(const Padrao &padrao, std::string_view t)
         const std::string &trecho = trechos[i];
         if (trecho.empty())
             continue;
-        const void *achado = memmem(t.data(), t.size(), trecho.data(), trecho.size());
-        if (!achado)
+        const size_t achado = t.find(trecho);
+        if (achado == std::string_view::npos)
             return false;
-        t.remove_prefix(static_cast<const char *>(achado) - t.data() + trecho.size());
+        t.remove_prefix(achado + trecho.size());
     }
     return true;
 }
 
-bool casaSimbolos(const Padrao &padrao, std::string_view dobrado)
+// Greedy matching with backtracking to the last "%", over the text's letters.
+template <class Letra>
+bool casaCuringas(const std::vector<char32_t> &s, const Letra *texto, size_t tamanho)
 {
-    std::vector<char32_t> texto;
-    texto.reserve(dobrado.size());
-    const auto *p = reinterpret_cast<const unsigned char *>(dobrado.data());
-    const auto *fim = p + dobrado.size();
-    while (p < fim)
-        texto.push_back(decodificar(p, fim));
-
-    const auto &s = padrao.simbolos;
     size_t i = 0, j = 0, estrela = size_t(-1), marca = 0;
-    while (i < texto.size()) {
-        if (j < s.size() && (s[j] == Um || s[j] == texto[i])) {
+    while (i < tamanho) {
+        if (j < s.size() && (s[j] == Um || s[j] == char32_t(texto[i]))) {
             ++i;
             ++j;
         } else if (j < s.size() && s[j] == Qualquer) {
@@ -204,6 +248,22 @@ bool casaSimbolos(const Padrao &padrao, std::string_view dobrado)
     while (j < s.size() && s[j] == Qualquer)
         ++j;
     return j == s.size();
+}
+
+bool casaSimbolos(const Padrao &padrao, std::string_view dobrado)
+{
+    // In ASCII text each byte is a letter: "_" is one byte.
+    if (std::none_of(dobrado.begin(), dobrado.end(), [](char c) { return (c & 0x80) != 0; }))
+        return casaCuringas(padrao.simbolos, reinterpret_cast<const unsigned char *>(dobrado.data()), dobrado.size());
+
+    // Kept between rows, like the folding buffer.
+    thread_local std::vector<char32_t> texto;
+    texto.clear();
+    const auto *p = reinterpret_cast<const unsigned char *>(dobrado.data());
+    const auto *fim = p + dobrado.size();
+    while (p < fim)
+        texto.push_back(decodificar(p, fim));
+    return casaCuringas(padrao.simbolos, texto.data(), texto.size());
 }
 
 void apagarPadrao(void *p)
@@ -244,6 +304,10 @@ void funcaoLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         }
     }
 
+    if (!podeCasar(*padrao, texto, tamanho)) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
     const std::string_view dobrado = dobrar(texto, tamanho);
     sqlite3_result_int(ctx, padrao->temUm ? casaSimbolos(*padrao, dobrado) : casaTrechos(*padrao, dobrado));
 }

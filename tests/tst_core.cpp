@@ -325,6 +325,8 @@ private slots:
     void likeSemCaso_data();
     void likeSemCaso();
     void likeComEscape();
+    void likeAtalhos_data();
+    void likeAtalhos();
     void ordemPorNome_data();
     void ordemPorNome();
     void grupoUnicoSemCaso();
@@ -896,6 +898,35 @@ void tst_core::likeSemCaso()
     QFETCH(QStringList, achados);
     ConectarBanco();
     inserirContatos({"Mariana", "JULIANA", "Ana", "álvaro Souza", "JOÃO", "Pedro D'ÁVILA", "Feira de março"});
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome"), {padrao}), achados);
+}
+
+void tst_core::likeAtalhos_data()
+{
+    // The shortcuts of like(): eight ASCII bytes folded at once, a row without the pattern's rarest
+    // ASCII letter (in either case) ruled out unread, "_" over plain bytes. Only "ſ" and the Kelvin
+    // sign fold into ASCII letters, "s" and "k".
+    QTest::addColumn<QString>("padrao");
+    QTest::addColumn<QStringList>("achados");
+    QTest::newRow("ascii longo") << "%xavier de%" << QStringList{"SILVA XAVIER DE ABREU"};
+    QTest::newRow("letra rara em maiúscula") << "%VIER%" << QStringList{"SILVA XAVIER DE ABREU"};
+    QTest::newRow("letra rara ausente") << "%quit%" << QStringList{};
+    QTest::newRow("só de A a Z dobram") << "%xyz@[abc%" << QStringList{"XYZ@[ABC"};
+    QTest::newRow("vizinhos de A e Z não") << "%xyz`{abc%" << QStringList{};
+    QTest::newRow("s longo") << "%oscar%" << QStringList{"Oſcar"};
+    QTest::newRow("s longo com s a letra mais rara") << "%os%" << QStringList{"Oſcar"};
+    QTest::newRow("kelvin") << "%kátia%" << QStringList{QString(QChar(0x212A)) + QStringLiteral("átia")};
+    QTest::newRow("sublinhado em ascii") << "%x_z@%" << QStringList{"XYZ@[ABC"};
+    QTest::newRow("sublinhado e s longo") << "o_car" << QStringList{"Oſcar"};
+    QTest::newRow("sublinhado sem a letra rara") << "%q_a%" << QStringList{};
+}
+
+void tst_core::likeAtalhos()
+{
+    QFETCH(QString, padrao);
+    QFETCH(QStringList, achados);
+    ConectarBanco();
+    inserirContatos({"SILVA XAVIER DE ABREU", "XYZ@[ABC", "Oſcar", QString(QChar(0x212A)) + QStringLiteral("átia"), "Ana"});
     QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome"), {padrao}), achados);
 }
 

@@ -219,7 +219,6 @@ ListaTabela::ListaTabela(QWidget *pai) : QTreeView(pai)
     header()->setSectionsMovable(false);
 
     m_proximaParte.setSingleShot(true);
-    m_proximaParte.setInterval(0);
     connect(&m_proximaParte, &QTimer::timeout, this, &ListaTabela::lerProximaParte);
 }
 
@@ -261,6 +260,7 @@ namespace {
 // that; the parts grow with the view's layout of all rows, which follows each of them.
 constexpr qint64 PrazoParteNs = 25'000'000;
 constexpr int VezesDoLayout = 4;
+constexpr int EsperaPinturaMs = 100;
 
 } // namespace
 
@@ -283,10 +283,16 @@ void ListaTabela::carregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha)
     m_modelo.definirLinhas(std::move(linhas));
     if (contagem() > 0)
         selecionar(0);
-    if (parte == Parte::Resta)
-        m_proximaParte.start();
-    else
+    if (parte != Parte::Resta) {
         terminarCarga();
+    } else if (isVisible()) {
+        // The first screen is painted before the rest is read; should no paint come (a minimized
+        // window), the rest is read all the same.
+        m_aguardaPintura = true;
+        m_proximaParte.start(EsperaPinturaMs);
+    } else {
+        m_proximaParte.start(0);
+    }
 }
 
 void ListaTabela::concluir()
@@ -316,6 +322,7 @@ ListaTabela::Parte ListaTabela::lerParte(LinhasLista &linhas, int maximo, qint64
 
 void ListaTabela::lerProximaParte()
 {
+    m_aguardaPintura = false;
     if (!m_consulta)
         return;
     const Parte parte = lerParte(m_modelo.acrescimo(), -1, m_prazoParteNs);
@@ -330,7 +337,7 @@ void ListaTabela::lerProximaParte()
     relogio.start();
     executeDelayedItemsLayout();
     m_prazoParteNs = qMax(PrazoParteNs, VezesDoLayout * relogio.nsecsElapsed());
-    m_proximaParte.start();
+    m_proximaParte.start(0);
 }
 
 void ListaTabela::terminarCarga()
@@ -344,8 +351,18 @@ void ListaTabela::terminarCarga()
         m_modelo.mostrarAcrescimo();
 }
 
+void ListaTabela::paintEvent(QPaintEvent *evento)
+{
+    QTreeView::paintEvent(evento);
+    if (m_aguardaPintura) {
+        m_aguardaPintura = false;
+        m_proximaParte.start(0);
+    }
+}
+
 void ListaTabela::cancelarCarga()
 {
+    m_aguardaPintura = false;
     m_proximaParte.stop();
     m_consulta.reset();
     m_lerLinha = nullptr;

@@ -166,6 +166,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *evento) override;
     void contextMenuEvent(QContextMenuEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;
+    void paintEvent(QPaintEvent *evento) override;
 
 private:
     void aplicarLarguras();
@@ -182,5 +183,6 @@ private:
     std::unique_ptr<Leitura> m_consulta;
     LerLinha m_lerLinha;
     QTimer m_proximaParte;
+    bool m_aguardaPintura = false;
     qint64 m_prazoParteNs = 0;
 };

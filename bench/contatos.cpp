@@ -112,6 +112,7 @@ void medirTecla(const QString &nome, frmcontato *janela, JanelaSimples &simples,
          },
          [&] {
              definirBusca(busca, prefixo);
+             assentar();
              nossa.armar(lista);
          }},
         {[&] {
@@ -121,6 +122,7 @@ void medirTecla(const QString &nome, frmcontato *janela, JanelaSimples &simples,
          [&] {
              esperarCarga(lista);
              definirBusca(simples.busca(), prefixo);
+             assentar();
              plana.armar(simples.vista());
          }},
         VezesTecla);

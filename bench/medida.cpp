@@ -13,19 +13,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace Medida {
 
 namespace {
 
+std::optional<std::chrono::steady_clock::time_point> fimMarcado;
+
 double medir(const Passo &passo)
 {
     if (passo.preparar)
         passo.preparar();
+    fimMarcado.reset();
     const auto inicio = std::chrono::steady_clock::now();
     passo.medir();
-    const auto fim = std::chrono::steady_clock::now();
+    const auto fim = fimMarcado.value_or(std::chrono::steady_clock::now());
     return std::chrono::duration<double, std::milli>(fim - inicio).count();
 }
 
@@ -36,6 +40,11 @@ double mediana(std::vector<double> &tempos)
 }
 
 } // namespace
+
+void marcarFim()
+{
+    fimMarcado = std::chrono::steady_clock::now();
+}
 
 double milissegundos(const std::function<void()> &passo, int vezes)
 {

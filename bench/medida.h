@@ -27,6 +27,9 @@ struct Tempos
 // the shared machine's load weighs on both sides alike.
 Tempos emTurnos(const Passo &nosso, const Passo &cru, int vezes = 5);
 
+// Ends the time of the step being measured now, when what follows inside the step is not part of it.
+void marcarFim();
+
 // Prints "NAME  ours=12.3ms  raw=10.1ms  ratio=1.22".
 void imprimir(const QString &nome, double nosso, double bruto);
 // Prints "NAME  mb=87".

@@ -50,11 +50,16 @@ QAbstractItemView *EsperaPintura::esperar()
 
 bool EsperaPintura::eventFilter(QObject *objeto, QEvent *evento)
 {
-    // The paint itself runs right after this returns, inside the same processEvents() call.
     if (evento->type() == QEvent::Paint && !m_pintada && (m_mudou || !m_exigeMudanca)) {
         auto *vista = qobject_cast<QAbstractItemView *>(objeto->parent());
-        if (vista && vista->viewport() == objeto && vista->objectName() == m_lista && vista->model()->rowCount() > 0)
+        if (vista && vista->viewport() == objeto && vista->objectName() == m_lista && vista->model()->rowCount() > 0) {
             m_pintada = vista;
+            // The view paints now, inside the paint under way, and the time ends with it: what the
+            // same processEvents() call runs afterwards (the next part of a load) is not waited for.
+            QCoreApplication::sendEvent(objeto, evento);
+            Medida::marcarFim();
+            return true;
+        }
     }
     return false;
 }
@@ -146,7 +151,11 @@ void medirAbertura(QWidget *principal, const char *acao, const char *lista, cons
     const int tela = primeiraTela(pintada);
     const QSize tamanho = pintada->size();
 
-    const Medida::Tempos t = Medida::emTurnos({abrirNossa, [&] { fechar(pintada); }},
+    const Medida::Tempos t = Medida::emTurnos({abrirNossa,
+                                               [&] {
+                                                   fechar(pintada);
+                                                   assentar();
+                                               }},
                                               {[&] {
                                                    simples.armar();
                                                    janela = new JanelaSimples(colunas, tamanho);
@@ -155,7 +164,12 @@ void medirAbertura(QWidget *principal, const char *acao, const char *lista, cons
                                                    janela->show();
                                                    simples.esperar();
                                                },
-                                               [&] { fechar(janela ? janela->vista() : nullptr); }});
+                                               [&] {
+                                                   // Ours reads the rest of its rows after its paint.
+                                                   esperarCarga(qobject_cast<ListaTabela *>(pintada.data()));
+                                                   fechar(janela ? janela->vista() : nullptr);
+                                                   assentar();
+                                               }});
     fechar(janela->vista());
     // The last window of ours is still open: the raw rows are checked against what it shows.
     conferir("abrir_lista", qobject_cast<ListaTabela *>(pintada.data()), lerBruto(tela), true);
@@ -166,6 +180,14 @@ void medirAbertura(QWidget *principal, const char *acao, const char *lista, cons
 void esperarCarga(ListaTabela *lista)
 {
     while (lista->carregando())
+        QCoreApplication::processEvents();
+}
+
+void assentar()
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    while (relogio.elapsed() < 50)
         QCoreApplication::processEvents();
 }
 

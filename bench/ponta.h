@@ -88,5 +88,9 @@ void medirAbertura(QWidget *principal, const char *acao, const char *lista, cons
 // Runs the event loop until `lista` has read every row of its load, as a full load's figure counts.
 void esperarCarga(ListaTabela *lista);
 
+// Runs the event loop a while, untimed: what one side left pending (a paint, a view's timers) is not
+// timed on the other.
+void assentar();
+
 // Sends the key of the letter `letra` (a to z) to the search box, as the keyboard does.
 void teclar(QLineEdit *busca, QChar letra);

@@ -39,13 +39,12 @@ int benchCompromissos(int n)
     {
         frmcompromisso lista;
         auto *tabela = lista.findChild<ListaTabela *>(QStringLiteral("lstcompromisso"));
-        const double vazio = Medida::memoriaAtualMb();
-        Medida::zerarPico();
+        const double vazio = Medida::memoriaPrivadaMb();
         lista.Carregartudo();
         esperarCarga(tabela);
         if (tabela->contagem() != n)
             qFatal("listed %d of %d appointments", tabela->contagem(), n);
-        const double memoria = Medida::picoMemoriaMb() - vazio;
+        const double memoria = Medida::memoriaPrivadaMb() - vazio;
 
         LinhasBrutas linhas;
         // Like the window, the raw side lets go of the rows it holds before it reads the new ones.

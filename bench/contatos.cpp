@@ -49,13 +49,18 @@ void medirListas(int n, sqlite3 *bruto)
     auto *busca = janela.findChild<QLineEdit *>(QStringLiteral("txtbusca"));
     auto *lista = janela.findChild<ListaTabela *>(QStringLiteral("lstcontato"));
 
-    const double vazio = Medida::memoriaAtualMb();
-    Medida::zerarPico();
+    const double vazio = Medida::memoriaPrivadaMb();
     janela.Carregartudo();
     esperarCarga(lista);
     if (lista->contagem() != n)
         qFatal("listed %d of %d contacts", lista->contagem(), n);
-    const double memoria = Medida::picoMemoriaMb() - vazio;
+    const double memoria = Medida::memoriaPrivadaMb() - vazio;
+    // A reload reuses what the last one freed: ten of them leave the process as large as one.
+    for (int i = 0; i < 10; ++i) {
+        janela.Carregartudo();
+        esperarCarga(lista);
+    }
+    const double crescimento = Medida::memoriaPrivadaMb() - vazio - memoria;
 
     // Like the window, the raw side lets go of the rows it holds before it reads the new ones.
     LinhasBrutas linhas;
@@ -89,6 +94,7 @@ void medirListas(int n, sqlite3 *bruto)
     tecla(QStringLiteral("Carregarfiltro_cidade_raro"), QStringLiteral("Cidade"), "cidade", sobrenomeRaro());
 
     Medida::imprimirMemoria(QStringLiteral("memoria_lista_completa"), memoria);
+    Medida::imprimirMemoria(QStringLiteral("memoria_dez_recargas"), crescimento);
 }
 
 // A key typed at the end of `prefixo` in the search box of the open window, until the filtered list's

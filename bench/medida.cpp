@@ -80,7 +80,7 @@ void imprimirMemoria(const QString &nome, double mb)
 
 namespace {
 
-// A "VmHWM:"/"VmRSS:" line of /proc/self/status, in MB.
+// A "VmHWM:", "VmRSS:" or "RssAnon:" line of /proc/self/status, in MB.
 double linhaDeMemoria(const QByteArray &campo)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -102,6 +102,11 @@ double picoMemoriaMb()
 double memoriaAtualMb()
 {
     return linhaDeMemoria("VmRSS:");
+}
+
+double memoriaPrivadaMb()
+{
+    return linhaDeMemoria("RssAnon:");
 }
 
 void zerarPico()

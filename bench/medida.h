@@ -38,6 +38,9 @@ void imprimirMemoria(const QString &nome, double mb);
 // Peak resident memory of the process so far, and the resident memory now, in MB.
 double picoMemoriaMb();
 double memoriaAtualMb();
+// The process's private resident memory now (RssAnon), in MB: the file pages SQLite maps are the
+// system's cache and are not counted.
+double memoriaPrivadaMb();
 // Resets the peak counter (Linux clear_refs), so a later peak measures one stretch only.
 void zerarPico();
 

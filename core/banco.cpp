@@ -481,6 +481,12 @@ Falha abrirArquivo(QSqlDatabase &db, const QString &caminho, const QString &senh
         return falha;
     if (valor.toString().compare(QStringLiteral("delete"), Qt::CaseInsensitive) != 0)
         return {QStringLiteral("o banco de dados não aceitou o modo de diário."), false};
+    // The local file is read through mapped memory, without a read() per page, with a larger cache
+    // for what is written. Never a network share: a mapped page that fails to arrive ends the program.
+    if (criarSeFaltar) {
+        executar(db, "PRAGMA mmap_size = 1073741824");
+        executar(db, "PRAGMA cache_size = -65536");
+    }
 
     if (criarSeFaltar) {
         if (!executar(db, "SELECT count(*) FROM sqlite_master", &falha, &valor))

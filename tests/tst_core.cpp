@@ -310,6 +310,7 @@ private slots:
     void bancoDaExecucao();
     void falhaNoBancoDaExecucao();
     void conexaoReaproveitada();
+    void memoriaMapeadaSoNoLocal();
     void arquivoOcupadoNaoMudaConfiguracao();
     void senhaGuardadaSoComoResumo();
     void descricaoEmPortugues_data();
@@ -652,6 +653,28 @@ void tst_core::conexaoReaproveitada()
     ConectarBanco();
     QVERIFY(Conexao().connectionName() != terceira);
     QCOMPARE(nomes(QStringLiteral("select nome from agenda")), QStringList());
+}
+
+void tst_core::memoriaMapeadaSoNoLocal()
+{
+    const auto pragma = [](const char *nome) {
+        QSqlQuery q(Conexao());
+        return q.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(nome))) && q.next() ? q.value(0).toLongLong() : -1;
+    };
+    ConectarBanco();
+    QCOMPARE(pragma("mmap_size"), 1073741824);
+    QCOMPARE(pragma("cache_size"), -65536);
+
+    // A file in a network folder is read as SQLite reads by default.
+    QTemporaryDir pasta;
+    const QString rede = pasta.filePath(QStringLiteral("rede.mdb"));
+    Ambiente::criarBanco(rede);
+    Configuracoes::gravar(Configuracoes::RedeLocal, rede);
+    Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
+    ConectarBanco();
+    QVERIFY(Conexao().isOpen());
+    QCOMPARE(pragma("mmap_size"), 0);
+    QCOMPARE(pragma("cache_size"), -2000);
 }
 
 void tst_core::arquivoOcupadoNaoMudaConfiguracao()

@@ -15,8 +15,10 @@
 
 namespace {
 
-// Rows are stored in blocks of this size; a longer row gets a block of its own.
+// Rows are stored in blocks of this size, the first ones smaller for short lists; a longer row gets
+// a block of its own.
 constexpr size_t TamanhoBloco = 256 * 1024;
+constexpr size_t PrimeiroBloco = 4 * 1024;
 
 } // namespace
 
@@ -28,7 +30,7 @@ void LinhasLista::novaLinha(qint64 chave)
     m_fins.caber(size_t(m_contagem) + 1);
     if (m_blocos.empty())
         mudarDeBloco(0);
-    m_linhas.em(size_t(m_contagem)) = {chave, quint32(m_blocos.size() - 1), quint32(m_usado), false};
+    m_linhas.em(size_t(m_contagem)) = {chave, quint32(m_blocos.size() - 1), 0, quint32(m_usado)};
     ++m_contagem;
     m_celulasNaLinha = 0;
 }
@@ -63,12 +65,12 @@ void LinhasLista::guardarFim(quint32 fim)
 {
     const int linha = m_contagem - 1;
     Linha &atual = m_linhas.em(size_t(linha));
-    if (!atual.longa && fim > 0xFFFF) {
+    if (atual.longa == 0 && fim > 0xFFFF) {
         std::vector<quint32> fins(size_t(m_colunas), 0);
         for (int c = 0; c < m_celulasNaLinha; ++c)
             fins[size_t(c)] = m_fins.em(size_t(linha), size_t(c));
         m_finsLongos[linha] = std::move(fins);
-        atual.longa = true;
+        atual.longa = 1;
     }
     if (atual.longa)
         m_finsLongos[linha][size_t(m_celulasNaLinha)] = fim;
@@ -81,7 +83,8 @@ void LinhasLista::mudarDeBloco(size_t preciso)
     // The row being written moves along, so that a row never spans two blocks.
     const size_t inicio = m_contagem > 0 ? m_linhas.em(size_t(m_contagem - 1)).inicio : m_usado;
     const size_t jaEscrito = m_usado - inicio;
-    const size_t tamanho = preciso <= TamanhoBloco ? TamanhoBloco : std::max(preciso, 2 * m_tamanhoBloco);
+    const size_t normal = m_blocos.empty() ? PrimeiroBloco : std::min(TamanhoBloco, 2 * m_tamanhoBloco);
+    const size_t tamanho = preciso <= normal ? normal : std::max(preciso, 2 * m_tamanhoBloco);
     auto bloco = std::make_unique_for_overwrite<char[]>(tamanho);
     if (jaEscrito > 0)
         std::memcpy(bloco.get(), m_blocos.back().get() + inicio, jaEscrito);
@@ -256,8 +259,9 @@ void ListaTabela::definirLinhas(LinhasLista &&linhas)
 
 namespace {
 
-// A part read through the event loop takes at least this long, so a keystroke waits no longer than
-// that; the parts grow with the view's layout of all rows, which follows each of them.
+// A part read through the event loop takes about this long, which is what a keystroke typed meanwhile
+// waits at most; once the view's layout of all rows, which follows each part, takes a fair share of
+// that, the parts grow with it.
 constexpr qint64 PrazoParteNs = 25'000'000;
 constexpr int VezesDoLayout = 4;
 constexpr int EsperaPinturaMs = 100;

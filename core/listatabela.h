@@ -63,7 +63,7 @@ private:
         }
 
     private:
-        static constexpr size_t Linhas = 4096;
+        static constexpr size_t Linhas = 1024;
         size_t m_largura;
         std::vector<std::unique_ptr<T[]>> m_pedacos;
     };
@@ -71,9 +71,9 @@ private:
     struct Linha
     {
         qint64 chave;
-        quint32 bloco;  // where its text starts
+        quint32 bloco : 31; // where its text starts
+        quint32 longa : 1;  // over 64 KiB: its cells end in m_finsLongos
         quint32 inicio;
-        bool longa;     // over 64 KiB: its cells end in m_finsLongos
     };
 
     quint32 fim(int linha, int coluna) const;

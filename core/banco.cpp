@@ -431,6 +431,8 @@ void prepararChaves(QSqlDatabase &db)
     const bool reconstruir = Banco::chavesAntigas(versao.toString());
     if (!reconstruir && !faltam.toBool())
         return;
+    // A list still reading the rows ends on the rows it began with.
+    Leitura::concluirAbertas();
     // Only a rebuild is worth waiting for the lock; missing keys are filled by the next save anyway.
     if (!reconstruir)
         sqlite3_busy_timeout(handleDe(db), 0);

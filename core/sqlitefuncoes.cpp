@@ -9,7 +9,6 @@
 #include <unicode/ucol.h>
 #include <unicode/uversion.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -140,9 +139,9 @@ struct Padrao
     char prefiltroMaiusculo = 0;
 };
 
-// Letters from the most to the least common in Portuguese names: the rarest of a pattern's letters
-// rules out the most rows.
-constexpr std::string_view Frequentes = "aeoirnlsumdtcbgvpfhjqzxywk";
+// Letters from the most to the least common in Portuguese names (less "s" and "k"): the rarest of a
+// pattern's letters rules out the most rows.
+constexpr std::string_view Frequentes = "aeoirnlumdtcbgvpfhjqzxyw";
 
 void escolherPrefiltro(Padrao &padrao)
 {
@@ -226,13 +225,19 @@ bool casaTrechos(const Padrao &padrao, std::string_view t)
     return true;
 }
 
-// Greedy matching with backtracking to the last "%", over the text's letters.
-template <class Letra>
-bool casaCuringas(const std::vector<char32_t> &s, const Letra *texto, size_t tamanho)
+bool casaSimbolos(const Padrao &padrao, std::string_view dobrado)
 {
+    std::vector<char32_t> texto;
+    texto.reserve(dobrado.size());
+    const auto *p = reinterpret_cast<const unsigned char *>(dobrado.data());
+    const auto *fim = p + dobrado.size();
+    while (p < fim)
+        texto.push_back(decodificar(p, fim));
+
+    const auto &s = padrao.simbolos;
     size_t i = 0, j = 0, estrela = size_t(-1), marca = 0;
-    while (i < tamanho) {
-        if (j < s.size() && (s[j] == Um || s[j] == char32_t(texto[i]))) {
+    while (i < texto.size()) {
+        if (j < s.size() && (s[j] == Um || s[j] == texto[i])) {
             ++i;
             ++j;
         } else if (j < s.size() && s[j] == Qualquer) {
@@ -248,22 +253,6 @@ bool casaCuringas(const std::vector<char32_t> &s, const Letra *texto, size_t tam
     while (j < s.size() && s[j] == Qualquer)
         ++j;
     return j == s.size();
-}
-
-bool casaSimbolos(const Padrao &padrao, std::string_view dobrado)
-{
-    // In ASCII text each byte is a letter: "_" is one byte.
-    if (std::none_of(dobrado.begin(), dobrado.end(), [](char c) { return (c & 0x80) != 0; }))
-        return casaCuringas(padrao.simbolos, reinterpret_cast<const unsigned char *>(dobrado.data()), dobrado.size());
-
-    // Kept between rows, like the folding buffer.
-    thread_local std::vector<char32_t> texto;
-    texto.clear();
-    const auto *p = reinterpret_cast<const unsigned char *>(dobrado.data());
-    const auto *fim = p + dobrado.size();
-    while (p < fim)
-        texto.push_back(decodificar(p, fim));
-    return casaCuringas(padrao.simbolos, texto.data(), texto.size());
 }
 
 void apagarPadrao(void *p)

@@ -927,8 +927,8 @@ void tst_core::likeSemCaso()
 void tst_core::likeAtalhos_data()
 {
     // The shortcuts of like(): eight ASCII bytes folded at once, a row without the pattern's rarest
-    // ASCII letter (in either case) ruled out unread, "_" over plain bytes. Only "ſ" and the Kelvin
-    // sign fold into ASCII letters, "s" and "k".
+    // ASCII letter (in either case) ruled out unread. Only "ſ" and the Kelvin sign fold into ASCII
+    // letters, "s" and "k".
     QTest::addColumn<QString>("padrao");
     QTest::addColumn<QStringList>("achados");
     QTest::newRow("ascii longo") << "%xavier de%" << QStringList{"SILVA XAVIER DE ABREU"};

@@ -3,12 +3,15 @@
 #include "banco.h"
 #include "textos.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cstring>
@@ -206,8 +209,53 @@ QVariant ModeloLista::headerData(int secao, Qt::Orientation orientacao, int pape
     return {};
 }
 
+namespace {
+
+// Paints a cell as the style's own item does (panel, one line of text cut with "...", focus frame),
+// but draws the text in one call: the default delegate lays every visible cell's text out anew on
+// each paint, most of a first screen's time.
+class DelegadoLista : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *pintor, const QStyleOptionViewItem &opcao, const QModelIndex &indice) const override
+    {
+        QStyleOptionViewItem item = opcao;
+        const QWidget *lista = item.widget;
+        const QStyle *estilo = lista ? lista->style() : QApplication::style();
+        estilo->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, pintor, lista);
+
+        QPalette::ColorGroup grupo = item.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+        if (grupo == QPalette::Normal && !(item.state & QStyle::State_Active))
+            grupo = QPalette::Inactive;
+        const int margem = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista) + 1;
+        const QRect area = item.rect.adjusted(margem, 0, -margem, 0);
+        const QVariant alinhamento = indice.data(Qt::TextAlignmentRole);
+        pintor->save();
+        pintor->setPen(item.palette.color(grupo, item.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                                     : QPalette::Text));
+        pintor->drawText(area, Qt::TextSingleLine | (alinhamento.isValid() ? alinhamento.toInt() : int(item.displayAlignment)),
+                         item.fontMetrics.elidedText(indice.data(Qt::DisplayRole).toString(), Qt::ElideRight, area.width()));
+        pintor->restore();
+
+        if (item.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect foco;
+            foco.QStyleOption::operator=(item);
+            foco.rect = item.rect;
+            foco.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            foco.backgroundColor = item.palette.color(grupo, item.state & QStyle::State_Selected ? QPalette::Highlight
+                                                                                                : QPalette::Window);
+            estilo->drawPrimitive(QStyle::PE_FrameFocusRect, &foco, pintor, lista);
+        }
+    }
+};
+
+} // namespace
+
 ListaTabela::ListaTabela(QWidget *pai) : QTreeView(pai)
 {
+    setItemDelegate(new DelegadoLista(this));
     setModel(&m_modelo);
     setRootIsDecorated(false);
     setItemsExpandable(false);

@@ -27,9 +27,6 @@
 
 namespace {
 
-QString nomeAtual;
-QString caminhoAtual;
-QString senhaAtual;
 // The file the open connection reads: the same path may since name another file.
 struct Identidade
 {
@@ -37,7 +34,6 @@ struct Identidade
     ino_t inode = 0;
     bool operator==(const Identidade &) const = default;
 };
-Identidade identidadeAtual;
 
 Identidade identidade(const QString &caminho)
 {
@@ -46,6 +42,11 @@ Identidade identidade(const QString &caminho)
         return {};
     return {dados.st_dev, dados.st_ino};
 }
+
+QString nomeAtual;
+QString caminhoAtual;
+QString senhaAtual;
+Identidade identidadeAtual;
 int conexoes = 0;
 int esperaMs = 5000;
 // Files already checked page by page in this run.

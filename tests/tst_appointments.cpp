@@ -7,7 +7,9 @@
 #include "frmcompromisso.h"
 #include "frmestcomp.h"
 #include "janelas.h"
+#include "linhas.h"
 #include "listatabela.h"
+#include "plataforma.h"
 #include "seletordata.h"
 
 #include <QApplication>
@@ -200,6 +202,7 @@ private slots:
     void salvarLista_data();
     void salvarLista();
     void imprimirLista();
+    void cargaEmPartesIgualCargaUnica();
 };
 
 void tst_appointments::janelaEControles()
@@ -973,6 +976,34 @@ void tst_appointments::imprimirLista()
     QVERIFY(!pagina.mostra(QStringLiteral("Local do compromisso")));
     QVERIFY(!pagina.mostra(QStringLiteral("10 dias")));
     QCOMPARE(lista()->font().pointSize(), 9);
+}
+
+void tst_appointments::cargaEmPartesIgualCargaUnica()
+{
+    // Enough appointments that the list reads them in several parts, with dates shared by many, and
+    // some that are no date.
+    constexpr int Muitos = 20000;
+    Ambiente::executar(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1)"
+        " INSERT INTO compromisso (Data, hora, Titulo, local, descricao)"
+        " SELECT CASE i % 97 WHEN 0 THEN 'sem data ' ELSE printf('%04d/%02d/%02d ', 2020 + i % 10, 1 + i % 12,"
+        " 1 + i % 28) END, '10:00 ', 'Compromisso ' || i, 'Sala ' || (i % 5), '' FROM n").arg(Muitos));
+    abrir();
+    QVERIFY(lista()->carregando());
+    QCOMPARE(lista()->currentIndex().row(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!lista()->carregando(), 30000);
+
+    Leitura consulta(Conexao(), QStringLiteral("select * from compromisso order by data ASC"));
+    const LinhasLista deUmaVez = linhasCompromisso(consulta, Plataforma::atual().agora().date());
+    QCOMPARE(lista()->contagem(), Muitos);
+    QCOMPARE(deUmaVez.contagem(), Muitos);
+    for (int i = 0; i < Muitos; ++i) {
+        QCOMPARE(lista()->chave(i), deUmaVez.chave(i));
+        for (int c = 0; c < 5; ++c)
+            QCOMPARE(lista()->texto(i, c), deUmaVez.texto(i, c));
+    }
+    QCOMPARE(lista()->selecionada(), 0);
+    QCOMPARE(lista()->selectionModel()->selectedRows().size(), 1);
 }
 
 LUMARO_TEST_MAIN(tst_appointments)

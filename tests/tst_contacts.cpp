@@ -129,6 +129,7 @@ private slots:
     void cargaEmPartesIgualCargaUnica();
     void teclaDuranteCarga();
     void removerDuranteCarga();
+    void gravarConcluiACarga();
 };
 
 void tst_contacts::janelaEControles()
@@ -688,6 +689,22 @@ void tst_contacts::removerDuranteCarga()
     QTRY_VERIFY_WITH_TIMEOUT(!lista()->carregando(), 30000);
     QCOMPARE(lista()->contagem(), Muitos - 1);
     QCOMPARE(lista()->texto(3, 1), QStringLiteral("Contato 00005"));
+}
+
+void tst_contacts::gravarConcluiACarga()
+{
+    inserirMuitos();
+    abrir();
+    QVERIFY(lista()->carregando());
+    // Opening another list on the same file leaves the load running; a write first lets it end on the
+    // rows it began with.
+    ConectarBanco();
+    QVERIFY(lista()->carregando());
+    QString erro;
+    QVERIFY2(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Aaron')"), {}, &erro), qPrintable(erro));
+    QVERIFY(!lista()->carregando());
+    QCOMPARE(lista()->contagem(), Muitos);
+    QCOMPARE(lista()->texto(0, 1), QStringLiteral("Contato 00001"));
 }
 
 LUMARO_TEST_MAIN(tst_contacts)

@@ -997,11 +997,8 @@ void tst_appointments::cargaEmPartesIgualCargaUnica()
     const LinhasLista deUmaVez = linhasCompromisso(consulta, Plataforma::atual().agora().date());
     QCOMPARE(lista()->contagem(), Muitos);
     QCOMPARE(deUmaVez.contagem(), Muitos);
-    for (int i = 0; i < Muitos; ++i) {
-        QCOMPARE(lista()->chave(i), deUmaVez.chave(i));
-        for (int c = 0; c < 5; ++c)
-            QCOMPARE(lista()->texto(i, c), deUmaVez.texto(i, c));
-    }
+    QString diferenca;
+    QVERIFY2(Ambiente::mesmasLinhas(*lista(), deUmaVez, &diferenca), qPrintable(diferenca));
     QCOMPARE(lista()->selecionada(), 0);
     QCOMPARE(lista()->selectionModel()->selectedRows().size(), 1);
 }

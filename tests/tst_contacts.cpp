@@ -642,11 +642,8 @@ void tst_contacts::cargaEmPartesIgualCargaUnica()
     const LinhasLista deUmaVez = linhasContato(consulta);
     QCOMPARE(lista()->contagem(), Muitos);
     QCOMPARE(deUmaVez.contagem(), Muitos);
-    for (int i = 0; i < Muitos; ++i) {
-        QCOMPARE(lista()->chave(i), deUmaVez.chave(i));
-        for (int c = 0; c < 16; ++c)
-            QCOMPARE(lista()->texto(i, c), deUmaVez.texto(i, c));
-    }
+    QString diferenca;
+    QVERIFY2(Ambiente::mesmasLinhas(*lista(), deUmaVez, &diferenca), qPrintable(diferenca));
     QCOMPARE(lista()->texto(Muitos - 1, 1), QStringLiteral("Contato %1").arg(Muitos));
     QCOMPARE(lista()->currentIndex().row(), 0);
     QCOMPARE(lista()->selectionModel()->selectedRows().size(), 1);

@@ -2,6 +2,7 @@
 
 #include "banco.h"
 #include "configuracoes.h"
+#include "listatabela.h"
 
 #include <QApplication>
 #include <QDir>
@@ -124,6 +125,27 @@ void danificar(qint64 posicao, qint64 bytes)
     QFile arquivo(Banco::caminhoLocal());
     if (!arquivo.open(QIODevice::ReadWrite) || !arquivo.seek(posicao) || arquivo.write(QByteArray(bytes, '\xff')) != bytes)
         qFatal("cannot damage %s", qPrintable(arquivo.fileName()));
+}
+
+bool mesmasLinhas(const ListaTabela &lista, const LinhasLista &linhas, QString *diferenca)
+{
+    if (lista.contagem() != linhas.contagem()) {
+        *diferenca = QStringLiteral("%1 rows shown, %2 expected").arg(lista.contagem()).arg(linhas.contagem());
+        return false;
+    }
+    for (int i = 0; i < linhas.contagem(); ++i) {
+        if (lista.chave(i) != linhas.chave(i)) {
+            *diferenca = QStringLiteral("row %1: key %2, expected %3").arg(i).arg(lista.chave(i)).arg(linhas.chave(i));
+            return false;
+        }
+        for (int c = 0; c < linhas.colunas(); ++c)
+            if (lista.texto(i, c) != linhas.texto(i, c)) {
+                *diferenca = QStringLiteral("row %1, column %2: \"%3\", expected \"%4\"")
+                                 .arg(i).arg(c).arg(lista.texto(i, c), linhas.texto(i, c));
+                return false;
+            }
+    }
+    return true;
 }
 
 } // namespace Ambiente

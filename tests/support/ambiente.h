@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <functional>
 
+class LinhasLista;
+class ListaTabela;
+
 // Every test program runs on its own data folder and settings file, and each test starts from
 // no database and no settings.
 namespace Ambiente {
@@ -39,6 +42,10 @@ void comArquivoTravado(const std::function<void()> &acao);
 // Drops every connection and writes `bytes` bytes of 0xff at `posicao` of the local file, as a failing
 // disk or another machine can damage it after this run checked it.
 void danificar(qint64 posicao, qint64 bytes);
+
+// Whether `lista` shows exactly `linhas`: the same keys and texts, in the same order; the first
+// difference goes to `diferenca`.
+bool mesmasLinhas(const ListaTabela &lista, const LinhasLista &linhas, QString *diferenca);
 
 } // namespace Ambiente
 

@@ -8,7 +8,10 @@ QString textoData(const QDate &data, bool armazenada)
     data.getDate(&ano, &mes, &dia);
     if (!data.isValid() || ano < 1 || ano > 9999)
         return armazenada ? Textos::dataBanco(data) : Textos::dataTela(data);
-    QString texto(10, u'/');
+    // Room for the blank the stored form appends.
+    QString texto;
+    texto.reserve(11);
+    texto.resize(10, u'/');
     auto escrever = [&texto](qsizetype pos, int valor, int digitos) {
         for (qsizetype i = pos + digitos - 1; i >= pos; --i, valor /= 10)
             texto[i] = QChar(u'0' + valor % 10);
@@ -19,12 +22,12 @@ QString textoData(const QDate &data, bool armazenada)
     return texto;
 }
 
-bool codificarCampo(const QString &coluna, const QString &tela, QString &valor, QString &erro)
+bool codificarCampo(const QString &coluna, QString tela, QString &valor, QString &erro)
 {
     if (coluna == QLatin1String("nome")) {
         valor = Textos::T(tela);
     } else if (coluna == QLatin1String("local") || coluna == QLatin1String("tipo")) {
-        valor = tela;
+        valor = std::move(tela);
     } else if (coluna == QLatin1String("nascimento") && !tela.isEmpty()) {
         // A birth date that is no calendar date is refused rather than stored as text.
         const QDate data = Textos::lerDataTela(tela);
@@ -34,36 +37,41 @@ bool codificarCampo(const QString &coluna, const QString &tela, QString &valor, 
         }
         valor = Textos::Tmais(textoData(data, true));
     } else {
-        valor = Textos::Tmais(tela);
+        valor = Textos::Tmais(std::move(tela));
     }
     return true;
 }
 
-QList<QPair<QString, QString>> camposContato(const DadosContato &c, QString &erro)
+QList<QPair<QString, QString>> camposContato(DadosContato c, QString &erro)
 {
-    QList<QPair<QString, QString>> campos = {
-        {QStringLiteral("nome"), c.nome},
-        {QStringLiteral("grupo"), c.grupo},
-        {QStringLiteral("cpf"), c.cpf},
-        {QStringLiteral("nascimento"), c.nascimento},
-        {QStringLiteral("pais"), c.pais},
-        {QStringLiteral("estado"), c.estado},
-        {QStringLiteral("cidade"), c.cidade},
-        {QStringLiteral("bairro"), c.bairro},
-        {QStringLiteral("endereco"), c.endereco},
-        {QStringLiteral("tel"), c.cep},
-        {QStringLiteral("tel2"), c.telefone},
-        {QStringLiteral("cel"), c.celular},
-        {QStringLiteral("site"), c.site},
-        {QStringLiteral("email"), c.email},
-        {QStringLiteral("local"), c.local},
-        {QStringLiteral("adicionais"), c.adicionais},
-        {QStringLiteral("tipo"), c.pessoaFisica ? QStringLiteral("f") : QStringLiteral("j")},
+    static const QPair<QString, QString DadosContato::*> colunas[] = {
+        {QStringLiteral("nome"), &DadosContato::nome},
+        {QStringLiteral("grupo"), &DadosContato::grupo},
+        {QStringLiteral("cpf"), &DadosContato::cpf},
+        {QStringLiteral("nascimento"), &DadosContato::nascimento},
+        {QStringLiteral("pais"), &DadosContato::pais},
+        {QStringLiteral("estado"), &DadosContato::estado},
+        {QStringLiteral("cidade"), &DadosContato::cidade},
+        {QStringLiteral("bairro"), &DadosContato::bairro},
+        {QStringLiteral("endereco"), &DadosContato::endereco},
+        {QStringLiteral("tel"), &DadosContato::cep},
+        {QStringLiteral("tel2"), &DadosContato::telefone},
+        {QStringLiteral("cel"), &DadosContato::celular},
+        {QStringLiteral("site"), &DadosContato::site},
+        {QStringLiteral("email"), &DadosContato::email},
+        {QStringLiteral("local"), &DadosContato::local},
+        {QStringLiteral("adicionais"), &DadosContato::adicionais},
     };
-    for (auto &[coluna, valor] : campos) {
-        const QString tela = valor;
-        if (!codificarCampo(coluna, tela, valor, erro))
+    // Appended one by one and moved: an initializer list would copy, and share, every text.
+    QList<QPair<QString, QString>> campos;
+    campos.reserve(std::size(colunas) + 1);
+    auto campo = [&](const QString &coluna, QString tela) {
+        return codificarCampo(coluna, std::move(tela), campos.emplaceBack(coluna, QString()).second, erro);
+    };
+    for (const auto &[coluna, membro] : colunas)
+        if (!campo(coluna, std::move(c.*membro)))
             return {};
-    }
+    if (!campo(QStringLiteral("tipo"), c.pessoaFisica ? QStringLiteral("f") : QStringLiteral("j")))
+        return {};
     return campos;
 }

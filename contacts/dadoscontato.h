@@ -34,8 +34,8 @@ QString textoData(const QDate &data, bool armazenada);
 // The stored text of one column of `agenda` from what the editor shows for it ("tipo" as "f" or
 // "j"): `nome` trimmed, `local` and `tipo` as they are, the birth date as "yyyy/mm/dd", every other
 // text trimmed with one blank appended. False, with `erro` set, for a birth date that is no date.
-bool codificarCampo(const QString &coluna, const QString &tela, QString &valor, QString &erro);
+bool codificarCampo(const QString &coluna, QString tela, QString &valor, QString &erro);
 
 // Column and stored text of every field of `agenda`, in the order the editor writes them. Empty, with
-// `erro` set, when the birth date is no calendar date.
-QList<QPair<QString, QString>> camposContato(const DadosContato &contato, QString &erro);
+// `erro` set, when the birth date is no calendar date. Texts handed over are encoded in their own buffers.
+QList<QPair<QString, QString>> camposContato(DadosContato contato, QString &erro);

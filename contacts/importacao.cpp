@@ -285,22 +285,26 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
                     return false;
                 }
                 const DadosContato &d = contato.dados;
+                Contatos::Chave chave;
+                size_t nome = 0;
                 QString invalido;
                 QList<QPair<QString, QString>> campos;
-                if (contato.legivel)
-                    campos = camposContato(d, invalido);
+                if (contato.legivel) {
+                    chave = Contatos::chave(d.email, d.telefone, d.celular);
+                    nome = Contatos::nome(d.nome);
+                    // Handed over: the fields are encoded in the buffers the reader filled.
+                    campos = camposContato(std::move(contato.dados), invalido);
+                }
                 if (campos.isEmpty()) {
                     if (++r.ilegiveis <= 10)
                         r.linhasIlegiveis << contato.linha;
                     continue;
                 }
-                const Contatos::Chave chave = Contatos::chave(d.email, d.telefone, d.celular);
-                const size_t nome = Contatos::nome(d.nome);
                 if (existentes.existe(nome, chave)) {
                     ++r.existentes;
                     continue;
                 }
-                if (const QString grupo = Textos::aparar(d.grupo); !grupo.isEmpty()) {
+                if (const QString grupo = Textos::aparar(campos[1].second); !grupo.isEmpty()) {
                     const QString dobrado = grupo.toCaseFolded();
                     if (const auto achado = grupos.constFind(dobrado); achado != grupos.constEnd()) {
                         recodificar(campos, QStringLiteral("grupo"), *achado);

@@ -130,7 +130,7 @@ void desescaparEm(QStringView texto, QString &saida)
 QString desescapar(QStringView texto)
 {
     QString saida;
-    saida.reserve(texto.size());
+    saida.reserve(texto.size() + 1); // the stored form's blank
     desescaparEm(texto, saida);
     return saida;
 }
@@ -159,11 +159,15 @@ void componentes(QByteArrayView valor, QByteArrayView charset, QStringList &resu
     const QString bruto = decodificar(valor, charset);
     dividir(bruto, u';', [&](QStringView parte) {
         if (!parte.contains(u'\\') && !parte.contains(u',')) {
-            resultado << parte.trimmed().toString();
+            const QStringView limpa = parte.trimmed();
+            QString texto;
+            texto.reserve(limpa.size() + 1); // the stored form's blank
+            texto.append(limpa);
+            resultado << std::move(texto);
             return true;
         }
         QString valores;
-        valores.reserve(parte.size());
+        valores.reserve(parte.size() + 1);
         dividir(parte, u',', [&](QStringView valor) {
             const qsizetype antes = valores.size();
             if (antes > 0)
@@ -345,14 +349,16 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
         d.site = texto(p);
     } else if (nome == "ADR" && !m_temEndereco) {
         componentes(p.valor, p.parametro("CHARSET"), m_partes);
-        const QStringList &partes = m_partes;
+        QStringList &partes = m_partes;
         m_temEndereco = std::any_of(partes.cbegin(), partes.cend(), [](const QString &parte) { return !parte.isEmpty(); });
-        d.bairro = partes.value(1);
-        d.endereco = partes.value(2).isEmpty() ? partes.value(0) : partes.value(2);
-        d.cidade = partes.value(3);
-        d.estado = partes.value(4);
-        d.cep = partes.value(5);
-        d.pais = partes.value(6);
+        // Taken out of the list, so each text stays alone in its buffer.
+        auto tomar = [&partes](qsizetype i) { return i < partes.size() ? std::move(partes[i]) : QString(); };
+        d.bairro = tomar(1);
+        d.endereco = partes.value(2).isEmpty() ? tomar(0) : tomar(2);
+        d.cidade = tomar(3);
+        d.estado = tomar(4);
+        d.cep = tomar(5);
+        d.pais = tomar(6);
     } else if (nome == "BDAY" && !m_temData && !p.temParametro("VALUE", "TEXT")) {
         const QDate data = lerDataContato(p.valor);
         m_temData = data.isValid();
@@ -383,10 +389,12 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
 void MapaCartao::concluir(ContatoLido &contato)
 {
     DadosContato &d = m_dados;
-    d.adicionais = m_notas.join(u'\n');
+    d.adicionais = m_notas.size() == 1 ? m_notas.takeFirst() : m_notas.join(u'\n');
     if (!m_celulares.isEmpty())
         d.celular = m_celulares.takeFirst();
-    d.telefone = !m_telefones.isEmpty() ? m_telefones.first() : !m_celulares.isEmpty() ? m_celulares.first() : m_faxes.value(0);
+    d.telefone = !m_telefones.isEmpty() ? m_telefones.takeFirst()
+                 : !m_celulares.isEmpty() ? m_celulares.takeFirst()
+                                           : m_faxes.value(0);
 
     QStringList partesNome;
     if (m_temN && (m_fn.isEmpty() || (!m_empresa && !m_org.isEmpty() && m_fn == m_org))) {

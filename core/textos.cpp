@@ -36,6 +36,18 @@ QString Tmais(QStringView texto)
     return saida;
 }
 
+QString Tmais(QString &&texto)
+{
+    if (texto.startsWith(u' ') || !texto.isDetached() || texto.capacity() <= texto.size())
+        return Tmais(QStringView(texto));
+    qsizetype fim = texto.size();
+    while (fim > 0 && texto[fim - 1] == u' ')
+        --fim;
+    texto.truncate(fim);
+    texto.append(u' ');
+    return std::move(texto);
+}
+
 QString dataBanco(const QDate &data)
 {
     return data.isValid() ? data.toString(QStringLiteral("yyyy/MM/dd")) : QString();

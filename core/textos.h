@@ -15,6 +15,8 @@ QString aparar(QStringView texto);
 inline QString T(QStringView texto) { return aparar(texto); }
 // Trimmed, then one blank appended: empty input is stored as a single blank.
 QString Tmais(QStringView texto);
+// The same, in the text's own buffer when it has room: an import encodes every field of every card.
+QString Tmais(QString &&texto);
 
 // "yyyy/mm/dd", the stored and queried form.
 QString dataBanco(const QDate &data);

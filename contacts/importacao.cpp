@@ -54,10 +54,33 @@ struct Contatos
         return t;
     }
 
+    static QStringView aparado(QStringView texto)
+    {
+        while (texto.startsWith(u' '))
+            texto = texto.sliced(1);
+        while (texto.endsWith(u' '))
+            texto.chop(1);
+        return texto;
+    }
+
+    // The hash of a text case-folded. Most texts are ASCII, folded here without a copy on the heap;
+    // ASCII folds the same way in both paths.
+    static size_t dobrado(QStringView texto)
+    {
+        QVarLengthArray<char16_t, 256> ascii(texto.size());
+        for (qsizetype i = 0; i < texto.size(); ++i) {
+            const char16_t c = texto[i].unicode();
+            if (c >= 0x80)
+                return qHash(texto.toString().toCaseFolded());
+            ascii[i] = c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c;
+        }
+        return qHash(QStringView(ascii.constData(), ascii.size()));
+    }
+
     static Chave chave(QStringView email, QStringView tel2, QStringView cel)
     {
-        const QString e = Textos::aparar(email).toCaseFolded();
-        return {e.isEmpty() ? 0 : qHash(e) | 1, {telefone(tel2), telefone(cel)}};
+        const QStringView e = aparado(email);
+        return {e.isEmpty() ? 0 : dobrado(e) | 1, {telefone(tel2), telefone(cel)}};
     }
 
     // Phones match when one ends with the other, so "+55 11 ..." finds "(11) ...".
@@ -75,7 +98,7 @@ struct Contatos
         return curto.digitos >= 8 && longo.numero % potencia == curto.numero;
     }
 
-    static size_t nome(const QString &texto) { return qHash(Textos::aparar(texto).toCaseFolded()); }
+    static size_t nome(QStringView texto) { return dobrado(aparado(texto)); }
 
     bool existe(size_t nome, const Chave &k) const
     {

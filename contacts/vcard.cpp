@@ -468,7 +468,7 @@ bool LeitorVcard::linhaLogica(QByteArray &linha, int &numero, bool &cortada)
 bool LeitorVcard::proximo(ContatoLido &contato)
 {
     contato = ContatoLido();
-    QByteArray linha;
+    QByteArray &linha = m_linha;
     int numero = 0;
     bool cortada = false;
     for (;;) {

@@ -75,6 +75,8 @@ private:
     bool linhaLogica(QByteArray &linha, int &numero, bool &cortada);
 
     LinhasArquivo m_linhas;
+    // The logical line being read; its buffer is reused from card to card.
+    QByteArray m_linha;
     // The physical line read past the end of the last logical line; its buffer is reused.
     QByteArray m_seguinte;
     bool m_temSeguinte = false;

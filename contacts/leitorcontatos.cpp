@@ -49,12 +49,14 @@ QString decodificar(QByteArrayView bytes, QByteArrayView charset)
 {
     // Bytes that are valid UTF-8 are taken as such whatever the label: phones mislabel it often, and
     // real Latin-1 text almost never forms UTF-8 sequences.
-    if (QUtf8StringView(bytes).isValidUtf8()) {
-        // One unit to spare: the stored form appends a blank to most texts, in this buffer.
+    // Decoded and checked in one pass, as fromUtf8() decodes (a leading BOM dropped). One unit to
+    // spare: the stored form appends a blank to most texts, in this buffer.
+    {
         QString texto(bytes.size() + 1, Qt::Uninitialized);
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         texto.truncate(utf8.appendToBuffer(texto.data(), bytes) - texto.constData());
-        return texto;
+        if (!utf8.hasError())
+            return texto;
     }
     if (!charset.isEmpty()) {
         const QByteArray nome = charset.toByteArray().toLower();

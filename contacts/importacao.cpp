@@ -327,17 +327,19 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
                     ++r.existentes;
                     continue;
                 }
-                if (const QString grupo = Textos::aparar(campos[1].second); !grupo.isEmpty()) {
-                    const QString dobrado = grupo.toCaseFolded();
+                if (const QStringView grupo = Contatos::aparado(campos[1].second); !grupo.isEmpty()) {
+                    const QString dobrado = grupo.toString().toCaseFolded();
                     if (const auto achado = grupos.constFind(dobrado); achado != grupos.constEnd()) {
-                        recodificar(campos, QStringLiteral("grupo"), *achado);
+                        // Only the group written in other letters takes the stored name.
+                        if (*achado != grupo)
+                            recodificar(campos, QStringLiteral("grupo"), *achado);
                     } else {
-                        novoGrupo.addBindValue(grupo);
+                        novoGrupo.addBindValue(grupo.toString());
                         if (!novoGrupo.exec()) {
                             erro = Banco::descricao(novoGrupo.lastError());
                             return false;
                         }
-                        grupos.insert(dobrado, grupo);
+                        grupos.insert(dobrado, grupo.toString());
                     }
                 }
                 if (!contato.foto.isEmpty() || !contato.fotoLigada.isEmpty()) {

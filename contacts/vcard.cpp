@@ -243,14 +243,18 @@ QByteArrayView PropriedadeVcard::parametro(const char *procurado) const
 
 bool lerPropriedade(const QByteArray &linha, PropriedadeVcard &p)
 {
-    qsizetype doisPontos = -1;
-    bool aspas = false;
-    for (qsizetype i = 0; i < linha.size(); ++i) {
-        if (linha[i] == '"')
-            aspas = !aspas;
-        else if (linha[i] == ':' && !aspas) {
-            doisPontos = i;
-            break;
+    qsizetype doisPontos = linha.indexOf(':');
+    // Only a quote before the first ':' can hide it: most lines are split at once.
+    if (const qsizetype aspa = linha.indexOf('"'); aspa >= 0 && (doisPontos < 0 || aspa < doisPontos)) {
+        doisPontos = -1;
+        bool aspas = false;
+        for (qsizetype i = aspa; i < linha.size(); ++i) {
+            if (linha[i] == '"') {
+                aspas = !aspas;
+            } else if (linha[i] == ':' && !aspas) {
+                doisPontos = i;
+                break;
+            }
         }
     }
     if (doisPontos < 0)

@@ -1,7 +1,5 @@
 #include "csvcontatos.h"
 
-#include "textos.h"
-
 #include <QHash>
 #include <QIODevice>
 #include <QRegularExpression>
@@ -304,6 +302,6 @@ bool LeitorCsv::proximo(ContatoLido &contato)
             partes << *parte;
     d.nome = !nome.isEmpty() ? nome : !partes.isEmpty() ? partes.join(u' ') : empresa;
     d.pessoaFisica = !(nome.isEmpty() && partes.isEmpty() && !empresa.isEmpty());
-    contato.legivel = !Textos::T(d.nome).isEmpty();
+    contato.legivel = temNome(d.nome);
     return true;
 }

@@ -2,9 +2,16 @@
 
 #include <QDate>
 #include <QIODevice>
+#include <QLatin1String>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
+
+bool temNome(QStringView nome)
+{
+    return std::any_of(nome.begin(), nome.end(), [](QChar c) { return c != u' '; });
+}
 
 LinhasArquivo::LinhasArquivo(QIODevice &entrada, qsizetype limite) : m_entrada(entrada), m_limite(limite) {}
 
@@ -45,19 +52,35 @@ bool LinhasArquivo::proxima(QByteArray &linha, bool &cortada)
     return true;
 }
 
+namespace {
+
+bool ascii(QByteArrayView bytes)
+{
+    unsigned char bits = 0;
+    for (const char c : bytes)
+        bits |= static_cast<unsigned char>(c);
+    return bits < 0x80;
+}
+
+} // namespace
+
 QString decodificar(QByteArrayView bytes, QByteArrayView charset)
 {
-    // Bytes that are valid UTF-8 are taken as such whatever the label: phones mislabel it often, and
-    // real Latin-1 text almost never forms UTF-8 sequences.
-    // Decoded and checked in one pass, as fromUtf8() decodes (a leading BOM dropped). One unit to
-    // spare: the stored form appends a blank to most texts, in this buffer.
-    {
-        QString texto(bytes.size() + 1, Qt::Uninitialized);
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        texto.truncate(utf8.appendToBuffer(texto.data(), bytes) - texto.constData());
-        if (!utf8.hasError())
-            return texto;
+    if (bytes.isEmpty())
+        return {};
+    // Most values are ASCII, widened at once. One unit to spare: the stored form appends a blank to
+    // most texts, in this buffer.
+    if (ascii(bytes)) {
+        QString texto;
+        texto.reserve(bytes.size() + 1);
+        texto.append(QLatin1String(bytes));
+        return texto;
     }
+    // Bytes that are valid UTF-8 are taken as such whatever the label: phones mislabel it often, and
+    // real Latin-1 text almost never forms UTF-8 sequences. Their text is shorter than the bytes, so
+    // its buffer has room for the blank.
+    if (bytes.isValidUtf8())
+        return QString::fromUtf8(bytes);
     if (!charset.isEmpty()) {
         const QByteArray nome = charset.toByteArray().toLower();
         // Latin-1 in a contact file is written by Windows programs, which mean Windows-1252.

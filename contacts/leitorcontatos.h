@@ -18,6 +18,9 @@ struct ContatoLido
     QString fotoLigada; // else the absolute path of a picture on this machine the entry links to
 };
 
+// Whether a name holds more than blanks: an entry without one is not stored.
+bool temNome(QStringView nome);
+
 // Reads a contact file one entry at a time, so memory stays bounded whatever the file's size.
 class LeitorContatos
 {

@@ -11,16 +11,17 @@
 
 namespace {
 
-bool igual(QByteArrayView a, const char *b)
+// The lengths first: most calls compare texts of other lengths.
+bool igual(QByteArrayView a, QByteArrayView b)
 {
-    return a.compare(QByteArrayView(b), Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-bool contemSemCaixa(QByteArrayView texto, const char *procurado)
+bool contemSemCaixa(QByteArrayView texto, QByteArrayView procurado)
 {
-    const QByteArrayView p(procurado);
-    for (qsizetype i = 0; i + p.size() <= texto.size(); ++i)
-        if (texto.sliced(i, p.size()).compare(p, Qt::CaseInsensitive) == 0)
+    const char inicial = procurado.front();
+    for (qsizetype i = 0; i + procurado.size() <= texto.size(); ++i)
+        if ((texto[i] | 0x20) == (inicial | 0x20) && igual(texto.sliced(i, procurado.size()), procurado))
             return true;
     return false;
 }
@@ -89,8 +90,8 @@ QByteArrayView nomeDoParametroNu(QByteArrayView valor)
 
 // Calls `cada` with each piece of `texto` split at an unescaped `separador`; the pieces keep their
 // escapes. `cada` returns false to stop.
-template <class Cada>
-void dividir(QStringView texto, QChar separador, Cada cada)
+template <class Vista, class Caractere, class Cada>
+void dividir(Vista texto, Caractere separador, Cada cada)
 {
     qsizetype inicio = 0;
     for (qsizetype i = 0; i < texto.size(); ++i) {
@@ -135,6 +136,14 @@ QString desescapar(QStringView texto)
     return saida;
 }
 
+// Trimmed in its own buffer; most texts have no blank at either end and are left as they are.
+QString semBrancos(QString texto)
+{
+    if (!texto.isEmpty() && (texto.front().isSpace() || texto.back().isSpace()))
+        return std::move(texto).trimmed();
+    return texto;
+}
+
 QString textoBruto(const PropriedadeVcard &p)
 {
     return decodificar(p.valor, p.parametro("CHARSET"));
@@ -142,54 +151,67 @@ QString textoBruto(const PropriedadeVcard &p)
 
 QString texto(const PropriedadeVcard &p)
 {
-    QString t = textoBruto(p);
-    if (t.contains(u'\\'))
+    // The blanks around a value are dropped before it is decoded, and the bytes tell whether there is
+    // anything to undo: most values are decoded once and kept in that buffer.
+    const QByteArrayView valor = p.valor.trimmed();
+    if (valor.isEmpty())
+        return {};
+    QString t = decodificar(valor, p.parametro("CHARSET"));
+    if (valor.contains('\\'))
         t = desescapar(t);
     // Notes keep one kind of line break, as the editor writes them.
-    if (t.contains(u'\r'))
+    if (valor.contains('\r'))
         t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    return t.trimmed();
+    return semBrancos(std::move(t));
 }
 
-// The components of a structured value (N, ADR, ORG) in `resultado`; the values of a component are
-// joined with ", ". One text a component, built in place.
+// One component of a structured value: its values joined with ", ", escapes undone, without blanks.
+QString componente(QString parte)
+{
+    if (!parte.contains(u'\\') && !parte.contains(u','))
+        return semBrancos(std::move(parte));
+    QString valores;
+    valores.reserve(parte.size() + 1); // the stored form's blank
+    dividir(QStringView(parte), u',', [&](QStringView valor) {
+        const qsizetype antes = valores.size();
+        if (antes > 0)
+            valores += QLatin1String(", ");
+        const qsizetype inicio = valores.size();
+        desescaparEm(valor, valores);
+        // The value just appended, without its blanks; an empty one takes its separator back.
+        qsizetype fim = valores.size();
+        while (fim > inicio && valores.at(fim - 1).isSpace())
+            --fim;
+        qsizetype comeco = inicio;
+        while (comeco < fim && valores.at(comeco).isSpace())
+            ++comeco;
+        if (comeco == fim) {
+            valores.truncate(antes);
+        } else {
+            valores.truncate(fim);
+            valores.remove(inicio, comeco - inicio);
+        }
+        return true;
+    });
+    return valores;
+}
+
+// The components of a structured value (N, ADR, ORG) in `resultado`.
 void componentes(QByteArrayView valor, QByteArrayView charset, QStringList &resultado)
 {
     resultado.clear();
-    const QString bruto = decodificar(valor, charset);
-    dividir(bruto, u';', [&](QStringView parte) {
-        if (!parte.contains(u'\\') && !parte.contains(u',')) {
-            const QStringView limpa = parte.trimmed();
-            QString texto;
-            texto.reserve(limpa.size() + 1); // the stored form's blank
-            texto.append(limpa);
-            resultado << std::move(texto);
-            return true;
-        }
-        QString valores;
-        valores.reserve(parte.size() + 1);
-        dividir(parte, u',', [&](QStringView valor) {
-            const qsizetype antes = valores.size();
-            if (antes > 0)
-                valores += QLatin1String(", ");
-            const qsizetype inicio = valores.size();
-            desescaparEm(valor, valores);
-            // The value just appended, without its blanks; an empty one takes its separator back.
-            qsizetype fim = valores.size();
-            while (fim > inicio && valores.at(fim - 1).isSpace())
-                --fim;
-            qsizetype comeco = inicio;
-            while (comeco < fim && valores.at(comeco).isSpace())
-                ++comeco;
-            if (comeco == fim) {
-                valores.truncate(antes);
-            } else {
-                valores.truncate(fim);
-                valores.remove(inicio, comeco - inicio);
-            }
+    // UTF-8 is split as bytes and each component decoded on its own, into the buffer it is kept in:
+    // no byte of a multi-byte sequence is a ';' or a backslash.
+    if (valor.isValidUtf8()) {
+        dividir(valor, ';', [&](QByteArrayView parte) {
+            resultado << componente(decodificar(parte.trimmed()));
             return true;
         });
-        resultado << valores;
+        return;
+    }
+    const QString bruto = decodificar(valor, charset);
+    dividir(QStringView(bruto), u';', [&](QStringView parte) {
+        resultado << componente(parte.toString());
         return true;
     });
 }
@@ -225,15 +247,15 @@ QString caminhoDaFoto(const QString &ligacao)
 
 } // namespace
 
-bool PropriedadeVcard::temParametro(const char *procurado, const char *valorProcurado) const
+bool PropriedadeVcard::temParametro(QByteArrayView procurado, QByteArrayView valorProcurado) const
 {
     for (const auto &[chave, valor] : parametros)
-        if (igual(chave, procurado) && (!valorProcurado || igual(valor, valorProcurado)))
+        if (igual(chave, procurado) && (valorProcurado.isNull() || igual(valor, valorProcurado)))
             return true;
     return false;
 }
 
-QByteArrayView PropriedadeVcard::parametro(const char *procurado) const
+QByteArrayView PropriedadeVcard::parametro(QByteArrayView procurado) const
 {
     for (const auto &[chave, valor] : parametros)
         if (igual(chave, procurado))
@@ -244,8 +266,10 @@ QByteArrayView PropriedadeVcard::parametro(const char *procurado) const
 bool lerPropriedade(const QByteArray &linha, PropriedadeVcard &p)
 {
     qsizetype doisPontos = linha.indexOf(':');
+    if (doisPontos < 0)
+        return false;
     // Only a quote before the first ':' can hide it: most lines are split at once.
-    if (const qsizetype aspa = linha.indexOf('"'); aspa >= 0 && (doisPontos < 0 || aspa < doisPontos)) {
+    if (const qsizetype aspa = QByteArrayView(linha).first(doisPontos).indexOf('"'); aspa >= 0) {
         doisPontos = -1;
         bool aspas = false;
         for (qsizetype i = aspa; i < linha.size(); ++i) {
@@ -283,12 +307,7 @@ bool lerPropriedade(const QByteArray &linha, PropriedadeVcard &p)
     nome = nome.trimmed();
     if (const qsizetype ponto = nome.lastIndexOf('.'); ponto >= 0)
         nome = nome.sliced(ponto + 1);
-    // The buffer is reused from line to line.
-    p.nome.resize(0);
-    p.nome.append(nome);
-    for (char &c : p.nome)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
+    p.nome = nome;
     p.valor = QByteArrayView(linha).sliced(doisPontos + 1);
     if (p.temParametro("ENCODING", "QUOTED-PRINTABLE")) {
         decodificarQP(p.valor, p.decodificado);
@@ -318,24 +337,23 @@ void MapaCartao::comecar()
 void MapaCartao::propriedade(const PropriedadeVcard &p)
 {
     DadosContato &d = m_dados;
-    // Compared as views: the lengths first, then the bytes.
     const QByteArrayView nome = p.nome;
-    if (nome == "FN" && m_fn.isEmpty()) {
+    if (igual(nome, "FN") && m_fn.isEmpty()) {
         m_fn = texto(p);
-    } else if (nome == "N" && !m_temN) {
+    } else if (igual(nome, "N") && !m_temN) {
         // Kept as it is: only a card without FN, or one whose FN is its organisation, needs it read.
         m_temN = true;
         m_nBruto.resize(0);
         m_nBruto.append(p.valor);
         m_nCharset.resize(0);
         m_nCharset.append(p.parametro("CHARSET"));
-    } else if (nome == "ORG" && m_org.isEmpty()) {
+    } else if (igual(nome, "ORG") && m_org.isEmpty()) {
         componentes(p.valor, p.parametro("CHARSET"), m_partes);
         m_org = m_partes.value(0);
-    } else if ((nome == "KIND" && igual(p.valor.trimmed(), "org"))
-               || (nome == "X-ABSHOWAS" && igual(p.valor.trimmed(), "COMPANY"))) {
+    } else if ((igual(nome, "KIND") && igual(p.valor.trimmed(), "org"))
+               || (igual(nome, "X-ABSHOWAS") && igual(p.valor.trimmed(), "COMPANY"))) {
         m_empresa = true;
-    } else if (nome == "TEL") {
+    } else if (igual(nome, "TEL")) {
         QString numero = texto(p);
         if (numero.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
             numero = numero.sliced(4).trimmed();
@@ -347,11 +365,11 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
             m_faxes << numero;
         else
             m_telefones << numero;
-    } else if (nome == "EMAIL" && d.email.isEmpty()) {
+    } else if (igual(nome, "EMAIL") && d.email.isEmpty()) {
         d.email = texto(p);
-    } else if (nome == "URL" && d.site.isEmpty()) {
+    } else if (igual(nome, "URL") && d.site.isEmpty()) {
         d.site = texto(p);
-    } else if (nome == "ADR" && !m_temEndereco) {
+    } else if (igual(nome, "ADR") && !m_temEndereco) {
         componentes(p.valor, p.parametro("CHARSET"), m_partes);
         QStringList &partes = m_partes;
         m_temEndereco = std::any_of(partes.cbegin(), partes.cend(), [](const QString &parte) { return !parte.isEmpty(); });
@@ -363,29 +381,29 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
         d.estado = tomar(4);
         d.cep = tomar(5);
         d.pais = tomar(6);
-    } else if (nome == "BDAY" && !m_temData && !p.temParametro("VALUE", "TEXT")) {
+    } else if (igual(nome, "BDAY") && !m_temData && !p.temParametro("VALUE", "TEXT")) {
         const QDate data = lerDataContato(p.valor);
         m_temData = data.isValid();
         if (m_temData)
             d.nascimento = textoData(data, false);
-    } else if (nome == "NOTE") {
+    } else if (igual(nome, "NOTE")) {
         if (const QString nota = texto(p); !nota.isEmpty())
             m_notas << nota;
-    } else if (nome == "CATEGORIES" && !m_temGrupo) {
-        dividir(textoBruto(p), u',', [&](QStringView valor) {
-            QString grupo = desescapar(valor).trimmed();
+    } else if (igual(nome, "CATEGORIES") && !m_temGrupo) {
+        dividir(QStringView(textoBruto(p)), u',', [&](QStringView valor) {
+            QString grupo = semBrancos(desescapar(valor));
             m_temGrupo = !grupo.isEmpty();
             if (m_temGrupo)
                 d.grupo = std::move(grupo);
             return !m_temGrupo;
         });
-    } else if (nome == "PHOTO" && m_foto.isEmpty() && m_fotoLigada.isEmpty()) {
+    } else if (igual(nome, "PHOTO") && m_foto.isEmpty() && m_fotoLigada.isEmpty()) {
         m_foto = fotoDe(p);
         // Only what may be a local link is decoded as text: an embedded picture can be megabytes.
         const QByteArrayView valor = p.valor.trimmed();
         if (m_foto.isEmpty() && (valor.startsWith('/') || (valor.size() > 5 && igual(valor.first(5), "file:"))))
             m_fotoLigada = caminhoDaFoto(texto(p));
-    } else if (nome == "X-LUMARO-CPF" && d.cpf.isEmpty()) {
+    } else if (igual(nome, "X-LUMARO-CPF") && d.cpf.isEmpty()) {
         d.cpf = texto(p);
     }
 }
@@ -414,7 +432,7 @@ void MapaCartao::concluir(ContatoLido &contato)
     contato.dados = std::move(m_dados);
     contato.foto = std::move(m_foto);
     contato.fotoLigada = std::move(m_fotoLigada);
-    contato.legivel = !Textos::T(contato.dados.nome).isEmpty();
+    contato.legivel = temNome(contato.dados.nome);
 }
 
 LeitorVcard::LeitorVcard(QIODevice &entrada) : m_linhas(entrada, LimiteLinha) {}
@@ -516,7 +534,7 @@ bool LeitorVcard::proximo(ContatoLido &contato)
         if (cortada || tamanho > LimiteCartao || ++propriedades > LimitePropriedades)
             inteiro = false;
         if (inteiro && lerPropriedade(linha, m_propriedade)) {
-            agenteVazio = m_propriedade.nome == "AGENT" && m_propriedade.valor.trimmed().isEmpty();
+            agenteVazio = igual(m_propriedade.nome, "AGENT") && m_propriedade.valor.trimmed().isEmpty();
             m_mapa.propriedade(m_propriedade);
         }
     }

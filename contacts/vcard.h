@@ -20,13 +20,14 @@ struct PropriedadeVcard
         QByteArrayView nome; // in any letter case
         QByteArrayView valor; // one value
     };
-    QByteArray nome; // upper case, without its group
+    QByteArrayView nome; // without its group, in any letter case
     QVarLengthArray<Parametro, 8> parametros;
     QByteArrayView valor; // after quoted-printable decoding, escapes still in place
     QByteArray decodificado; // holds a quoted-printable value
 
-    bool temParametro(const char *nome, const char *valor = nullptr) const;
-    QByteArrayView parametro(const char *nome) const;
+    // Any value of the parameter, or the one given.
+    bool temParametro(QByteArrayView nome, QByteArrayView valor = {}) const;
+    QByteArrayView parametro(QByteArrayView nome) const;
 };
 
 // Maps the properties of one card to our fields, as they come.

@@ -22,7 +22,14 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -148,17 +155,6 @@ QString salvarFoto(const QByteArray &foto, const QString &pasta)
     return caminho;
 }
 
-// Replaces the stored text of one column of an encoded contact.
-void recodificar(QList<QPair<QString, QString>> &campos, const QString &coluna, const QString &tela)
-{
-    for (auto &[nome, valor] : campos)
-        if (nome == coluna) {
-            QString semErro;
-            codificarCampo(coluna, tela, valor, semErro);
-            return;
-        }
-}
-
 // The picture named by a stored path, when it is a regular file of a sane size that reads as one.
 QByteArray lerFoto(const QString &caminho, QByteArray &formato)
 {
@@ -203,27 +199,20 @@ public:
 
     bool valida() const { return m_consulta != nullptr; }
 
-    // The texts stay alive until the row is stored. The name and group come first in `campos`; their
-    // keys are bound after the columns, so the data store has no key left to fill after the file.
-    bool gravar(const QList<QPair<QString, QString>> &campos, QString &erro)
+    // The texts of one row: its columns in the order of the statement, the name's sort key (a blob)
+    // last but one. They stay alive until the row is stored.
+    bool gravar(std::span<const QByteArrayView> textos, QString &erro)
     {
-        const QString grupo = Banco::chaveGrupo(campos[1].second);
-        // Every text in UTF-8, the file's encoding, in one buffer: Qt converts faster than SQLite does.
-        qsizetype espaco = m_codificador.requiredSpace(grupo.size());
-        for (const auto &campo : campos)
-            espaco += m_codificador.requiredSpace(campo.second.size());
-        m_utf8.resize(espaco);
-        char *inicio = m_utf8.data();
-        auto ligar = [&](int indice, QStringView texto) {
-            char *const fim = m_codificador.appendToBuffer(inicio, texto);
-            sqlite3_bind_text(m_consulta, indice, inicio, int(fim - inicio), SQLITE_STATIC);
-            inicio = fim;
-        };
-        for (int i = 0; i < campos.size(); ++i)
-            ligar(i + 1, campos[i].second);
-        const QByteArray ordem = Banco::chaveOrdem(campos[0].second);
-        sqlite3_bind_blob(m_consulta, int(campos.size()) + 1, ordem.constData(), int(ordem.size()), SQLITE_STATIC);
-        ligar(int(campos.size()) + 2, grupo);
+        const int chaveOrdem = int(textos.size()) - 2;
+        for (int i = 0; i < int(textos.size()); ++i) {
+            // Never a null pointer, which SQLite would store as NULL.
+            const char *const t = textos[size_t(i)].data() ? textos[size_t(i)].data() : "";
+            const int tamanho = int(textos[size_t(i)].size());
+            if (i == chaveOrdem)
+                sqlite3_bind_blob(m_consulta, i + 1, t, tamanho, SQLITE_STATIC);
+            else
+                sqlite3_bind_text(m_consulta, i + 1, t, tamanho, SQLITE_STATIC);
+        }
         const int passo = sqlite3_step(m_consulta);
         sqlite3_reset(m_consulta);
         if (passo == SQLITE_DONE)
@@ -242,8 +231,212 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_consulta = nullptr;
-    QStringEncoder m_codificador{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
-    QByteArray m_utf8;
+};
+
+// A few hundred contacts read and encoded on the reading thread. Every text of their rows is in one
+// UTF-8 buffer, so that handing a batch over, and freeing it on the other thread, costs a few
+// allocations rather than a score a contact.
+struct Lote
+{
+    struct Contato
+    {
+        int linha = 0;
+        qint64 lidos = 0; // bytes of the file read up to its end
+        bool legivel = false;
+        size_t nome = 0;
+        Contatos::Chave chave;
+        // Where its texts are in `utf8`: the columns, then the name's sort key, one after another.
+        qsizetype inicio = 0;
+        QVarLengthArray<qsizetype, 20> fins;
+        QByteArray foto;
+        QString fotoLigada;
+    };
+
+    // The texts of contact `i`, in the order of `fins`.
+    QVarLengthArray<QByteArrayView, 21> textos(size_t i) const
+    {
+        QVarLengthArray<QByteArrayView, 21> vistas;
+        qsizetype inicio = contatos[i].inicio;
+        for (const qsizetype fim : contatos[i].fins) {
+            vistas.append(QByteArrayView(utf8).sliced(inicio, fim - inicio));
+            inicio = fim;
+        }
+        return vistas;
+    }
+
+    QByteArray utf8;
+    std::vector<Contato> contatos;
+};
+
+// Reads and encodes the file on a thread of its own, a few batches ahead of the caller, who stores
+// them: reading a file takes about as long as storing it, and the two run side by side.
+class LeituraAntecipada
+{
+public:
+    explicit LeituraAntecipada(LeitorContatos &leitor) : m_leitor(leitor), m_linha([this] { ler(); }) {}
+    ~LeituraAntecipada()
+    {
+        {
+            const std::lock_guard trava(m_trava);
+            m_parar = true;
+        }
+        m_mudou.notify_all();
+        m_linha.join();
+    }
+    LeituraAntecipada(const LeituraAntecipada &) = delete;
+    LeituraAntecipada &operator=(const LeituraAntecipada &) = delete;
+
+    // The next batch in the file's order; false after the last one.
+    bool proximo(Lote &lote)
+    {
+        {
+            std::unique_lock trava(m_trava);
+            m_mudou.wait(trava, [this] { return !m_fila.empty() || m_fim; });
+            if (m_fila.empty())
+                return false;
+            lote = std::move(m_fila.front());
+            m_fila.pop_front();
+        }
+        m_mudou.notify_all();
+        return true;
+    }
+
+private:
+    // At most two batches wait, each closed at a few hundred contacts or a few megabytes of pictures:
+    // memory stays bounded whatever the file's size.
+    static constexpr size_t ContatosLote = 256;
+    static constexpr qsizetype BytesLote = 4 * 1024 * 1024;
+    static constexpr size_t LotesNaFila = 2;
+
+    void acrescentar(Lote &lote, QStringView texto)
+    {
+        const qsizetype antes = lote.utf8.size();
+        lote.utf8.resize(antes + m_utf8.requiredSpace(texto.size()));
+        char *const fim = m_utf8.appendToBuffer(lote.utf8.data() + antes, texto);
+        lote.utf8.truncate(fim - lote.utf8.constData());
+    }
+
+    void preparar(ContatoLido lido, Lote &lote)
+    {
+        Lote::Contato &contato = lote.contatos.emplace_back();
+        contato.inicio = lote.utf8.size();
+        contato.linha = lido.linha;
+        contato.lidos = m_leitor.lidos();
+        if (!lido.legivel)
+            return;
+        const DadosContato &d = lido.dados;
+        contato.chave = Contatos::chave(d.email, d.telefone, d.celular);
+        contato.nome = Contatos::nome(d.nome);
+        QString invalido;
+        // Handed over: the fields are encoded in the buffers the reader filled.
+        const QList<QPair<QString, QString>> campos = camposContato(std::move(lido.dados), invalido);
+        if (campos.isEmpty())
+            return;
+        contato.legivel = true;
+        for (const auto &campo : campos) {
+            acrescentar(lote, campo.second);
+            contato.fins.append(lote.utf8.size());
+        }
+        lote.utf8 += Banco::chaveOrdem(campos[0].second);
+        contato.fins.append(lote.utf8.size());
+        contato.foto = std::move(lido.foto);
+        contato.fotoLigada = std::move(lido.fotoLigada);
+    }
+
+    void ler()
+    {
+        ContatoLido lido;
+        Lote lote;
+        qsizetype bytes = 0;
+        for (bool mais = true; mais;) {
+            mais = m_leitor.proximo(lido);
+            if (mais) {
+                preparar(std::move(lido), lote);
+                bytes += lote.contatos.back().foto.size();
+                if (lote.contatos.size() < ContatosLote && bytes < BytesLote)
+                    continue;
+            }
+            {
+                std::unique_lock trava(m_trava);
+                m_mudou.wait(trava, [this] { return m_parar || m_fila.size() < LotesNaFila; });
+                if (m_parar)
+                    return;
+                if (!lote.contatos.empty())
+                    m_fila.push_back(std::move(lote));
+                m_fim = !mais;
+            }
+            m_mudou.notify_all();
+            lote = Lote();
+            bytes = 0;
+        }
+    }
+
+    LeitorContatos &m_leitor;
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
+    std::mutex m_trava;
+    std::condition_variable m_mudou;
+    std::deque<Lote> m_fila;
+    bool m_fim = false;
+    bool m_parar = false;
+    // Last: the thread starts once every member above is built.
+    std::thread m_linha;
+};
+
+// The groups of the agenda, matched without regard to case, and what each group text of the file is
+// stored as, in UTF-8: a file names a few groups many times.
+class Grupos
+{
+public:
+    struct Gravado
+    {
+        QByteArray texto; // as the contact stores it
+        QByteArray chave;
+    };
+
+    explicit Grupos(QSqlDatabase &db) : m_novo(db)
+    {
+        Leitura consulta(db, QStringLiteral("select nome from grupo"));
+        while (consulta.proxima()) {
+            const QString nome = consulta.texto(0).toString();
+            m_nomes.insert(Textos::aparar(nome).toCaseFolded(), nome);
+        }
+        m_novo.prepare(QStringLiteral("INSERT INTO grupo (nome) VALUES (?)"));
+    }
+
+    // The group a contact names by its stored text `texto`, created when the agenda lacks it; none,
+    // with `erro` set, when it cannot be created.
+    std::optional<Gravado> gravar(QByteArrayView texto, QString &erro)
+    {
+        // Looked up without a copy of the text.
+        if (const auto visto = m_vistos.constFind(QByteArray::fromRawData(texto.data(), texto.size()));
+            visto != m_vistos.constEnd())
+            return *visto;
+        const QString lido = QString::fromUtf8(texto);
+        QString gravado = lido;
+        if (const QStringView grupo = Contatos::aparado(lido); !grupo.isEmpty()) {
+            const QString dobrado = grupo.toString().toCaseFolded();
+            if (const auto achado = m_nomes.constFind(dobrado); achado != m_nomes.constEnd()) {
+                // Only the group written in other letters takes the stored name.
+                if (*achado != grupo) {
+                    QString semErro;
+                    codificarCampo(QStringLiteral("grupo"), *achado, gravado, semErro);
+                }
+            } else {
+                m_novo.addBindValue(grupo.toString());
+                if (!m_novo.exec()) {
+                    erro = Banco::descricao(m_novo.lastError());
+                    return std::nullopt;
+                }
+                m_nomes.insert(dobrado, grupo.toString());
+            }
+        }
+        return *m_vistos.insert(texto.toByteArray(), {gravado.toUtf8(), Banco::chaveGrupo(gravado).toUtf8()});
+    }
+
+private:
+    QHash<QString, QString> m_nomes; // stored name by its folded form
+    QHash<QByteArray, Gravado> m_vistos;
+    QSqlQuery m_novo;
 };
 
 } // namespace
@@ -266,15 +459,8 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
 
     const bool gravou = Banco::escrever(
         [&](QSqlDatabase &db, QString &erro) {
-            // Group names folded once, in C++: the same group in other letter case is the same group.
-            QHash<QString, QString> grupos;
-            {
-                Leitura consulta(db, QStringLiteral("select nome from grupo"));
-                while (consulta.proxima()) {
-                    const QString nome = consulta.texto(0).toString();
-                    grupos.insert(Textos::aparar(nome).toCaseFolded(), nome);
-                }
-            }
+            LeituraAntecipada leitura(*leitor);
+            Grupos grupos(db);
             Contatos existentes;
             {
                 Leitura consulta(db, QStringLiteral("select nome, email, tel2, cel from agenda"));
@@ -297,60 +483,47 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
                 erro = inserir.descricaoSqlite();
                 return false;
             }
-            QSqlQuery novoGrupo(db);
-            novoGrupo.prepare(QStringLiteral("INSERT INTO grupo (nome) VALUES (?)"));
 
-            ContatoLido contato;
-            int lidos = 0;
-            while (leitor->proximo(contato)) {
-                if (progresso && ++lidos % 64 == 0 && !progresso(leitor->lidos())) {
-                    r.cancelado = true;
-                    return false;
-                }
-                const DadosContato &d = contato.dados;
-                Contatos::Chave chave;
-                size_t nome = 0;
-                QString invalido;
-                QList<QPair<QString, QString>> campos;
-                if (contato.legivel) {
-                    chave = Contatos::chave(d.email, d.telefone, d.celular);
-                    nome = Contatos::nome(d.nome);
-                    // Handed over: the fields are encoded in the buffers the reader filled.
-                    campos = camposContato(std::move(contato.dados), invalido);
-                }
-                if (campos.isEmpty()) {
-                    if (++r.ilegiveis <= 10)
-                        r.linhasIlegiveis << contato.linha;
-                    continue;
-                }
-                if (existentes.existe(nome, chave)) {
-                    ++r.existentes;
-                    continue;
-                }
-                if (const QStringView grupo = Contatos::aparado(campos[1].second); !grupo.isEmpty()) {
-                    const QString dobrado = grupo.toString().toCaseFolded();
-                    if (const auto achado = grupos.constFind(dobrado); achado != grupos.constEnd()) {
-                        // Only the group written in other letters takes the stored name.
-                        if (*achado != grupo)
-                            recodificar(campos, QStringLiteral("grupo"), *achado);
-                    } else {
-                        novoGrupo.addBindValue(grupo.toString());
-                        if (!novoGrupo.exec()) {
-                            erro = Banco::descricao(novoGrupo.lastError());
-                            return false;
-                        }
-                        grupos.insert(dobrado, grupo.toString());
+            const qsizetype local = colunas.indexOf(QStringLiteral("local"));
+            Lote lote;
+            int vistos = 0;
+            while (leitura.proximo(lote)) {
+                for (size_t i = 0; i < lote.contatos.size(); ++i) {
+                    const Lote::Contato &contato = lote.contatos[i];
+                    if (progresso && ++vistos % 64 == 0 && !progresso(contato.lidos)) {
+                        r.cancelado = true;
+                        return false;
                     }
+                    if (!contato.legivel) {
+                        if (++r.ilegiveis <= 10)
+                            r.linhasIlegiveis << contato.linha;
+                        continue;
+                    }
+                    if (existentes.existe(contato.nome, contato.chave)) {
+                        ++r.existentes;
+                        continue;
+                    }
+                    QVarLengthArray<QByteArrayView, 21> textos = lote.textos(i);
+                    const std::optional<Grupos::Gravado> grupo = grupos.gravar(textos[1], erro);
+                    if (!grupo)
+                        return false;
+                    textos[1] = grupo->texto;
+                    textos.append(grupo->chave);
+                    QByteArray caminhoFoto; // bound with the row
+                    if (!contato.foto.isEmpty() || !contato.fotoLigada.isEmpty()) {
+                        QByteArray formato;
+                        const QByteArray foto = !contato.foto.isEmpty() ? contato.foto : lerFoto(contato.fotoLigada, formato);
+                        QString caminho;
+                        QString semErro;
+                        codificarCampo(QStringLiteral("local"), salvarFoto(foto, pastaFotos), caminho, semErro);
+                        caminhoFoto = caminho.toUtf8();
+                        textos[local] = caminhoFoto;
+                    }
+                    if (!inserir.gravar(textos, erro))
+                        return false;
+                    existentes.incluir(contato.nome, contato.chave);
+                    ++r.importados;
                 }
-                if (!contato.foto.isEmpty() || !contato.fotoLigada.isEmpty()) {
-                    QByteArray formato;
-                    const QByteArray foto = !contato.foto.isEmpty() ? contato.foto : lerFoto(contato.fotoLigada, formato);
-                    recodificar(campos, QStringLiteral("local"), salvarFoto(foto, pastaFotos));
-                }
-                if (!inserir.gravar(campos, erro))
-                    return false;
-                existentes.incluir(nome, chave);
-                ++r.importados;
             }
             return true;
         },

@@ -161,6 +161,7 @@ private slots:
     void repetidosSaoPulados();
     void arquivoQueNaoEContatos_data();
     void arquivoQueNaoEContatos();
+    void muitosContatosNaOrdemDoArquivo();
     void cancelarNaoGravaNada();
     void menuImportarRecarregaLista();
     void aniversariosNoMesCerto();
@@ -509,10 +510,57 @@ void tst_contacts_import::arquivoQueNaoEContatos()
     QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM agenda")).toInt(), 0);
 }
 
+void tst_contacts_import::muitosContatosNaOrdemDoArquivo()
+{
+    // Thousands of cards: every one stored once, in the file's order, the repeated and the broken
+    // ones told apart wherever they fall in it.
+    constexpr int Quantos = 3000;
+    QByteArray arquivo;
+    QStringList esperados;
+    int linha = 1;
+    for (int i = 0; i < Quantos; ++i) {
+        const QByteArray nome = "Contato " + QByteArray::number(i);
+        if (i == 2001) {
+            arquivo += "BEGIN:VCARD\r\nVERSION:3.0\r\nEMAIL:ninguem@exemplo.com\r\nEND:VCARD\r\n";
+            linha += 4;
+            continue;
+        }
+        // The last card repeats the tenth, with its e-mail in other letters.
+        const QByteArray email = (i == Quantos - 1 ? QByteArray("C9") : "c" + QByteArray::number(i)) + "@exemplo.com";
+        arquivo += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + (i == Quantos - 1 ? QByteArray("Contato 9") : nome)
+                   + "\r\nEMAIL:" + email + "\r\nCATEGORIES:Grupo " + QByteArray::number(i % 7) + "\r\nEND:VCARD\r\n";
+        linha += 6;
+        if (i != Quantos - 1)
+            esperados << QString::fromUtf8(nome);
+    }
+    QBuffer entrada(&arquivo);
+    entrada.open(QIODevice::ReadOnly);
+    ConectarBanco();
+    const ResultadoImportacao r = importarArquivo(entrada, pasta.path());
+    QCOMPARE(r.importados, Quantos - 2);
+    QCOMPARE(r.existentes, 1);
+    QCOMPARE(r.linhasIlegiveis, QList<int>{2001 * 6 + 1});
+    QSqlQuery q(Ambiente::arquivo());
+    QVERIFY(q.exec(QStringLiteral("SELECT nome, email, grupo, chave_grupo, ordem_nome IS NOT NULL FROM agenda ORDER BY \"código\"")));
+    QStringList nomes;
+    bool chaves = true;
+    while (q.next()) {
+        const int i = q.value(0).toString().section(u' ', 1).toInt();
+        nomes << q.value(0).toString();
+        chaves = chaves && q.value(1).toString() == QStringLiteral("c%1@exemplo.com ").arg(i)
+                 && q.value(2).toString() == QStringLiteral("Grupo %1 ").arg(i % 7)
+                 && q.value(3).toString() == QStringLiteral("grupo %1").arg(i % 7) && q.value(4).toBool();
+    }
+    QCOMPARE(nomes, esperados);
+    QVERIFY(chaves);
+    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM grupo")).toInt(), 7);
+}
+
 void tst_contacts_import::cancelarNaoGravaNada()
 {
+    // Enough cards that reading runs well ahead of storing when the cancel comes.
     QByteArray muitos;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 5000; ++i)
         muitos += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Contato " + QByteArray::number(i) + "\r\nCATEGORIES:Novo\r\nEND:VCARD\r\n";
     QBuffer entrada(&muitos);
     entrada.open(QIODevice::ReadOnly);

@@ -302,8 +302,8 @@ public:
     }
 
 private:
-    // At most two batches wait, each closed at a few hundred contacts or a few megabytes of pictures:
-    // memory stays bounded whatever the file's size.
+    // At most two batches wait, each closed at a few hundred contacts or a few megabytes of texts and
+    // pictures: memory stays bounded whatever the file's size, and a cancel is heard soon.
     static constexpr size_t ContatosLote = 256;
     static constexpr qsizetype BytesLote = 4 * 1024 * 1024;
     static constexpr size_t LotesNaFila = 2;
@@ -347,13 +347,13 @@ private:
     {
         ContatoLido lido;
         Lote lote;
-        qsizetype bytes = 0;
+        qsizetype fotos = 0;
         for (bool mais = true; mais;) {
             mais = m_leitor.proximo(lido);
             if (mais) {
                 preparar(std::move(lido), lote);
-                bytes += lote.contatos.back().foto.size();
-                if (lote.contatos.size() < ContatosLote && bytes < BytesLote)
+                fotos += lote.contatos.back().foto.size();
+                if (lote.contatos.size() < ContatosLote && lote.utf8.size() + fotos < BytesLote)
                     continue;
             }
             {
@@ -367,7 +367,7 @@ private:
             }
             m_mudou.notify_all();
             lote = Lote();
-            bytes = 0;
+            fotos = 0;
         }
     }
 

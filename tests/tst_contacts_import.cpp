@@ -162,6 +162,7 @@ private slots:
     void arquivoQueNaoEContatos_data();
     void arquivoQueNaoEContatos();
     void muitosContatosNaOrdemDoArquivo();
+    void cancelarNaoGravaNada_data();
     void cancelarNaoGravaNada();
     void menuImportarRecarregaLista();
     void aniversariosNoMesCerto();
@@ -453,6 +454,17 @@ void tst_contacts_import::gruposSemDiferencaDeCaixa()
     QCOMPARE(valor(QStringLiteral("Márcia Brandão"), "grupo"), QStringLiteral("AMIGOS "));
     QCOMPARE(valor(QStringLiteral("Caio Ribeiro"), "grupo"), QStringLiteral("AMIGOS "));
     QCOMPARE(valor(QStringLiteral("Oficina do Zé"), "grupo"), QStringLiteral(" "));
+
+    // A byte order mark left before a label by another program is no part of the group's name: it
+    // neither makes a second group nor breaks the import on the group's key.
+    QByteArray csv("Name,Labels\nBeatriz Andrade,* myContacts ::: \xEF\xBB\xBF" "amigos\n");
+    QBuffer entrada(&csv);
+    entrada.open(QIODevice::ReadOnly);
+    const ResultadoImportacao outro = importarArquivo(entrada, pasta.path());
+    QVERIFY2(outro.erro.isEmpty(), qPrintable(outro.erro));
+    QCOMPARE(outro.importados, 1);
+    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM grupo")).toInt(), 1);
+    QCOMPARE(valor(QStringLiteral("Beatriz Andrade"), "grupo"), QStringLiteral("AMIGOS "));
 }
 
 void tst_contacts_import::repetidosSaoPulados()
@@ -556,22 +568,39 @@ void tst_contacts_import::muitosContatosNaOrdemDoArquivo()
     QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM grupo")).toInt(), 7);
 }
 
+void tst_contacts_import::cancelarNaoGravaNada_data()
+{
+    QTest::addColumn<int>("cartoes");
+    QTest::addColumn<int>("nota");
+    QTest::addColumn<bool>("naMetade"); // else at the first chance
+    // Enough cards that reading runs well ahead of storing when the cancel comes.
+    QTest::newRow("many small cards") << 5000 << 0 << true;
+    // Each card weighs a quarter of a megabyte: reading ahead is bounded by size, not only by count.
+    QTest::newRow("long notes") << 200 << 256 * 1024 << false;
+}
+
 void tst_contacts_import::cancelarNaoGravaNada()
 {
-    // Enough cards that reading runs well ahead of storing when the cancel comes.
+    QFETCH(int, cartoes);
+    QFETCH(int, nota);
+    QFETCH(bool, naMetade);
     QByteArray muitos;
-    for (int i = 0; i < 5000; ++i)
-        muitos += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Contato " + QByteArray::number(i) + "\r\nCATEGORIES:Novo\r\nEND:VCARD\r\n";
+    const QByteArray texto(nota, 'x');
+    for (int i = 0; i < cartoes; ++i)
+        muitos += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Contato " + QByteArray::number(i) + "\r\nNOTE:" + texto
+                  + "\r\nCATEGORIES:Novo\r\nEND:VCARD\r\n";
     QBuffer entrada(&muitos);
     entrada.open(QIODevice::ReadOnly);
     ConectarBanco();
     qint64 ultimo = 0;
     const ResultadoImportacao r = importarArquivo(entrada, pasta.path(), [&](qint64 lidos) {
         ultimo = lidos;
-        return lidos < muitos.size() / 2;
+        return naMetade && lidos < muitos.size() / 2;
     });
     QVERIFY(r.cancelado);
     QVERIFY(ultimo > 0 && ultimo < muitos.size());
+    // Reading stopped soon after the cancel, well before the end of the file.
+    QVERIFY2(entrada.pos() < muitos.size() / 4 * 3, qPrintable(QString::number(entrada.pos())));
     QCOMPARE(r.importados, 0);
     // One transaction: neither the contacts read before the cancel nor their group remain.
     QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM agenda")).toInt(), 0);

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -36,12 +35,6 @@ void inserir(const Contato &c)
                                       " VALUES (?, ?, ?, '123 ', ?, 'Brasil ', 'RJ ', 'Rio ', 'Centro ', 'Rua A, 1 ',"
                                       " '20000-000 ', ?, ?, ?, ?, '', ' ')"),
                        {c.nome, c.grupo, c.tipo, c.nascimento, c.tel2, c.cel, c.email, c.site});
-}
-
-QByteArray lerArquivo(const QString &caminho)
-{
-    QFile f(caminho);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 } // namespace
@@ -278,7 +271,7 @@ private slots:
         clicarBotao(chave.toLatin1().constData());
         QCOMPARE(plataforma->dialogos.size(), 1);
         QCOMPARE(plataforma->dialogos[0].titulo, titulo);
-        const QByteArray bytes = lerArquivo(arquivo);
+        const QByteArray bytes = Ambiente::lerArquivo(arquivo);
         QVERIFY2(bytes.startsWith(inicio), bytes.left(300).constData());
         QVERIFY(bytes.contains("20/03/1990"));
         QCOMPARE(plataforma->mensagens.size(), 1);

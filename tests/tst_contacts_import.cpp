@@ -31,14 +31,6 @@ QString fixture(const char *nome)
     return QStringLiteral(PASTA_FIXTURES "/") + QString::fromUtf8(nome);
 }
 
-QByteArray lerArquivo(const QString &caminho)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(caminho));
-    return f.readAll();
-}
-
 // The fields an entry carries, "field=value", the empty ones left out.
 QStringList descrever(const ContatoLido &c)
 {
@@ -176,7 +168,7 @@ void tst_contacts_import::lerArquivos_data()
 {
     QTest::addColumn<QString>("arquivo");
     QTest::addColumn<QList<QStringList>>("esperado");
-    const QString foto = QStringLiteral("foto=%1 bytes").arg(lerArquivo(fixture("foto.png")).size());
+    const QString foto = QStringLiteral("foto=%1 bytes").arg(Ambiente::lerArquivo(fixture("foto.png")).size());
 
     QTest::newRow("2.1, quoted-printable Latin-1") << fixture("telefone-21.vcf") << QList<QStringList>{
         {"nome=João Gonçalves", "nascimento=09/03/1975", "pais=Brasil", "estado=SP", "cidade=São Paulo",
@@ -343,7 +335,7 @@ void tst_contacts_import::escreverEReler()
                                  "PE ", "Olinda ", "Carmo ", "Rua do Amparo, 12; fundos ", "53020-000 ",
                                  "(81) 3333-4444 ", "(81) 99999-8888 ", "ana@exemplo.com.br ", "www.exemplo.com.br ",
                                  QUtf8StringView(nota)};
-    const QByteArray foto = lerArquivo(fixture("foto.png"));
+    const QByteArray foto = Ambiente::lerArquivo(fixture("foto.png"));
     const QByteArray texto = cartao(gravado, foto);
     QVERIFY(texto.startsWith("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana Maria da Silva\r\nN:Silva;Ana Maria da;;;\r\n"));
     QVERIFY(texto.contains("\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-02-29\r\n"));
@@ -399,7 +391,7 @@ void tst_contacts_import::importarGrava()
     // The photo is a file of the data folder, byte for byte.
     const QString local = valor(leticia, "local");
     QVERIFY(local.startsWith(fotos + u'/'));
-    QCOMPARE(lerArquivo(local), lerArquivo(fixture("foto.png")));
+    QCOMPARE(Ambiente::lerArquivo(local), Ambiente::lerArquivo(fixture("foto.png")));
     // Both new groups exist.
     QCOMPARE(Ambiente::ler(QStringLiteral("SELECT group_concat(nome, '|') FROM (SELECT nome FROM grupo ORDER BY nome)")).toString(),
              QStringLiteral("Fornecedores|médicos"));
@@ -438,7 +430,7 @@ void tst_contacts_import::fotoLigada()
     for (const char *nome : {"Endereço file", "Caminho"}) {
         const QString local = valor(QString::fromUtf8(nome), "local");
         QVERIFY2(local.startsWith(fotos + u'/'), nome);
-        QCOMPARE(lerArquivo(local), lerArquivo(fixture("foto.png")));
+        QCOMPARE(Ambiente::lerArquivo(local), Ambiente::lerArquivo(fixture("foto.png")));
     }
     for (const char *nome : {"Na rede", "Sem imagem", "Sumida", "Relativo"})
         QVERIFY2(valor(QString::fromUtf8(nome), "local").isEmpty(), nome);
@@ -496,7 +488,7 @@ void tst_contacts_import::repetidosSaoPulados()
 void tst_contacts_import::arquivoQueNaoEContatos_data()
 {
     QTest::addColumn<QByteArray>("conteudo");
-    QTest::newRow("text") << lerArquivo(fixture("nao-contatos.txt"));
+    QTest::newRow("text") << Ambiente::lerArquivo(fixture("nao-contatos.txt"));
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
     QTest::newRow("CSV of something else") << QByteArray("produto,preço\ncafé,12\n");
@@ -649,7 +641,7 @@ void tst_contacts_import::menuImportarRecarregaLista()
     QCOMPARE(lstcontato->contagem(), 5);
     const QString local = valor(QStringLiteral("Dra. Letícia Maria Simões"), "local");
     QCOMPARE(QFileInfo(local).absolutePath(), QFileInfo(Banco::caminhoLocal()).absolutePath() + QStringLiteral("/fotos"));
-    QCOMPARE(lerArquivo(local), lerArquivo(fixture("foto.png")));
+    QCOMPARE(Ambiente::lerArquivo(local), Ambiente::lerArquivo(fixture("foto.png")));
 }
 
 void tst_contacts_import::aniversariosNoMesCerto()
@@ -692,7 +684,7 @@ void tst_contacts_import::idaEVolta()
         QSqlQuery q(Ambiente::arquivo());
         q.exec(QStringLiteral("SELECT local FROM agenda ORDER BY nome, email"));
         while (q.next())
-            fotosAntes << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(lerArquivo(q.value(0).toString()).toHex()));
+            fotosAntes << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(Ambiente::lerArquivo(q.value(0).toString()).toHex()));
     }
 
     const QString exportado = pasta.path() + QStringLiteral("/contatos");
@@ -703,7 +695,7 @@ void tst_contacts_import::idaEVolta()
     QCOMPARE(plataforma.dialogos.last().texto, QStringLiteral("vCard|*.vcf"));
     QCOMPARE(plataforma.mensagens.last().texto,
              QStringLiteral("11 contatos exportados para %1.vcf.").arg(exportado));
-    const QByteArray arquivo = lerArquivo(exportado + QStringLiteral(".vcf"));
+    const QByteArray arquivo = Ambiente::lerArquivo(exportado + QStringLiteral(".vcf"));
     QCOMPARE(arquivo.count("BEGIN:VCARD\r\nVERSION:3.0\r\n"), 11);
     QVERIFY(!arquivo.contains("\n\n") && arquivo.count('\n') == arquivo.count("\r\n"));
 
@@ -717,7 +709,7 @@ void tst_contacts_import::idaEVolta()
     QSqlQuery q(Ambiente::arquivo());
     q.exec(QStringLiteral("SELECT local FROM agenda ORDER BY nome, email"));
     while (q.next())
-        fotosDepois << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(lerArquivo(q.value(0).toString()).toHex()));
+        fotosDepois << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(Ambiente::lerArquivo(q.value(0).toString()).toHex()));
     QCOMPARE(fotosDepois, fotosAntes);
     QCOMPARE(fotosDepois.count(QString()), 9);
 }
@@ -756,7 +748,7 @@ void tst_contacts_import::exportarSomenteOsExibidos()
         QVERIFY(plataforma.dialogos.isEmpty());
         return;
     }
-    QCOMPARE(lerArquivo(caminho).count("BEGIN:VCARD"), exportados);
+    QCOMPARE(Ambiente::lerArquivo(caminho).count("BEGIN:VCARD"), exportados);
     QCOMPARE(plataforma.mensagens[1].texto, QStringLiteral("%1 contatos exportados para %2.").arg(exportados).arg(caminho));
 
     // The whole list asks nothing.
@@ -765,7 +757,7 @@ void tst_contacts_import::exportarSomenteOsExibidos()
     plataforma.textos.enqueue(caminho);
     exportarContatos(lista);
     QCOMPARE(plataforma.mensagens.size(), 1);
-    QCOMPARE(lerArquivo(caminho).count("BEGIN:VCARD"), 3);
+    QCOMPARE(Ambiente::lerArquivo(caminho).count("BEGIN:VCARD"), 3);
 }
 
 void tst_contacts_import::exportarFalhaAoGravar()
@@ -785,7 +777,7 @@ void tst_contacts_import::exportarFalhaAoGravar()
         QStringLiteral("Ocorreu o seguinte erro ao tentar exportar os contatos: ")));
     QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
     QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Critical);
-    QCOMPARE(lerArquivo(caminho), QByteArray("antes"));
+    QCOMPARE(Ambiente::lerArquivo(caminho), QByteArray("antes"));
 }
 
 LUMARO_TEST_MAIN(tst_contacts_import)

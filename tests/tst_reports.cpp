@@ -31,14 +31,6 @@
 
 namespace {
 
-QByteArray ler(const QString &caminho)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll();
-}
-
 QList<QByteArray> linhas(const QByteArray &bytes)
 {
     QList<QByteArray> saida = bytes.split('\n');
@@ -402,7 +394,7 @@ void tst_reports::salvarTxt()
     QCOMPARE(plataforma.dialogos[0].titulo, QStringLiteral("Salvar lista de contatos em txt"));
     QCOMPARE(plataforma.dialogos[0].texto, QStringLiteral("Arquivos de Texto(*.txt)|*.txt"));
     QCOMPARE(filtroQt(plataforma.dialogos[0].texto), QStringLiteral("Arquivos de Texto(*.txt)"));
-    QCOMPARE(ler(arquivo), QByteArray("AGENDA DE CONTATO\r\n"
+    QCOMPARE(Ambiente::lerArquivo(arquivo), QByteArray("AGENDA DE CONTATO\r\n"
                                       "\r\n"
                                       "Exibindo todos os contatos\r\n"
                                       "\r\n"
@@ -443,7 +435,7 @@ void tst_reports::salvarHtml()
 
     QCOMPARE(plataforma.dialogos[0].titulo, QStringLiteral("Salvar lista de contatos em html"));
     QCOMPARE(plataforma.dialogos[0].texto, QStringLiteral("Arquivos HTML(*.html)|*.html"));
-    QCOMPARE(ler(arquivo), QByteArray("<html>\r\n"
+    QCOMPARE(Ambiente::lerArquivo(arquivo), QByteArray("<html>\r\n"
                                       "<head>\r\n"
                                       "<title>AGENDA DE CONTATOS</title>\r\n"
                                       "<p><font face='Arial'>\r\n"
@@ -474,7 +466,7 @@ void tst_reports::htmlEscapaOQueMostra()
     const QString arquivo = caminho(QStringLiteral("escapado.html"));
     plataforma.textos.enqueue(arquivo);
     j.saida->HTML(TextosTeste);
-    const QByteArray html = ler(arquivo);
+    const QByteArray html = Ambiente::lerArquivo(arquivo);
     QVERIFY(!html.contains("<script>"));
     QVERIFY(html.contains("<td nowrap>&lt;script&gt;alert(1)&lt;/script&gt;&nbsp;</td>"));
     QVERIFY(html.contains("<td nowrap>D&#39;\xC1vila &quot;Z\xE9&quot;&nbsp;</td>"));
@@ -504,7 +496,7 @@ void tst_reports::linkSoParaEnderecoWeb()
     const QString arquivo = caminho(QStringLiteral("site.html"));
     plataforma.textos.enqueue(arquivo);
     j.saida->HTML(TextosTeste);
-    QVERIFY(ler(arquivo).contains("\r\n" + linha + "\r\n"));
+    QVERIFY(Ambiente::lerArquivo(arquivo).contains("\r\n" + linha + "\r\n"));
 }
 
 void tst_reports::listaVaziaTemCabecalhoERodape()
@@ -513,14 +505,14 @@ void tst_reports::listaVaziaTemCabecalhoERodape()
     Janela j(DuasColunas, {});
     plataforma.textos.enqueue(caminho(QStringLiteral("vazia.txt")));
     j.saida->TXT(TextosTeste);
-    const QList<QByteArray> l = linhas(ler(caminho(QStringLiteral("vazia.txt"))));
+    const QList<QByteArray> l = linhas(Ambiente::lerArquivo(caminho(QStringLiteral("vazia.txt"))));
     QCOMPARE(l.mid(0, 6), QList<QByteArray>({"AGENDA DE CONTATO", "", "Exibindo todos os contatos", "", "",
                                              "Gerado quinta-feira, 31 de dezembro de 2026 \xE0s 10:00:00"}));
     QCOMPARE(l.size(), 11);
 
     plataforma.textos.enqueue(caminho(QStringLiteral("vazia.html")));
     j.saida->HTML(TextosTeste);
-    const QByteArray html = ler(caminho(QStringLiteral("vazia.html")));
+    const QByteArray html = Ambiente::lerArquivo(caminho(QStringLiteral("vazia.html")));
     QVERIFY(html.contains("</center></font></p>\r\n<p><font face='Arial'><center>\r\n"));
     QVERIFY(!html.contains("<table"));
     QCOMPARE(plataforma.mensagens.size(), 2);
@@ -647,7 +639,7 @@ void tst_reports::arquivoAntigoIntacto()
     QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Critical);
     QVERIFY(plataforma.enderecos.isEmpty());
     QVERIFY(j.barra->isHidden());
-    QCOMPARE(ler(arquivo), QByteArray("velho"));
+    QCOMPARE(Ambiente::lerArquivo(arquivo), QByteArray("velho"));
     // No half-written temporary file is left beside it.
     QCOMPARE(QDir(pasta->path()).entryList(QDir::Files), QStringList{QStringLiteral("lista.txt")});
 
@@ -660,7 +652,7 @@ void tst_reports::arquivoAntigoIntacto()
         j.saida->TXT(TextosTeste);
     QCOMPARE(plataforma.mensagens.size(), 2);
     QCOMPARE(plataforma.mensagens[1].titulo, QStringLiteral("Visualizar"));
-    QVERIFY(ler(arquivo).size() > 1024);
+    QVERIFY(Ambiente::lerArquivo(arquivo).size() > 1024);
 }
 
 void tst_reports::falhaAoConcluir()
@@ -678,7 +670,7 @@ void tst_reports::falhaAoConcluir()
 
     const QString inteiro = caminho(QStringLiteral("inteiro.txt"));
     QVERIFY(gravarArquivo(inteiro, [](QIODevice &arquivo) { arquivo.write("novo"); }).isEmpty());
-    QCOMPARE(ler(inteiro), QByteArray("novo"));
+    QCOMPARE(Ambiente::lerArquivo(inteiro), QByteArray("novo"));
 }
 
 void tst_reports::colunasDoRelatorio_data()
@@ -947,7 +939,7 @@ void tst_reports::relatorioEmPdf()
     Janela j(DuasColunas, {{"1", "Ana"}});
     j.saida->Imprimir(TextosTeste);
     QVERIFY(plataforma.mensagens.isEmpty());
-    const QByteArray pdf = ler(plataforma.pdf);
+    const QByteArray pdf = Ambiente::lerArquivo(plataforma.pdf);
     QVERIFY(pdf.startsWith("%PDF"));
     QVERIFY(pdf.size() > 1000);
 }
@@ -1200,7 +1192,7 @@ void tst_reports::impressaoDiretaEmPdf()
     Janela j(DuasColunas, {{"7", "Ana"}});
     j.saida->ImprimirDireto(TextosTeste);
     QVERIFY(plataforma.mensagens.isEmpty());
-    QVERIFY(ler(plataforma.pdf).startsWith("%PDF"));
+    QVERIFY(Ambiente::lerArquivo(plataforma.pdf).startsWith("%PDF"));
 }
 
 void tst_reports::relatorios_data()
@@ -1399,9 +1391,9 @@ void tst_reports::salvarRelatorioDeContatos()
     QCOMPARE(plataforma.dialogos[0].titulo, QStringLiteral("Salvar relatório de contatos em txt"));
     QCOMPARE(plataforma.dialogos[1].titulo, QStringLiteral("Salvar relatório de contatos em html"));
     // The caption in capitals, accents included; the summary's two lines as two lines.
-    QVERIFY(ler(txt).startsWith("RELAT\xD3RIO DE CONTATOS\r\n\r\nExibindo todos os contatos\r\nTotal de contatos: 1\r\n\r\n"
+    QVERIFY(Ambiente::lerArquivo(txt).startsWith("RELAT\xD3RIO DE CONTATOS\r\n\r\nExibindo todos os contatos\r\nTotal de contatos: 1\r\n\r\n"
                                 "ID  "));
-    const QByteArray pagina = ler(html);
+    const QByteArray pagina = Ambiente::lerArquivo(html);
     QVERIFY(pagina.contains("<title>RELAT\xD3RIO DE CONTATOS</title>\r\n"));
     QVERIFY(pagina.contains("<center><b>RELAT\xD3RIO DE CONTATOS</b>\r\n"));
 }

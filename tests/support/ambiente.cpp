@@ -105,6 +105,14 @@ QVariant ler(const QString &sql, const QVariantList &valores)
     return q.next() ? q.value(0) : QVariant();
 }
 
+QByteArray lerArquivo(const QString &caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s: %s", qPrintable(caminho), qPrintable(f.errorString()));
+    return f.readAll();
+}
+
 void comArquivoTravado(const std::function<void()> &acao)
 {
     const QString nome = QStringLiteral("teste-outro-usuario");

@@ -35,6 +35,9 @@ void executar(const QString &sql, const QVariantList &valores = {});
 // The first column of the first row of `sql`, read straight from the local file.
 QVariant ler(const QString &sql, const QVariantList &valores = {});
 
+// The whole content of the file at `caminho`; the test stops when it cannot be read.
+QByteArray lerArquivo(const QString &caminho);
+
 // Runs `acao` while another user holds the local file with an exclusive lock, so that neither reads
 // nor writes get through until it lets go.
 void comArquivoTravado(const std::function<void()> &acao);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+namespace Arquivos {
+
+enum class Abertura { Aberto, NaoEncontrado, NaoComum, Grande, Ilegivel };
+
+// Opens `caminho` for reading only when it is a regular file of at most `limite` bytes. The type and
+// size are taken from the opened file itself, so a name swapped for a pipe or a device between a look
+// and the open never blocks the reader; a symbolic link is followed to what it names.
+Abertura abrirComum(QFile &arquivo, const QString &caminho, qint64 limite);
+
+} // namespace Arquivos

@@ -21,7 +21,7 @@ Abertura abrirComum(QFile &arquivo, const QString &caminho, qint64 limite)
         resultado = Abertura::NaoComum;
     else if (dados.st_size > limite)
         resultado = Abertura::Grande;
-    else if (arquivo.setFileName(caminho), ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0
              || !arquivo.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         resultado = Abertura::Ilegivel;
     if (resultado != Abertura::Aberto && !arquivo.isOpen())

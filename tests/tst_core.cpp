@@ -1,4 +1,5 @@
 #include "ambiente.h"
+#include "arquivos.h"
 #include "plataformafalsa.h"
 #include "sqlitefuncoes.h"
 
@@ -43,8 +44,10 @@
 #include <QWindow>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -349,6 +352,8 @@ private slots:
     void textoSimples();
     void abrirArquivo_data();
     void abrirArquivo();
+    void arquivoComum_data();
+    void arquivoComum();
     void listaPeloTeclado();
     void seletorData();
     void digitarData_data();
@@ -1210,8 +1215,8 @@ void tst_core::arquivoSomenteLeitura()
     QFile::setPermissions(caminho, leitura);
     QFile::setPermissions(pasta.path(), leitura | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
     auto restaurar = qScopeGuard([&] { QFile::setPermissions(pasta.path(), leitura | QFile::WriteOwner | QFile::ExeOwner); });
-    if (QFileInfo(caminho).isWritable())
-        QSKIP("file permissions do not bind this user");
+    const Ambiente::SemPrivilegios comoUsuario;
+    QVERIFY(!QFile(caminho).open(QIODevice::ReadWrite));
     const QByteArray antes = resumoArquivo(caminho);
 
     ConectarBanco();
@@ -1338,8 +1343,11 @@ void tst_core::restauracao()
         if (caso == QStringLiteral("ilegível"))
             QVERIFY(QFile::setPermissions(origem, {}));
     }
-    if (caso == QStringLiteral("ilegível") && QFile(origem).open(QIODevice::ReadOnly))
-        QSKIP("file permissions do not bind this user");
+    std::optional<Ambiente::SemPrivilegios> comoUsuario;
+    if (caso == QStringLiteral("ilegível")) {
+        comoUsuario.emplace();
+        QVERIFY(!QFile(origem).open(QIODevice::ReadOnly));
+    }
     const QByteArray origemAntes = resumoArquivo(origem);
 
     const QString caminho = Banco::caminhoLocal();
@@ -1541,6 +1549,62 @@ void tst_core::abrirArquivo()
     AbrirArquivo(arquivo, nullptr);
     QCOMPARE(plataforma.enderecos.size(), 1);
     QCOMPARE(plataforma.enderecos.first().toString(QUrl::FullyEncoded), aberto);
+}
+
+void tst_core::arquivoComum_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<int>("esperado");
+    QTest::newRow("comum") << "comum" << int(Arquivos::Abertura::Aberto);
+    QTest::newRow("no limite") << "limite" << int(Arquivos::Abertura::Aberto);
+    QTest::newRow("grande demais") << "grande" << int(Arquivos::Abertura::Grande);
+    QTest::newRow("ligação a um comum") << "ligação" << int(Arquivos::Abertura::Aberto);
+    QTest::newRow("fila sem escritor") << "fila" << int(Arquivos::Abertura::NaoComum);
+    QTest::newRow("ligação a uma fila") << "ligação à fila" << int(Arquivos::Abertura::NaoComum);
+    QTest::newRow("pasta") << "pasta" << int(Arquivos::Abertura::NaoComum);
+    QTest::newRow("dispositivo") << "dispositivo" << int(Arquivos::Abertura::NaoComum);
+    QTest::newRow("inexistente") << "inexistente" << int(Arquivos::Abertura::NaoEncontrado);
+    QTest::newRow("sem permissão") << "ilegível" << int(Arquivos::Abertura::Ilegivel);
+}
+
+void tst_core::arquivoComum()
+{
+    QFETCH(QString, caso);
+    QFETCH(int, esperado);
+    QTemporaryDir pasta;
+    const QString comum = pasta.filePath(QStringLiteral("foto.png"));
+    {
+        QFile arquivo(comum);
+        QVERIFY(arquivo.open(QIODevice::WriteOnly));
+        arquivo.write("1234567890");
+    }
+    const QString fila = pasta.filePath(QStringLiteral("fila"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fila).constData(), 0600), 0);
+    QString caminho = comum;
+    qint64 limite = 10;
+    std::optional<Ambiente::SemPrivilegios> comoUsuario;
+    if (caso == QLatin1String("grande"))
+        limite = 9;
+    else if (caso == QStringLiteral("ligação") || caso == QStringLiteral("ligação à fila")) {
+        caminho = pasta.filePath(QStringLiteral("ligação"));
+        QVERIFY(QFile::link(caso == QStringLiteral("ligação") ? comum : fila, caminho));
+    } else if (caso == QLatin1String("fila"))
+        caminho = fila;
+    else if (caso == QLatin1String("pasta"))
+        caminho = pasta.path();
+    else if (caso == QLatin1String("dispositivo"))
+        caminho = QStringLiteral("/dev/zero");
+    else if (caso == QLatin1String("inexistente"))
+        caminho = pasta.filePath(QStringLiteral("nada.png"));
+    else if (caso == QStringLiteral("ilegível")) {
+        QVERIFY(QFile::setPermissions(comum, {}));
+        comoUsuario.emplace();
+    }
+    QFile arquivo;
+    QCOMPARE(int(Arquivos::abrirComum(arquivo, caminho, limite)), esperado);
+    QCOMPARE(arquivo.isOpen(), esperado == int(Arquivos::Abertura::Aberto));
+    if (arquivo.isOpen())
+        QCOMPARE(arquivo.readAll(), QByteArray("1234567890"));
 }
 
 void tst_core::listaPeloTeclado()

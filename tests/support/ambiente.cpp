@@ -15,6 +15,10 @@
 
 #include <cstdio>
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace Ambiente {
 
 namespace {
@@ -154,6 +158,45 @@ bool mesmasLinhas(const ListaTabela &lista, const LinhasLista &linhas, QString *
             }
     }
     return true;
+}
+
+namespace {
+// The capabilities that let root read, write and search past file modes. Capabilities belong to the
+// thread, so the raw system calls change this thread alone.
+constexpr unsigned PoderesSobreArquivos =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+bool capacidades(__user_cap_data_struct (&dados)[2], bool gravar)
+{
+    __user_cap_header_struct cabecalho{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(gravar ? SYS_capset : SYS_capget, &cabecalho, dados) == 0;
+}
+} // namespace
+
+SemPrivilegios::SemPrivilegios()
+{
+    __user_cap_data_struct dados[2] = {};
+    if (!capacidades(dados, false))
+        qFatal("capget failed");
+    m_efetivas[0] = dados[0].effective;
+    m_efetivas[1] = dados[1].effective;
+    if ((dados[0].effective & PoderesSobreArquivos) == 0)
+        return;
+    dados[0].effective &= ~PoderesSobreArquivos;
+    if (!capacidades(dados, true))
+        qFatal("capset failed");
+    m_mudou = true;
+}
+
+SemPrivilegios::~SemPrivilegios()
+{
+    if (!m_mudou)
+        return;
+    __user_cap_data_struct dados[2] = {};
+    capacidades(dados, false);
+    dados[0].effective = m_efetivas[0];
+    dados[1].effective = m_efetivas[1];
+    capacidades(dados, true);
 }
 
 } // namespace Ambiente

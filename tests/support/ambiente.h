@@ -50,6 +50,21 @@ void danificar(qint64 posicao, qint64 bytes);
 // difference goes to `diferenca`.
 bool mesmasLinhas(const ListaTabela &lista, const LinhasLista &linhas, QString *diferenca);
 
+// While one lives, this thread has none of root's power over file permissions, so tests of files
+// that cannot be read or written bind CI too, which runs as root. Other users lose nothing.
+class SemPrivilegios
+{
+public:
+    SemPrivilegios();
+    ~SemPrivilegios();
+    SemPrivilegios(const SemPrivilegios &) = delete;
+    SemPrivilegios &operator=(const SemPrivilegios &) = delete;
+
+private:
+    unsigned m_efetivas[2] = {0, 0};
+    bool m_mudou = false;
+};
+
 } // namespace Ambiente
 
 // The control of `janela` named `nome`; the test stops when the window has none.

@@ -1,5 +1,6 @@
 #include "banco.h"
 
+#include "arquivos.h"
 #include "configuracoes.h"
 #include "plataforma.h"
 #include "sqlitefuncoes.h"
@@ -11,18 +12,23 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QSet>
 #include <QtEndian>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -32,21 +38,30 @@ struct Identidade
 {
     dev_t dispositivo = 0;
     ino_t inode = 0;
+    // Only for a file read through a private copy, which must be made again when the file changes.
+    off_t tamanho = 0;
+    qint64 alterado = 0;
     bool operator==(const Identidade &) const = default;
 };
 
-Identidade identidade(const QString &caminho)
+Identidade identidade(const QString &caminho, bool comAlteracao = false)
 {
     struct stat dados;
     if (::stat(QFile::encodeName(caminho).constData(), &dados) != 0)
         return {};
-    return {dados.st_dev, dados.st_ino};
+    if (!comAlteracao)
+        return {dados.st_dev, dados.st_ino};
+    return {dados.st_dev, dados.st_ino, dados.st_size, qint64(dados.st_mtim.tv_sec) * 1000000000 + dados.st_mtim.tv_nsec};
 }
 
 QString nomeAtual;
 QString caminhoAtual;
 QString senhaAtual;
 Identidade identidadeAtual;
+// The shared connection reads a private, upgraded copy of an older file that cannot be written.
+bool copiaDeLeituraAtual = false;
+// Set by the last opening that had to read an older file through such a copy.
+bool abriuCopiaDeLeitura = false;
 int conexoes = 0;
 int esperaMs = 5000;
 // Files already checked page by page in this run.
@@ -354,28 +369,86 @@ QString nomeLivre(const QString &inicio, const QString &fim = {})
     return nome;
 }
 
-// Schema 1 named our collations in the file; its tables are rebuilt without them, in one transaction,
-// after a copy of the file is kept beside it.
-Falha migrar(QSqlDatabase &db, const QString &caminho, bool guardarCopia)
+// Reads the bytes of the database file behind `banco` through SQLite's own descriptor: opening the
+// file once more and closing it would drop every lock this process holds on it, since POSIX locks
+// belong to the process, not to the descriptor.
+bool lerBytes(sqlite3 *banco, const std::function<bool(QByteArrayView)> &bloco)
 {
-    Falha falha;
-    if (!executar(db, "BEGIN IMMEDIATE", &falha))
-        return falha;
-    QVariant versao;
-    if (!executar(db, "PRAGMA user_version", &falha, &versao)) {
-        executar(db, "ROLLBACK");
-        return falha;
+    sqlite3_file *arquivo = nullptr;
+    sqlite3_int64 tamanho = 0;
+    if (!banco || sqlite3_file_control(banco, "main", SQLITE_FCNTL_FILE_POINTER, &arquivo) != SQLITE_OK || !arquivo
+        || !arquivo->pMethods || arquivo->pMethods->xFileSize(arquivo, &tamanho) != SQLITE_OK)
+        return false;
+    QByteArray dados(int(std::min<sqlite3_int64>(tamanho, 1 << 20)), Qt::Uninitialized);
+    for (sqlite3_int64 posicao = 0; posicao < tamanho;) {
+        const int n = int(std::min<sqlite3_int64>(dados.size(), tamanho - posicao));
+        if (arquivo->pMethods->xRead(arquivo, dados.data(), n, posicao) != SQLITE_OK
+            || !bloco(QByteArrayView(dados.constData(), n)))
+            return false;
+        posicao += n;
     }
-    if (versao.toInt() != 1) { // another program migrated it while we waited
-        executar(db, "COMMIT");
-        return {};
+    return true;
+}
+
+// Writes those bytes to the new file `destino`, with no wider permissions than the database has.
+bool guardarBytes(sqlite3 *banco, const QString &caminho, const QString &destino)
+{
+    struct stat dados;
+    QSaveFile copia(destino);
+    if (::stat(QFile::encodeName(caminho).constData(), &dados) != 0 || !copia.open(QIODevice::WriteOnly)
+        || ::fchmod(copia.handle(), dados.st_mode & 07777) != 0)
+        return false;
+    return lerBytes(banco, [&copia](QByteArrayView bloco) { return copia.write(bloco.data(), bloco.size()) == bloco.size(); })
+           && copia.commit();
+}
+
+// Whether the file `outro` holds exactly the bytes of the database behind `banco`.
+bool mesmosBytes(sqlite3 *banco, const QString &outro)
+{
+    QFile arquivo;
+    sqlite3_file *proprio = nullptr;
+    sqlite3_int64 tamanho = -1;
+    if (Arquivos::abrirComum(arquivo, outro, std::numeric_limits<qint64>::max()) != Arquivos::Abertura::Aberto
+        || sqlite3_file_control(banco, "main", SQLITE_FCNTL_FILE_POINTER, &proprio) != SQLITE_OK || !proprio
+        || proprio->pMethods->xFileSize(proprio, &tamanho) != SQLITE_OK || tamanho != arquivo.size())
+        return false;
+    return lerBytes(banco, [&arquivo](QByteArrayView bloco) { return arquivo.read(bloco.size()) == bloco; });
+}
+
+// Whether a new file can be made in `pasta`: a read-only share refuses it whatever the modes say.
+bool pastaGravavel(const QString &pasta)
+{
+    QByteArray modelo = QFile::encodeName(pasta + QStringLiteral("/.lumaro-XXXXXX"));
+    const int fd = ::mkstemp(modelo.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(modelo.constData());
+    return true;
+}
+
+// The file's bytes as they were before an upgrade from `versao`: "dados.mdb.v1" beside it. A copy
+// left there by an upgrade that was cut short serves again when it holds the same bytes; `nova` tells
+// whether this call made the copy.
+QString guardarAntesDeMigrar(QSqlDatabase &db, const QString &caminho, int versao, bool *nova)
+{
+    sqlite3 *banco = handleDe(db);
+    const QString inicio = caminho + QStringLiteral(".v%1").arg(versao);
+    QString nome = inicio;
+    for (int i = 2; QFileInfo::exists(nome); ++i) {
+        if (mesmosBytes(banco, nome)) {
+            *nova = false;
+            return nome;
+        }
+        nome = inicio + QStringLiteral("-%1").arg(i);
     }
-    // The write lock is ours, so the file holds exactly what was committed.
-    const QString copia = guardarCopia ? nomeLivre(caminho + QStringLiteral(".v1")) : QString();
-    if (guardarCopia && !QFile::copy(caminho, copia)) {
-        executar(db, "ROLLBACK");
-        return {QStringLiteral("não foi possível guardar uma cópia do banco de dados antes de atualizá-lo."), false};
-    }
+    *nova = true;
+    return guardarBytes(banco, caminho, nome) ? nome : QString();
+}
+
+// Version 1 named our collations in the file; its tables are rebuilt without them.
+QStringList passosVersao2()
+{
     const QString colunas = QString::fromUtf8(ColunasAgendaV1);
     QStringList passos = {
         QString::fromUtf8(TabelaAgenda).arg(QStringLiteral("agenda_nova")),
@@ -394,9 +467,50 @@ Falha migrar(QSqlDatabase &db, const QString &caminho, bool guardarCopia)
         passos << QString::fromUtf8(sql);
     for (const char *sql : ChavesGrupo)
         passos << QString::fromUtf8(sql);
+    return passos;
+}
+
+// The upgrades, each from the version before it; a file of any older version runs every later one.
+// Version 0 is a file of ours from before the version was set: it has the tables of version 1.
+struct Migracao
+{
+    int versao;
+    QStringList (*passos)();
+};
+const Migracao Migracoes[] = {
+    {1, [] { return QStringList(); }},
+    {2, passosVersao2},
+};
+static_assert(std::size(Migracoes) == Banco::VersaoEsquema);
+
+// Upgrades the file in one transaction, after a copy of it is kept beside it.
+Falha migrar(QSqlDatabase &db, const QString &caminho, bool guardarCopia)
+{
+    Falha falha;
+    if (!executar(db, "BEGIN IMMEDIATE", &falha))
+        return falha;
+    QVariant valor;
+    if (!executar(db, "PRAGMA user_version", &falha, &valor)) {
+        executar(db, "ROLLBACK");
+        return falha;
+    }
+    const int versao = valor.toInt();
+    if (versao >= Banco::VersaoEsquema) { // another program upgraded it while we waited
+        executar(db, "COMMIT");
+        return {};
+    }
+    // The write lock is ours, so the file holds exactly what was committed.
+    bool copiaNova = false;
+    const QString copia = guardarCopia ? guardarAntesDeMigrar(db, caminho, versao, &copiaNova) : QString();
+    if (guardarCopia && copia.isEmpty()) {
+        executar(db, "ROLLBACK");
+        return {QStringLiteral("não foi possível guardar uma cópia do banco de dados antes de atualizá-lo."), false};
+    }
     bool ok = true;
-    for (const QString &sql : passos)
-        ok = ok && executar(db, sql, &falha);
+    for (const Migracao &migracao : Migracoes)
+        if (migracao.versao > versao)
+            for (const QString &sql : migracao.passos())
+                ok = ok && executar(db, sql, &falha);
     // Groups were unique without regard to case already; any that now fold alike keep no key.
     QSet<qint64> todos;
     if (ok)
@@ -408,7 +522,7 @@ Falha migrar(QSqlDatabase &db, const QString &caminho, bool guardarCopia)
         return {};
     executar(db, "ROLLBACK");
     // The file is as it was: the next opening tries again and keeps its own copy.
-    if (guardarCopia)
+    if (copiaNova)
         QFile::remove(copia);
     if (!falha.passageira)
         falha.texto = QStringLiteral("não foi possível atualizar o banco de dados para esta versão do Lumaro; o arquivo"
@@ -448,6 +562,8 @@ void prepararChaves(QSqlDatabase &db)
     }
     sqlite3_busy_timeout(handleDe(db), esperaMs);
 }
+
+Falha abrirCopiaDeLeitura(QSqlDatabase &db, const QString &caminho, const QString &senha);
 
 Falha abrirArquivo(QSqlDatabase &db, const QString &caminho, const QString &senha, bool criarSeFaltar,
                    bool guardarCopia)
@@ -511,10 +627,36 @@ Falha abrirArquivo(QSqlDatabase &db, const QString &caminho, const QString &senh
             return {QStringLiteral("o banco de dados está danificado."), false};
         conferidos.insert(chave);
     }
-    if (versao < Banco::VersaoEsquema && (falha = migrar(db, caminho, guardarCopia)))
-        return falha;
+    if (versao < Banco::VersaoEsquema) {
+        // An older file that cannot be written (a read-only file or share) is read through an upgraded
+        // private copy, so that its lists still show.
+        if (guardarCopia && (sqlite3_db_readonly(sqlite, "main") == 1 || !pastaGravavel(arquivo.absolutePath())))
+            return abrirCopiaDeLeitura(db, caminho, senha);
+        if ((falha = migrar(db, caminho, guardarCopia)))
+            return falha;
+    }
     prepararChaves(db);
     return {};
+}
+
+Falha abrirCopiaDeLeitura(QSqlDatabase &db, const QString &caminho, const QString &senha)
+{
+    QTemporaryFile copia(QDir::tempPath() + QStringLiteral("/lumaro-XXXXXX.mdb"));
+    if (!copia.open() || !lerBytes(handleDe(db), [&copia](QByteArrayView bloco) {
+            return copia.write(bloco.data(), bloco.size()) == bloco.size();
+        }) || !copia.flush())
+        return {QStringLiteral("não foi possível ler o arquivo %1.").arg(QDir::toNativeSeparators(caminho)), true};
+    copia.close();
+    db.close();
+    // Checked page by page already, as the file it copies.
+    conferidos.insert(QFileInfo(copia.fileName()).absoluteFilePath());
+    Falha falha = abrirArquivo(db, copia.fileName(), senha, false, false);
+    // Every save is refused as on any file that cannot be written; the connection keeps reading the
+    // copy after its name is gone.
+    if (!falha)
+        executar(db, "PRAGMA query_only = 1", &falha);
+    abriuCopiaDeLeitura = !falha;
+    return falha;
 }
 
 Falha abrirConexao(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
@@ -744,7 +886,7 @@ void ConectarBanco()
     // The open connection serves while it reads the same file with the same password: its page cache
     // stays warm and the password is checked once. Keys another tool left empty are still filled.
     if (!caminhoAtual.isEmpty() && caminho == caminhoAtual && senha == senhaAtual
-        && identidade(caminho) == identidadeAtual && Conexao().isOpen()) {
+        && identidade(caminho, copiaDeLeituraAtual) == identidadeAtual && Conexao().isOpen()) {
         QSqlDatabase db = Conexao();
         prepararChaves(db);
         return;
@@ -753,11 +895,13 @@ void ConectarBanco()
     Leitura::concluirAbertas();
     const QString anterior = nomeAtual;
     nomeAtual = QStringLiteral("lumaro-%1").arg(++conexoes);
+    abriuCopiaDeLeitura = false;
     const Falha falha = abrirConexao(nomeAtual, caminho, senha, local);
     falhaDaConexao = falha;
     caminhoAtual = falha ? QString() : caminho;
     senhaAtual = senha;
-    identidadeAtual = identidade(caminho);
+    copiaDeLeituraAtual = abriuCopiaDeLeitura;
+    identidadeAtual = identidade(caminho, copiaDeLeituraAtual);
 
     if (!anterior.isEmpty())
         QSqlDatabase::removeDatabase(anterior);

@@ -341,6 +341,7 @@ private slots:
     void migracaoDaVersao1();
     void migracaoQueFalhaNaoDeixaCopias();
     void leituraDeArquivoDanificado();
+    void arquivoSomenteLeitura_data();
     void arquivoSomenteLeitura();
     void copiaDeSegurancaComOutroGravando();
     void restauracao_data();
@@ -1107,14 +1108,25 @@ void tst_core::chavesRefeitasComOutroColador()
 void tst_core::migracaoDaVersao1_data()
 {
     QTest::addColumn<bool>("semIndiceDosGrupos");
-    QTest::newRow("arquivo da versão 1") << false;
+    QTest::addColumn<int>("versao");
+    QTest::addColumn<QString>("copiaAntes");
+    QTest::addColumn<QString>("copia");
+    QTest::newRow("arquivo da versão 1") << false << 1 << "" << ".v1";
     // Made by hand or by an early build: the index of the group names is missing.
-    QTest::newRow("sem o índice dos grupos") << true;
+    QTest::newRow("sem o índice dos grupos") << true << 1 << "" << ".v1";
+    // Ours from before the version was set.
+    QTest::newRow("versão 0") << false << 0 << "" << ".v0";
+    // An upgrade cut short after its copy: the copy serves again.
+    QTest::newRow("cópia de uma atualização interrompida") << false << 1 << "igual" << ".v1";
+    QTest::newRow("cópia de outro arquivo") << false << 1 << "outra" << ".v1-2";
 }
 
 void tst_core::migracaoDaVersao1()
 {
     QFETCH(bool, semIndiceDosGrupos);
+    QFETCH(int, versao);
+    QFETCH(QString, copiaAntes);
+    QFETCH(QString, copia);
     PlataformaFalsa plataforma;
     ConectarBanco();
     gravarContato(QStringLiteral("Zé"), QStringLiteral("Família "));
@@ -1125,16 +1137,31 @@ void tst_core::migracaoDaVersao1()
     rebaixarParaVersao1(Banco::caminhoLocal());
     if (semIndiceDosGrupos)
         Ferramenta(Banco::caminhoLocal()).executar(QStringLiteral("DROP INDEX grupo_nome"));
+    if (versao == 0)
+        Ferramenta(Banco::caminhoLocal()).executar(QStringLiteral("PRAGMA user_version = 0"));
     const QByteArray antes = resumoArquivo(Banco::caminhoLocal());
     {
         Ferramenta f(Banco::caminhoLocal());
         QVERIFY(f.ler(QStringLiteral("PRAGMA integrity_check")).value(0).contains(u"no such collation"));
     }
+    const QString primeira = Banco::caminhoLocal() + QStringLiteral(".v1");
+    if (copiaAntes == QLatin1String("igual"))
+        QVERIFY(QFile::copy(Banco::caminhoLocal(), primeira));
+    else if (copiaAntes == QLatin1String("outra"))
+        criarBancoComContato(primeira, QStringLiteral("Outro"));
+    const QByteArray primeiraAntes = copiaAntes.isEmpty() ? QByteArray() : resumoArquivo(primeira);
 
     ConectarBanco();
     QVERIFY(Conexao().isOpen());
     QVERIFY(plataforma.mensagens.isEmpty());
-    QCOMPARE(resumoArquivo(Banco::caminhoLocal() + QStringLiteral(".v1")), antes);
+    QCOMPARE(resumoArquivo(Banco::caminhoLocal() + copia), antes);
+    if (!copiaAntes.isEmpty())
+        QCOMPARE(resumoArquivo(primeira), primeiraAntes);
+    QStringList arquivos = {"dados.mdb", "dados.mdb" + copia};
+    if (copiaAntes == QLatin1String("outra"))
+        arquivos.append(QStringLiteral("dados.mdb.v1"));
+    arquivos.sort();
+    QCOMPARE(QFileInfo(Banco::caminhoLocal()).dir().entryList(QDir::Files, QDir::Name), arquivos);
     QCOMPARE(nomes(QStringLiteral("PRAGMA user_version")), QStringList({QString::number(Banco::VersaoEsquema)}));
     QCOMPARE(nomes(QStringLiteral("select nome || '|' || grupo || '|' || tipo from agenda order by ordem_nome")),
              QStringList({"Álvaro|FAMÍLIA |f", "Zé|Família |f"}));
@@ -1201,34 +1228,69 @@ void tst_core::leituraDeArquivoDanificado()
 
 }
 
+void tst_core::arquivoSomenteLeitura_data()
+{
+    QTest::addColumn<bool>("pastaTambem");
+    QTest::addColumn<bool>("versao1");
+    // A share mounted read-only: neither the file nor its folder (where the journal goes) takes writes.
+    QTest::newRow("compartilhamento") << true << false;
+    QTest::newRow("arquivo") << false << false;
+    // An older file is not upgraded where it cannot be written, yet its lists show.
+    QTest::newRow("compartilhamento, versão 1") << true << true;
+    QTest::newRow("arquivo da versão 1") << false << true;
+}
+
 void tst_core::arquivoSomenteLeitura()
 {
+    QFETCH(bool, pastaTambem);
+    QFETCH(bool, versao1);
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
     criarBancoComContato(caminho, QStringLiteral("Ana"));
+    if (versao1)
+        rebaixarParaVersao1(caminho);
     Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
-    ConectarBanco();
-    Banco::fechar();
-    // A share mounted read-only: neither the file nor its folder (where the journal goes) takes writes.
     const auto leitura = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
     QFile::setPermissions(caminho, leitura);
-    QFile::setPermissions(pasta.path(), leitura | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+    if (pastaTambem)
+        QFile::setPermissions(pasta.path(), leitura | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
     auto restaurar = qScopeGuard([&] { QFile::setPermissions(pasta.path(), leitura | QFile::WriteOwner | QFile::ExeOwner); });
-    const Ambiente::SemPrivilegios comoUsuario;
+    std::optional<Ambiente::SemPrivilegios> comoUsuario(std::in_place);
     QVERIFY(!QFile(caminho).open(QIODevice::ReadWrite));
     const QByteArray antes = resumoArquivo(caminho);
+    const QStringList temporarios = QDir::temp().entryList({QStringLiteral("lumaro-*")});
 
     ConectarBanco();
     QVERIFY(Conexao().isOpen());
-    Leitura consulta(Conexao(), QStringLiteral("select * from agenda order by ordem_nome"));
-    QCOMPARE(linhasContato(consulta).texto(0, 1), QStringLiteral("Ana"));
+    QVERIFY(plataforma.mensagens.isEmpty());
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")), QStringList({"Ana"}));
     QString erro;
     QVERIFY(!Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Bia')"), {}, &erro));
     QCOMPARE(erro, QStringLiteral("não há permissão para gravar no banco de dados."));
     QVERIFY(plataforma.mensagens.isEmpty());
-    Banco::fechar();
     QCOMPARE(resumoArquivo(caminho), antes);
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList({"compartilhado.mdb"}));
+    QCOMPARE(QDir::temp().entryList({QStringLiteral("lumaro-*")}), temporarios);
+
+    if (versao1) {
+        // Another user, who may write, adds a contact: the next reading shows it.
+        comoUsuario.reset();
+        QFile::setPermissions(caminho, leitura | QFile::WriteOwner);
+        {
+            Ferramenta outro(caminho);
+            QVERIFY(Banco::registrarColacoes(outro.handle()) == SQLITE_OK);
+            outro.executar(QStringLiteral("INSERT INTO agenda (nome, grupo) VALUES ('Bruno', ' ')"));
+        }
+        QFile::setPermissions(caminho, leitura);
+        comoUsuario.emplace();
+        ConectarBanco();
+        QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")), QStringList({"Ana", "Bruno"}));
+        QVERIFY(!Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Bia')"), {}, &erro));
+        QCOMPARE(erro, QStringLiteral("não há permissão para gravar no banco de dados."));
+    }
+    Banco::fechar();
+    QCOMPARE(QDir::temp().entryList({QStringLiteral("lumaro-*")}), temporarios);
 }
 
 void tst_core::copiaDeSegurancaComOutroGravando()

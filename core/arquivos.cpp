@@ -29,4 +29,21 @@ Abertura abrirComum(QFile &arquivo, const QString &caminho, qint64 limite)
     return resultado;
 }
 
+QString descricao(Abertura abertura)
+{
+    switch (abertura) {
+    case Abertura::Aberto:
+        break;
+    case Abertura::NaoEncontrado:
+        return QStringLiteral("o arquivo não foi encontrado.");
+    case Abertura::NaoComum:
+        return QStringLiteral("não é um arquivo comum.");
+    case Abertura::Grande:
+        return QStringLiteral("o arquivo é grande demais.");
+    case Abertura::Ilegivel:
+        return QStringLiteral("não foi possível ler o arquivo.");
+    }
+    return {};
+}
+
 } // namespace Arquivos

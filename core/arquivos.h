@@ -12,4 +12,7 @@ enum class Abertura { Aberto, NaoEncontrado, NaoComum, Grande, Ilegivel };
 // and the open never blocks the reader; a symbolic link is followed to what it names.
 Abertura abrirComum(QFile &arquivo, const QString &caminho, qint64 limite);
 
+// Why a file could not be opened, in Portuguese, to follow a sentence that names the file.
+QString descricao(Abertura abertura);
+
 } // namespace Arquivos

@@ -64,6 +64,7 @@ bool copiaDeLeituraAtual = false;
 bool abriuCopiaDeLeitura = false;
 int conexoes = 0;
 int esperaMs = 5000;
+std::function<void()> passoDaRestauracao;
 // Files already checked page by page in this run.
 QSet<QString> conferidos;
 std::vector<Leitura *> leiturasAbertas; // those that said how they finish
@@ -323,10 +324,13 @@ QString naoEhDoLumaro()
 // (SQLite itself may switch a journal mode or roll a journal back on first use).
 Falha conferirCabecalho(const QString &caminho, bool vazioServe)
 {
-    QFile arquivo(caminho);
-    if (!arquivo.exists() && vazioServe)
+    QFile arquivo;
+    const Arquivos::Abertura abertura = Arquivos::abrirComum(arquivo, caminho, std::numeric_limits<qint64>::max());
+    if (abertura == Arquivos::Abertura::NaoEncontrado && vazioServe)
         return {};
-    if (!arquivo.open(QIODevice::ReadOnly))
+    if (abertura == Arquivos::Abertura::NaoComum)
+        return {QStringLiteral("%1 não é um arquivo.").arg(QDir::toNativeSeparators(caminho)), false};
+    if (abertura != Arquivos::Abertura::Aberto)
         return {QStringLiteral("não foi possível ler o arquivo %1.").arg(QDir::toNativeSeparators(caminho)), false};
     const QByteArray cabecalho = arquivo.read(100);
     if (cabecalho.isEmpty() && arquivo.atEnd())
@@ -669,24 +673,41 @@ Falha abrirConexao(const QString &nome, const QString &caminho, const QString &s
     return falha;
 }
 
-// Copies the whole database behind `origem` into the file `destino` (created or replaced), with
-// SQLite's online backup: one consistent snapshot even while other users write.
-QString copiar(sqlite3 *origem, sqlite3 *destino)
+// Runs `copia` for `paginas` pages (all of them when negative), waiting for other users' locks.
+int avancar(sqlite3_backup *copia, int paginas)
 {
-    sqlite3_backup *copia = sqlite3_backup_init(destino, "main", origem, "main");
-    // It refuses a destination in the middle of a transaction, or no memory is left.
-    if (!copia)
-        return sqlite3_errcode(destino) == SQLITE_ERROR
-                   ? QStringLiteral("o arquivo de destino está em uso.")
-                   : descricaoSqlite(sqlite3_extended_errcode(destino), QString::fromUtf8(sqlite3_errmsg(destino)));
     int rc;
     int esperado = 0;
-    while ((rc = sqlite3_backup_step(copia, -1)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+    while ((rc = sqlite3_backup_step(copia, paginas)) == SQLITE_BUSY || rc == SQLITE_LOCKED) {
         if (esperado >= esperaMs)
             break;
         sqlite3_sleep(50);
         esperado += 50;
     }
+    return rc;
+}
+
+// SQLite's online backup from `origem` into `destino`; null, with the description in `erro`, when it
+// cannot start: it refuses a destination in the middle of a transaction, or no memory is left.
+sqlite3_backup *iniciarCopia(sqlite3 *origem, sqlite3 *destino, QString &erro)
+{
+    sqlite3_backup *copia = sqlite3_backup_init(destino, "main", origem, "main");
+    if (!copia)
+        erro = sqlite3_errcode(destino) == SQLITE_ERROR
+                   ? QStringLiteral("o arquivo de destino está em uso.")
+                   : descricaoSqlite(sqlite3_extended_errcode(destino), QString::fromUtf8(sqlite3_errmsg(destino)));
+    return copia;
+}
+
+// Copies the whole database behind `origem` into the file `destino` (created or replaced), with
+// SQLite's online backup: one consistent snapshot even while other users write.
+QString copiar(sqlite3 *origem, sqlite3 *destino)
+{
+    QString erro;
+    sqlite3_backup *copia = iniciarCopia(origem, destino, erro);
+    if (!copia)
+        return erro;
+    const int rc = avancar(copia, -1);
     sqlite3_backup_finish(copia);
     return rc == SQLITE_DONE ? QString() : descricaoSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
 }
@@ -752,36 +773,44 @@ QString substituir(const QString &caminho, bool local, sqlite3 *copia, const QSt
     int rc = sqlite3_open_v2(QFile::encodeName(caminho).constData(), &destino,
                              SQLITE_OPEN_READWRITE | (local ? SQLITE_OPEN_CREATE : 0), nullptr);
     QString erro;
+    sqlite3_backup *passos = nullptr;
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(destino, esperaMs);
-        // Our write lock keeps the other users from committing while the bytes are copied; a file too
-        // damaged to be locked is of no use to them anyway.
-        rc = sqlite3_exec(destino, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK && !danificado(sqlite3_extended_errcode(destino)))
-            erro = descricaoSqlite(sqlite3_extended_errcode(destino), QString::fromUtf8(sqlite3_errmsg(destino)));
+        passos = iniciarCopia(copia, destino, erro);
     } else {
         erro = descricaoSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
     }
+    // A first step of no pages takes the file's lock and keeps it to the last step, so that no other
+    // user's save falls between the kept bytes and the restored ones. A file too damaged to take the
+    // lock is of no use to them anyway: a whole new file takes its name.
+    bool inteiro = false;
+    auto passo = [&](int paginas, int pronto) {
+        rc = avancar(passos, paginas);
+        if (rc == pronto)
+            return;
+        if (danificado(rc))
+            inteiro = true;
+        else
+            erro = descricaoSqlite(rc, QString::fromUtf8(sqlite3_errstr(rc)));
+    };
+    if (passos)
+        passo(0, SQLITE_OK);
     bool guardou = false;
     if (erro.isEmpty() && QFileInfo(caminho).size() > 0) {
-        guardou = QFile::copy(caminho, anterior);
+        guardou = guardarBytes(destino, caminho, anterior);
         if (!guardou)
             erro = QStringLiteral("não foi possível guardar os dados atuais em %1.").arg(QDir::toNativeSeparators(anterior));
     }
-    // A rollback lets go of the lock; a commit would wait for the readers.
-    sqlite3_exec(destino, "ROLLBACK", nullptr, nullptr, nullptr);
-    if (erro.isEmpty()) {
-        // The backup API replaces the pages in one transaction of the file in use: the other users'
-        // connections see the old data or the new, never a mix, and a crash rolls it back.
-        erro = copiar(copia, destino);
-        // A file whose first page is damaged cannot take a transaction: a whole new file takes its name.
-        if (!erro.isEmpty() && danificado(sqlite3_extended_errcode(destino))) {
-            sqlite3_close(destino);
-            destino = nullptr;
-            erro = copiarParaArquivo(copia, caminho);
-        }
-    }
+    if (erro.isEmpty() && passoDaRestauracao)
+        passoDaRestauracao();
+    // The backup replaces the pages in one transaction of the file in use: the other users'
+    // connections see the old data or the new, never a mix, and a crash rolls it back.
+    if (erro.isEmpty() && !inteiro)
+        passo(-1, SQLITE_DONE);
+    sqlite3_backup_finish(passos);
     sqlite3_close(destino);
+    if (erro.isEmpty() && inteiro)
+        erro = copiarParaArquivo(copia, caminho);
     if (erro.isEmpty())
         return {};
     if (guardou)
@@ -948,6 +977,11 @@ void definirEspera(int ms)
     esperaMs = ms;
 }
 
+void definirPassoDaRestauracao(std::function<void()> passo)
+{
+    passoDaRestauracao = std::move(passo);
+}
+
 Salvamento::Salvamento()
 {
     ++salvamentos;
@@ -1021,26 +1055,51 @@ QString copiaAnterior(const QDateTime &agora)
 
 namespace {
 
+// Writes what is left to read of `de` into a new file `para`.
+bool copiarConteudo(QFile &de, const QString &para)
+{
+    QFile destino(para);
+    if (!destino.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    QByteArray bloco(1 << 20, Qt::Uninitialized);
+    for (qint64 lidos; (lidos = de.read(bloco.data(), bloco.size())) != 0;)
+        if (lidos < 0 || destino.write(bloco.constData(), lidos) != lidos)
+            return false;
+    return destino.flush();
+}
+
 // Opens a copy of the chosen file beside the current one (checked, and migrated when older: the chosen
 // file itself stays untouched), runs `depois` on it and drops it. The current file need not open.
 QString usarCopia(const QString &origem, const std::function<QString(const QString &, bool, sqlite3 *)> &depois)
 {
+    // Far beyond any agenda, yet a sane bound for a file that is copied whole.
+    constexpr qint64 MaiorBanco = qint64(64) << 30;
     bool local = false;
     const QString caminho = caminhoConfigurado(&local);
     const QString nome = QStringLiteral("lumaro-restauracao");
     const QString temporario = caminho + QStringLiteral(".restauracao");
+    const QString diarioTemporario = temporario + QStringLiteral("-journal");
     if (local)
         QDir().mkpath(QFileInfo(caminho).absolutePath());
     QFile::remove(temporario);
+    QFile::remove(diarioTemporario);
     auto daCopia = [&origem](const QString &motivo) {
         return QStringLiteral("a cópia %1 não pode ser restaurada: %2").arg(QDir::toNativeSeparators(origem), motivo);
     };
     QString motivo;
-    QFile escolhida(origem);
-    if (!escolhida.open(QIODevice::ReadOnly))
-        motivo = daCopia(QStringLiteral("não foi possível ler o arquivo."));
-    else if (!escolhida.copy(temporario))
+    QFile escolhida;
+    const Arquivos::Abertura abertura = Arquivos::abrirComum(escolhida, origem, MaiorBanco);
+    if (abertura != Arquivos::Abertura::Aberto)
+        motivo = daCopia(Arquivos::descricao(abertura));
+    else if (!copiarConteudo(escolhida, temporario))
         motivo = QStringLiteral("não foi possível gravar a cópia temporária %1.").arg(QDir::toNativeSeparators(temporario));
+    // A copy taken in the middle of a save has its journal beside it: with it, SQLite rolls the
+    // private copy back to the last commit, and the chosen file is never written.
+    QFile diario;
+    if (motivo.isEmpty()
+        && Arquivos::abrirComum(diario, origem + QStringLiteral("-journal"), MaiorBanco) == Arquivos::Abertura::Aberto
+        && diario.size() > 0 && !copiarConteudo(diario, diarioTemporario))
+        motivo = QStringLiteral("não foi possível gravar a cópia temporária %1.").arg(QDir::toNativeSeparators(diarioTemporario));
     if (motivo.isEmpty()) {
         const QString senha = Configuracoes::ler(Configuracoes::SenhaBanco, Configuracoes::SenhaPadrao);
         conferidos.remove(QFileInfo(temporario).absoluteFilePath());
@@ -1055,6 +1114,7 @@ QString usarCopia(const QString &origem, const std::function<QString(const QStri
     }
     QSqlDatabase::removeDatabase(nome);
     QFile::remove(temporario);
+    QFile::remove(diarioTemporario);
     return motivo;
 }
 
@@ -1067,6 +1127,8 @@ QString conferirCopia(const QString &origem)
 
 bool restaurar(const QString &origem, const QString &anterior, QString *erro)
 {
+    // A list still reading would hold the file and make the restore wait for it in vain.
+    Leitura::concluirAbertas();
     const QString motivo = usarCopia(origem, [&](const QString &caminho, bool local, sqlite3 *copia) {
         return substituir(caminho, local, copia, anterior);
     });

@@ -72,6 +72,10 @@ QString abrir(const QString &nome, const QString &caminho, const QString &senha,
 // How long an opening or a save waits for another user's lock (tests shorten it).
 void definirEspera(int ms);
 
+// Runs `passo` during each restore, after the current data is kept and before the copy's is written
+// (tests look at the file's lock there).
+void definirPassoDaRestauracao(std::function<void()> passo);
+
 // A save under way: while one lives, a lock or I/O error met by ConectarBanco is not told by it, since
 // the save then fails with that description in its own message; the person sees one box.
 class Salvamento

@@ -46,6 +46,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -125,8 +126,8 @@ private:
 
 QByteArray resumoArquivo(const QString &caminho)
 {
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly))
+    QFile arquivo;
+    if (Arquivos::abrirComum(arquivo, caminho, std::numeric_limits<qint64>::max()) != Arquivos::Abertura::Aberto)
         return {};
     return QCryptographicHash::hash(arquivo.readAll(), QCryptographicHash::Sha256);
 }
@@ -344,8 +345,10 @@ private slots:
     void arquivoSomenteLeitura_data();
     void arquivoSomenteLeitura();
     void copiaDeSegurancaComOutroGravando();
+    void copiaDeSegurancaDeArquivoIncoerente();
     void restauracao_data();
     void restauracao();
+    void restauracaoComOutroGravando();
 
     void listaTabela();
     void linhasEmBlocos();
@@ -464,6 +467,8 @@ void tst_core::falhaDeAbertura_data()
     QTest::newRow("senha errada") << "senha" << "senha do banco de dados não confere";
     QTest::newRow("versão mais nova") << "nova" << "criado por uma versão mais nova do Lumaro";
     QTest::newRow("uma pasta") << "pasta" << "não é um arquivo";
+    // Opening a pipe would wait for a writer for good.
+    QTest::newRow("uma fila") << "fila" << "não é um arquivo";
 }
 
 void tst_core::falhaDeAbertura()
@@ -514,6 +519,9 @@ void tst_core::falhaDeAbertura()
         Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
     } else if (caso == QLatin1String("pasta")) {
         caminho = pasta.path();
+        Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    } else if (caso == QLatin1String("fila")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(caminho).constData(), 0600), 0);
         Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
     } else {
         criarNosso(QStringLiteral("outra senha"));
@@ -1355,6 +1363,36 @@ void tst_core::copiaDeSegurancaComOutroGravando()
     QVERIFY2(erro.startsWith(QStringLiteral("não foi possível criar o arquivo")), qPrintable(erro));
 }
 
+void tst_core::copiaDeSegurancaDeArquivoIncoerente()
+{
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    gravarContato(QStringLiteral("Xavantina"));
+    Banco::fechar();
+    Ambiente::fecharArquivo();
+    // The name changed in the table but not in its index: the page-by-page check at the opening does
+    // not look that far, the full check of the copy does.
+    const qint64 pagina = Ferramenta(Banco::caminhoLocal()).ler(
+        QStringLiteral("select rootpage from sqlite_master where name = 'agenda'")).value(0).toLongLong();
+    {
+        QFile arquivo(Banco::caminhoLocal());
+        QVERIFY(arquivo.open(QIODevice::ReadWrite));
+        QVERIFY(arquivo.seek((pagina - 1) * 4096));
+        const QByteArray dados = arquivo.read(4096);
+        const qsizetype onde = dados.indexOf("Xavantina");
+        QVERIFY(onde >= 0);
+        QVERIFY(arquivo.seek((pagina - 1) * 4096 + onde));
+        QCOMPARE(arquivo.write("Yavantina"), qint64(9));
+    }
+    ConectarBanco();
+    QVERIFY(Conexao().isOpen());
+    QTemporaryDir pasta;
+    QString erro;
+    QVERIFY(!Banco::copiarPara(pasta.filePath(QStringLiteral("copia.mdb")), &erro));
+    QCOMPARE(erro, QStringLiteral("o banco de dados está danificado."));
+    QVERIFY(QDir(pasta.path()).isEmpty());
+}
+
 void tst_core::restauracao_data()
 {
     QTest::addColumn<QString>("caso");
@@ -1369,6 +1407,10 @@ void tst_core::restauracao_data()
     QTest::newRow("outra senha") << "senha" << "bom" << copiaRuim + "a senha do banco de dados não confere.";
     QTest::newRow("texto") << "texto" << "bom" << copiaRuim + "o arquivo não é um banco de dados.";
     QTest::newRow("cópia ilegível") << "ilegível" << "bom" << copiaRuim + "não foi possível ler o arquivo.";
+    // A pipe would keep the restore waiting for a writer for good.
+    QTest::newRow("cópia numa fila") << "fila" << "bom" << copiaRuim + "não é um arquivo comum.";
+    // Taken in the middle of a save: the journal beside it brings it back to the last commit.
+    QTest::newRow("cópia com diário pendente") << "diário" << "bom" << "";
     // A damaged current file is when a backup matters most: it is kept as it is, and replaced.
     QTest::newRow("atual com uma página danificada") << "boa" << "danificado" << "";
     QTest::newRow("atual com o cabeçalho danificado") << "boa" << "ilegível" << "";
@@ -1393,6 +1435,25 @@ void tst_core::restauracao()
         QFile arquivo(origem);
         QVERIFY(arquivo.open(QIODevice::WriteOnly));
         arquivo.write(QByteArray(8192, 'x'));
+    } else if (caso == QLatin1String("fila")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(origem).constData(), 0600), 0);
+    } else if (caso == QStringLiteral("diário")) {
+        criarBancoComContato(origem, QStringLiteral("Restaurado"));
+        // The file and its journal as a crash in the middle of a save leaves them: pages already
+        // written over, the old ones in the journal.
+        const QString meio = pasta.filePath(QStringLiteral("meio.mdb"));
+        QVERIFY(QFile::copy(origem, meio));
+        {
+            Ferramenta salvando(meio);
+            // A cache of one page spills the changed row to the file while the next statement runs.
+            salvando.executar(QStringLiteral("PRAGMA cache_size = 1; BEGIN IMMEDIATE; UPDATE agenda SET nome = 'Pela metade';"
+                                             " INSERT INTO compromisso (Titulo, descricao) VALUES ('x', randomblob(400000))"));
+            QVERIFY(QFile::copy(meio, origem + QStringLiteral(".novo")));
+            QVERIFY(QFile::copy(meio + QStringLiteral("-journal"), origem + QStringLiteral("-journal")));
+        }
+        QVERIFY(QFile::remove(meio));
+        QVERIFY(QFile::remove(origem));
+        QVERIFY(QFile::rename(origem + QStringLiteral(".novo"), origem));
     } else {
         criarBancoComContato(origem, QStringLiteral("Restaurado"),
                    caso == QLatin1String("senha") ? QStringLiteral("outra senha") : Configuracoes::SenhaPadrao);
@@ -1411,6 +1472,7 @@ void tst_core::restauracao()
         QVERIFY(!QFile(origem).open(QIODevice::ReadOnly));
     }
     const QByteArray origemAntes = resumoArquivo(origem);
+    const QByteArray diarioAntes = resumoArquivo(origem + QStringLiteral("-journal"));
 
     const QString caminho = Banco::caminhoLocal();
     const QString temporario = caminho + QStringLiteral(".restauracao");
@@ -1449,7 +1511,10 @@ void tst_core::restauracao()
     leitor.reset();
     // The chosen file is never changed, nor left with company.
     QCOMPARE(resumoArquivo(origem), origemAntes);
-    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList({"copia.mdb"}));
+    QCOMPARE(resumoArquivo(origem + QStringLiteral("-journal")), diarioAntes);
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files | QDir::System, QDir::Name),
+             caso == QStringLiteral("diário") ? QStringList({"copia.mdb", "copia.mdb-journal"})
+                                              : QStringList({"copia.mdb"}));
     QCOMPARE(QFileInfo::exists(temporario), atual == QStringLiteral("sem cópia temporária"));
     if (erro.isEmpty()) {
         if (!Conexao().isOpen())
@@ -1464,6 +1529,42 @@ void tst_core::restauracao()
         QVERIFY(!QFile::exists(anterior));
         QCOMPARE(nomes(QStringLiteral("select nome from agenda")), QStringList({"Atual"}));
     }
+}
+
+void tst_core::restauracaoComOutroGravando()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString origem = pasta.filePath(QStringLiteral("copia.mdb"));
+    criarBancoComContato(origem, QStringLiteral("Restaurado"));
+    // Its keys filled, so that opening it has nothing to write.
+    QVERIFY(Banco::abrir(QStringLiteral("chaves"), origem, Configuracoes::SenhaPadrao, false).isEmpty());
+    QSqlDatabase::removeDatabase(QStringLiteral("chaves"));
+    ConectarBanco();
+    gravarContato(QStringLiteral("Atual"));
+    const QString caminho = Banco::caminhoLocal();
+    const QString anterior = pasta.filePath(QStringLiteral("anterior.mdb"));
+    Banco::definirEspera(200);
+    auto esperaNormal = qScopeGuard([] { Banco::definirEspera(5000); });
+    // A list still reading when the restore starts is finished first, rather than waited for.
+    auto lendo = std::make_unique<Leitura>(Conexao(), QStringLiteral("select nome from agenda"));
+    QVERIFY(lendo->proxima());
+    lendo->aoFechar([&lendo] { lendo.reset(); });
+    // Another user tries to save between the data kept and the data restored: he must wait, or his
+    // save would be in neither.
+    int rc = SQLITE_OK;
+    Banco::definirPassoDaRestauracao([&] {
+        Ferramenta outro(caminho);
+        rc = sqlite3_exec(outro.handle(), "INSERT INTO compromisso (Titulo) VALUES ('Intruso')", nullptr, nullptr, nullptr);
+    });
+    auto semPasso = qScopeGuard([] { Banco::definirPassoDaRestauracao({}); });
+    QString erro;
+    QVERIFY2(Banco::restaurar(origem, anterior, &erro), qPrintable(erro));
+    QVERIFY(!lendo);
+    QCOMPARE(rc, SQLITE_BUSY);
+    QCOMPARE(Ferramenta(anterior).ler(QStringLiteral("select nome from agenda")), QStringList({"Atual"}));
+    QCOMPARE(Ferramenta(caminho).ler(QStringLiteral("select nome from agenda")), QStringList({"Restaurado"}));
+    QVERIFY(plataforma.mensagens.isEmpty());
 }
 
 void tst_core::listaTabela()

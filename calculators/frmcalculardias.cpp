@@ -1,10 +1,10 @@
 #include "frmcalculardias.h"
 #include "ui_frmcalculardias.h"
 
+#include "arquivos.h"
 #include "plataforma.h"
 #include "textos.h"
 
-#include <QFileInfo>
 #include <QImageReader>
 #include <QStandardPaths>
 
@@ -24,10 +24,12 @@ frmcalculardias::frmcalculardias(QWidget *pai)
     ui->txtdias->setFont(destaque);
 
     // A picture of the user's own in the program's folder takes the place of the built-in one.
+    constexpr qint64 MaiorFundo = 50 * 1024 * 1024;
     const QString caminho =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/fundo.gif");
-    if (QFileInfo(caminho).isFile()) {
-        const QImage imagem = QImageReader(caminho).read();
+    QFile arquivo;
+    if (Arquivos::abrirComum(arquivo, caminho, MaiorFundo) == Arquivos::Abertura::Aberto) {
+        const QImage imagem = QImageReader(&arquivo).read();
         if (!imagem.isNull())
             definirFundo(QPixmap::fromImage(imagem));
     }

@@ -1,6 +1,7 @@
 #include "frmcadcontato.h"
 #include "ui_frmcadcontato.h"
 
+#include "arquivos.h"
 #include "banco.h"
 #include "dadoscontato.h"
 #include "frmcontato.h"
@@ -9,7 +10,6 @@
 #include "plataforma.h"
 #include "textos.h"
 
-#include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -260,10 +260,13 @@ bool frmcadcontato::carregarFoto(const QString &caminho)
 {
     // A pipe or a device would keep the reader waiting for good, a huge file would fill the memory.
     constexpr qint64 MaiorFoto = 50 * 1024 * 1024;
-    const QFileInfo arquivo(caminho);
-    if (!arquivo.isFile() || !arquivo.isReadable() || arquivo.size() > MaiorFoto)
+    QFile arquivo(caminho);
+    const bool aberto = caminho == FotoPadrao
+                            ? arquivo.open(QIODevice::ReadOnly)
+                            : Arquivos::abrirComum(arquivo, caminho, MaiorFoto) == Arquivos::Abertura::Aberto;
+    if (!aberto)
         return false;
-    QImageReader leitor(caminho);
+    QImageReader leitor(&arquivo);
     leitor.setAutoTransform(true);
     const QImage imagem = leitor.read();
     if (imagem.isNull())

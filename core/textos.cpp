@@ -18,15 +18,28 @@ QStringView semBrancos(QStringView texto)
     return texto.sliced(inicio, fim - inicio);
 }
 
+// A NUL, pasted or read from a file, ends the text for many programs that read the file: it is
+// dropped, as a text box drops it.
+QString semNulos(QStringView texto)
+{
+    QString limpo = texto.toString();
+    limpo.remove(QChar(0));
+    return limpo;
+}
+
 } // namespace
 
 QString aparar(QStringView texto)
 {
+    if (texto.contains(QChar(0)))
+        return aparar(semNulos(texto));
     return semBrancos(texto).toString();
 }
 
 QString Tmais(QStringView texto)
 {
+    if (texto.contains(QChar(0)))
+        return Tmais(semNulos(texto));
     // One allocation: every save and import writes most fields this way.
     const QStringView miolo = semBrancos(texto);
     QString saida;
@@ -38,7 +51,7 @@ QString Tmais(QStringView texto)
 
 QString Tmais(QString &&texto)
 {
-    if (texto.startsWith(u' ') || !texto.isDetached() || texto.capacity() <= texto.size())
+    if (texto.startsWith(u' ') || !texto.isDetached() || texto.capacity() <= texto.size() || texto.contains(QChar(0)))
         return Tmais(QStringView(texto));
     qsizetype fim = texto.size();
     while (fim > 0 && texto[fim - 1] == u' ')

@@ -385,6 +385,8 @@ void tst_core::codificacoes_data()
     QTest::newRow("brancos") << "   " << "" << " ";
     QTest::newRow("em volta") << "  Rio de Janeiro  " << "Rio de Janeiro" << "Rio de Janeiro ";
     QTest::newRow("quebras ficam") << " linha 1\nlinha 2\n " << "linha 1\nlinha 2\n" << "linha 1\nlinha 2\n ";
+    QTest::newRow("nulos somem") << QStringLiteral(" Ana\u0000 Souza \u0000") << "Ana Souza" << "Ana Souza ";
+    QTest::newRow("só nulos") << QStringLiteral("\u0000\u0000") << "" << " ";
 }
 
 void tst_core::codificacoes()
@@ -394,6 +396,10 @@ void tst_core::codificacoes()
     QFETCH(QString, tmais);
     QCOMPARE(Textos::T(texto), t);
     QCOMPARE(Textos::Tmais(texto), tmais);
+    // The form that reuses the text's own buffer, given room to grow.
+    QString proprio = texto;
+    proprio.reserve(texto.size() + 8);
+    QCOMPARE(Textos::Tmais(std::move(proprio)), tmais);
 }
 
 void tst_core::datas_data()

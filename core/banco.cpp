@@ -802,6 +802,8 @@ QString abrir(const QString &nome, const QString &caminho, const QString &senha,
 void definirEspera(int ms)
 {
     esperaMs = ms;
+    if (sqlite3 *handle = handleDe(Conexao()))
+        sqlite3_busy_timeout(handle, ms);
 }
 
 Salvamento::Salvamento()

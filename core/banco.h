@@ -69,7 +69,8 @@ QString caminhoLocal();
 QString abrir(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
               bool *passageira = nullptr);
 
-// How long an opening or a save waits for another user's lock (tests shorten it).
+// How long an opening, a read or a save waits for another user's lock, from now on also on the open
+// connection (tests shorten it).
 void definirEspera(int ms);
 
 // A save under way: while one lives, a lock or I/O error met by ConectarBanco is not told by it, since

@@ -119,6 +119,18 @@ QString descricao(const QSqlError &erro);
 // list as if it were whole. A connection that never opened was told of by ConectarBanco already.
 bool conferirLeitura(const QSqlError &erro);
 
+// One action of the person, such as a window's load: its first read that fails is told, and the reads
+// after it neither wait for another user's lock again nor tell of it again, so the action gives one box
+// after one wait. Actions nest; the wait comes back when the outermost one ends.
+class Acao
+{
+public:
+    Acao();
+    ~Acao();
+    Acao(const Acao &) = delete;
+    Acao &operator=(const Acao &) = delete;
+};
+
 // Drops the shared connection (tests remove files under it).
 void fechar();
 

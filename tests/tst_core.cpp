@@ -328,6 +328,8 @@ private slots:
     void likeComEscape();
     void likeAtalhos_data();
     void likeAtalhos();
+    void likeComoODoSqlite_data();
+    void likeComoODoSqlite();
     void ordemPorNome_data();
     void ordemPorNome();
     void grupoUnicoSemCaso();
@@ -951,6 +953,81 @@ void tst_core::likeAtalhos()
     ConectarBanco();
     inserirContatos({"SILVA XAVIER DE ABREU", "XYZ@[ABC", "Oſcar", QString(QChar(0x212A)) + QStringLiteral("átia"), "Ana"});
     QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome"), {padrao}), achados);
+}
+
+// `texto LIKE padrao [ESCAPE escape]` on `db`: 1, 0, or -1 when it gave no number.
+int likeEm(sqlite3 *db, const QString &padrao, const QString &texto, const QString &escape)
+{
+    const QByteArray sql = escape.isEmpty() ? "SELECT ?1 LIKE ?2" : "SELECT ?1 LIKE ?2 ESCAPE ?3";
+    sqlite3_stmt *consulta = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &consulta, nullptr) != SQLITE_OK)
+        return -1;
+    const QByteArray valores[] = {texto.toUtf8(), padrao.toUtf8(), escape.toUtf8()};
+    for (int i = 0; i < (escape.isEmpty() ? 2 : 3); ++i)
+        sqlite3_bind_text(consulta, i + 1, valores[i].constData(), int(valores[i].size()), SQLITE_TRANSIENT);
+    const int resultado = sqlite3_step(consulta) == SQLITE_ROW && sqlite3_column_type(consulta, 0) == SQLITE_INTEGER
+                              ? sqlite3_column_int(consulta, 0)
+                              : -1;
+    sqlite3_finalize(consulta);
+    return resultado;
+}
+
+void tst_core::likeComoODoSqlite_data()
+{
+    QTest::addColumn<QString>("padrao");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("escape");
+    QTest::newRow("escape no fim") << "ab\\" << "ab\\" << "\\";
+    QTest::newRow("só o escape") << "\\" << "\\" << "\\";
+    QTest::newRow("escape no fim depois de %") << "%\\" << "x\\" << "\\";
+    QTest::newRow("escape no fim depois de um trecho") << "%a\\" << "a" << "\\";
+    QTest::newRow("escape escapado no fim") << "a\\\\" << "a\\" << "\\";
+    QTest::newRow("escape escapado e outro solto") << "a\\\\\\" << "a\\" << "\\";
+    QTest::newRow("% como escape") << "10%%" << "10%" << "%";
+    QTest::newRow("% como escape no fim") << "10%" << "10" << "%";
+    QTest::newRow("_ como escape") << "a__" << "a_" << "_";
+    QTest::newRow("escape antes de _") << "a!_" << "ab" << "!";
+    QTest::newRow("escape antes de letra") << "!a!b" << "AB" << "!";
+    QTest::newRow("trecho que começa dentro de outro") << "%aab%" << "aaab" << "";
+    QTest::newRow("trecho repetido") << "%abab%" << "ababab" << "";
+    QTest::newRow("dois trechos em aaa") << "%aa%aa%" << "aaa" << "";
+    QTest::newRow("dois trechos em aaaa") << "%aa%aa%" << "aaaa" << "";
+    QTest::newRow("começo e fim sobrepostos") << "aa%aa" << "aaa" << "";
+    QTest::newRow("começo e fim lado a lado") << "aa%aa" << "aaaa" << "";
+    QTest::newRow("fim depois de um começo parcial") << "%aab" << "aaab" << "";
+    QTest::newRow("uma letra nas duas pontas") << "a%a" << "a" << "";
+    QTest::newRow("trechos que dividem uma letra") << "%ab%ba%" << "aba" << "";
+    QTest::newRow("trechos sem dividir") << "%ab%ba%" << "abba" << "";
+    QTest::newRow("sublinhado e trecho sobreposto") << "%_aab%" << "aaaab" << "";
+    QTest::newRow("sublinhado nas pontas") << "_%_" << "a" << "";
+    QTest::newRow("sublinhado depois de um começo parcial") << "%ab_" << "aabab" << "";
+    QTest::newRow("acentos sobrepostos") << "%ããb%" << "ãããb" << "";
+    QTest::newRow("acentos repetidos") << "%ÉÉ%ÉÉ%" << "ééé" << "";
+    QTest::newRow("acentos repetidos que cabem") << "%ÉÉ%ÉÉ%" << "éééé" << "";
+    QTest::newRow("caixa dos acentos") << "%AÇÃO%" << "ação" << "";
+    QTest::newRow("escape e acentos") << "%!%ÇÃ%" << "100%çã" << "!";
+    QTest::newRow("escape no fim e acentos") << "ÇÃ!" << "çã!" << "!";
+}
+
+void tst_core::likeComoODoSqlite()
+{
+    QFETCH(QString, padrao);
+    QFETCH(QString, texto);
+    QFETCH(QString, escape);
+    // A connection with our like() beside one with SQLite's own, which folds only A to Z: ours may
+    // differ only in the case of other letters, so the built-in one reads both texts case-folded.
+    sqlite3 *nosso = nullptr;
+    sqlite3 *embutido = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &nosso), SQLITE_OK);
+    QCOMPARE(sqlite3_open(":memory:", &embutido), SQLITE_OK);
+    auto fechar = qScopeGuard([&] {
+        sqlite3_close(nosso);
+        sqlite3_close(embutido);
+    });
+    QCOMPARE(Banco::registrarLike(nosso), SQLITE_OK);
+    const int esperado = likeEm(embutido, padrao.toCaseFolded(), texto.toCaseFolded(), escape);
+    QVERIFY(esperado >= 0);
+    QCOMPARE(likeEm(nosso, padrao, texto, escape), esperado);
 }
 
 void tst_core::likeComEscape()

@@ -302,6 +302,8 @@ private slots:
     void datas();
     void estatus_data();
     void estatus();
+    void horaLonga_data();
+    void horaLonga();
 
     void bancoLocalCriadoNoPrimeiroUso();
     void falhaDeAbertura_data();
@@ -427,6 +429,32 @@ void tst_core::estatus()
     QFETCH(QString, data);
     QFETCH(QString, estatus);
     QCOMPARE(textoEstatus(Textos::lerDataBanco(data), QDate(2026, 12, 31)), estatus);
+}
+
+void tst_core::horaLonga_data()
+{
+    QTest::addColumn<QString>("formato"); // "" for the user's own long format, pt-BR
+    QTest::addColumn<QTime>("hora");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("pt-BR") << "" << QTime(14, 5, 9) << "14:05:09";
+    QTest::newRow("pt-BR de madrugada") << "" << QTime(0, 0) << "00:00:00";
+    QTest::newRow("fuso no fim") << "HH:mm:ss t" << QTime(14, 5, 9) << "14:05:09";
+    QTest::newRow("fuso no começo") << "t HH:mm:ss" << QTime(14, 5, 9) << "14:05:09";
+    QTest::newRow("fuso por extenso") << "HH:mm:ss tttt" << QTime(14, 5, 9) << "14:05:09";
+    QTest::newRow("t entre aspas fica") << "HH'h'mm 'at' t" << QTime(14, 5, 9) << "14h05 at";
+    QTest::newRow("só um t entre aspas") << "'t' HH:mm t" << QTime(14, 5, 9) << "t 14:05";
+    QTest::newRow("aspas dobradas") << "HH 'o''clock' t" << QTime(14, 5, 9) << "14 o'clock";
+}
+
+void tst_core::horaLonga()
+{
+    QFETCH(QString, formato);
+    QFETCH(QTime, hora);
+    QFETCH(QString, texto);
+    if (formato.isEmpty())
+        QCOMPARE(Textos::horaLonga(hora), texto);
+    else
+        QCOMPARE(hora.toString(Textos::formatoSemFuso(formato)), texto);
 }
 
 void tst_core::bancoLocalCriadoNoPrimeiroUso()

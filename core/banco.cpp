@@ -149,6 +149,22 @@ sqlite3 *handleDe(const QSqlDatabase &db)
                : nullptr;
 }
 
+// SQLite reads UTF-16 taking any surrogate for half of a pair, so a lone one would swallow the
+// character after it: each lone surrogate is bound as U+FFFD instead.
+QString semSurrogatasSoltas(const QString &texto)
+{
+    if (QStringView(texto).isValidUtf16())
+        return texto;
+    QString valido = texto;
+    for (qsizetype i = 0; i < valido.size(); ++i) {
+        if (valido[i].isHighSurrogate() && i + 1 < valido.size() && valido[i + 1].isLowSurrogate())
+            ++i;
+        else if (valido[i].isSurrogate())
+            valido[i] = QChar::ReplacementCharacter;
+    }
+    return valido;
+}
+
 // A read (or an opening) failed after its full wait: inside an action, what else it reads would only
 // wait as long again for the same lock, so it reads without waiting.
 void leituraFalhou(const QSqlDatabase &db)
@@ -684,7 +700,7 @@ Leitura::Leitura(const QSqlDatabase &db, const QString &sql, const QVariantList 
         } else if (valor.typeId() == QMetaType::Int || valor.typeId() == QMetaType::LongLong) {
             sqlite3_bind_int64(m_consulta, i + 1, valor.toLongLong());
         } else {
-            const QString texto = valor.toString();
+            const QString texto = semSurrogatasSoltas(valor.toString());
             sqlite3_bind_text16(m_consulta, i + 1, texto.utf16(), int(texto.size() * 2), SQLITE_TRANSIENT);
         }
     }
@@ -870,9 +886,9 @@ bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int 
             q.prepare(sql);
             // A text the person left empty is stored as empty text, never as NULL.
             for (const QVariant &valor : valores)
-                q.addBindValue(valor.typeId() == QMetaType::QString && valor.toString().isNull()
-                                   ? QVariant(QStringLiteral(""))
-                                   : valor);
+                q.addBindValue(valor.typeId() != QMetaType::QString ? valor
+                               : valor.toString().isNull()          ? QVariant(QStringLiteral(""))
+                                                                    : QVariant(semSurrogatasSoltas(valor.toString())));
             if (!q.exec()) {
                 motivo = descricao(q.lastError());
                 return false;

@@ -332,6 +332,8 @@ private slots:
     void likeAtalhos();
     void likeComoODoSqlite_data();
     void likeComoODoSqlite();
+    void surrogataSolta_data();
+    void surrogataSolta();
     void ordemPorNome_data();
     void ordemPorNome();
     void grupoUnicoSemCaso();
@@ -1056,6 +1058,43 @@ void tst_core::likeComoODoSqlite()
     const int esperado = likeEm(embutido, padrao.toCaseFolded(), texto.toCaseFolded(), escape);
     QVERIFY(esperado >= 0);
     QCOMPARE(likeEm(nosso, padrao, texto, escape), esperado);
+}
+
+void tst_core::surrogataSolta_data()
+{
+    const QString alta(QChar(0xD800));
+    const QString baixa(QChar(0xDC00));
+    const QString troca(QChar::ReplacementCharacter);
+    const QString sorriso = QStringLiteral("\U0001F600");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("guardado");
+    QTest::newRow("alta antes de letras") << alta + QStringLiteral("abc") << troca + QStringLiteral("abc");
+    QTest::newRow("alta antes de acento") << QStringLiteral("Jo") + alta + QStringLiteral("ão") << QStringLiteral("Jo") + troca + QStringLiteral("ão");
+    QTest::newRow("alta antes de um par") << alta + sorriso << troca + sorriso;
+    QTest::newRow("duas altas") << alta + alta + QStringLiteral("x") << troca + troca + QStringLiteral("x");
+    QTest::newRow("alta no fim") << QStringLiteral("abc") + alta << QStringLiteral("abc") + troca;
+    QTest::newRow("baixa solta") << QStringLiteral("a") + baixa + QStringLiteral("b") << QStringLiteral("a") + troca + QStringLiteral("b");
+    QTest::newRow("par inteiro") << QStringLiteral("a") + sorriso + QStringLiteral("b") << QStringLiteral("a") + sorriso + QStringLiteral("b");
+}
+
+void tst_core::surrogataSolta()
+{
+    QFETCH(QString, digitado);
+    QFETCH(QString, guardado);
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    // A save keeps every character after a lone surrogate.
+    QString erro;
+    QVERIFY2(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {digitado}, &erro), qPrintable(erro));
+    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT nome FROM agenda")).toString(), guardado);
+    // So does a value bound to a read, such as the search text.
+    Leitura leitura(Conexao(), QStringLiteral("SELECT ?"), {digitado});
+    QVERIFY(leitura.proxima());
+    QCOMPARE(leitura.texto(0).toString(), guardado);
+    Leitura busca(Conexao(), QStringLiteral("SELECT count(*) FROM agenda WHERE nome LIKE ?"), {digitado});
+    QVERIFY(busca.proxima());
+    QCOMPARE(busca.inteiro(0), 1);
+    QVERIFY(plataforma.mensagens.isEmpty());
 }
 
 void tst_core::likeComEscape()

@@ -81,6 +81,7 @@ void frmdespertador::ativar()
 
     ui->cmdativar->setEnabled(false);
     ui->cmddesativar->setEnabled(true);
+    m_armado = Plataforma::atual().agora();
     m_tmralerta->start();
     travarCampos(true);
 }
@@ -102,7 +103,7 @@ void frmdespertador::travarCampos(bool travar)
 
 void frmdespertador::verificar()
 {
-    if (!Horario::vencido(ui->cbodata->data(), ui->txthora->text(), Plataforma::atual().agora()))
+    if (!Horario::vencido(ui->cbodata->data(), ui->txthora->text(), m_armado, Plataforma::atual().agora()))
         return;
     m_tmralerta->stop();
     Plataforma::atual().bipe();

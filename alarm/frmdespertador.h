@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QWidget>
 
 namespace Ui {
@@ -29,4 +30,5 @@ private:
 
     Ui::frmdespertador *ui;
     QTimer *m_tmralerta;
+    QDateTime m_armado; // when the alarm was armed: a minute from then on rings, even one no tick fell in
 };

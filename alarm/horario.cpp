@@ -68,11 +68,18 @@ QString lida(const QString &texto)
     return hhmm(horas, minutos);
 }
 
-bool vencido(const QDate &data, const QString &hora, const QDateTime &agora)
+bool vencido(const QDate &data, const QString &hora, const QDateTime &armado, const QDateTime &agora)
 {
     const QString minuto = lida(hora);
-    return data.isValid() && !minuto.isEmpty() && Textos::dataBanco(data) == Textos::dataBanco(agora.date())
-           && minuto == agora.time().toString(QStringLiteral("hh:mm"));
+    if (!data.isValid() || minuto.isEmpty())
+        return false;
+    // Year, month, day, hour and minute at fixed widths: the text order is the order in time, and the
+    // clock's local texts are compared as the person reads them, across a change of daylight saving too.
+    const auto texto = [](const QDateTime &momento) {
+        return Textos::dataBanco(momento.date()) + u' ' + momento.time().toString(QStringLiteral("hh:mm"));
+    };
+    const QString escolhido = Textos::dataBanco(data) + u' ' + minuto;
+    return texto(armado) <= escolhido && escolhido <= texto(agora);
 }
 
 } // namespace Horario

@@ -18,7 +18,9 @@ QString aoSair(const QString &texto);
 // The text read as a time of day, written "hh:mm"; "" when it is no time.
 QString lida(const QString &texto);
 
-// Due in the minute of `data` and `hora`, compared at minute resolution with `agora`.
-bool vencido(const QDate &data, const QString &hora, const QDateTime &agora);
+// Due once the minute of `data` and `hora` has come since the alarm was armed at `armado`, compared
+// at minute resolution with `agora`: a minute that no tick fell in (a clock set forward, a suspend)
+// still rings at the next tick; a minute already past when armed never comes.
+bool vencido(const QDate &data, const QString &hora, const QDateTime &armado, const QDateTime &agora);
 
 } // namespace Horario

@@ -5,7 +5,11 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -19,9 +23,32 @@ LinhaDeComando erroDeUso(const QString &texto)
     return erro(texto + QStringLiteral("\nUse \"lumaro --help\" para ver as opções."));
 }
 
+// The bytes typed for the last --banco, as the parser reads it: "--banco ARQUIVO" or "--banco=ARQUIVO".
+QByteArray valorBruto(const QList<QByteArray> &argumentos)
+{
+    QByteArray valor;
+    for (qsizetype i = 1; i < argumentos.size(); ++i) {
+        if (argumentos[i] == "--")
+            break;
+        if (argumentos[i] == "--banco" && i + 1 < argumentos.size())
+            valor = argumentos[++i];
+        else if (argumentos[i].startsWith("--banco="))
+            valor = argumentos[i].mid(8);
+    }
+    return valor;
+}
+
+// A name that is not UTF-8 has no path of its own in the program, which names files as text.
+bool arquivoComNomeForaDoUtf8(const QByteArray &nome)
+{
+    struct stat dados;
+    return QFile::encodeName(QFile::decodeName(nome)) != nome && ::stat(nome.constData(), &dados) == 0
+           && S_ISREG(dados.st_mode);
+}
+
 } // namespace
 
-LinhaDeComando lerLinhaDeComando(const QStringList &argumentos)
+LinhaDeComando lerLinhaDeComando(const QList<QByteArray> &argumentos)
 {
     QCommandLineParser opcoes;
     opcoes.setApplicationDescription(
@@ -36,7 +63,10 @@ LinhaDeComando lerLinhaDeComando(const QStringList &argumentos)
                                    QStringLiteral("ARQUIVO"));
     opcoes.addOptions({ajuda, versao, banco});
 
-    if (!opcoes.parse(argumentos))
+    QStringList textos;
+    for (const QByteArray &argumento : argumentos)
+        textos << QFile::decodeName(argumento);
+    if (!opcoes.parse(textos))
         return erroDeUso(opcoes.errorText());
     if (opcoes.isSet(ajuda))
         return {LinhaDeComando::Acao::Mostrar, opcoes.helpText()};
@@ -49,6 +79,10 @@ LinhaDeComando lerLinhaDeComando(const QStringList &argumentos)
     if (opcoes.isSet(banco)) {
         // Told here, where the path was typed, rather than later in a message box.
         const QFileInfo arquivo(opcoes.value(banco));
+        if (!arquivo.isFile() && arquivoComNomeForaDoUtf8(valorBruto(argumentos)))
+            return erro(QStringLiteral("o nome do arquivo %1 não está em UTF-8, e o Lumaro só abre arquivos com "
+                                       "nomes em UTF-8; renomeie o arquivo para usá-lo.")
+                            .arg(QDir::toNativeSeparators(arquivo.filePath())));
         if (!arquivo.isFile())
             return erro(QStringLiteral("o arquivo %1 não foi encontrado.")
                             .arg(QDir::toNativeSeparators(arquivo.filePath())));

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
-#include <QStringList>
 
 // What the command line asks of this run.
 struct LinhaDeComando
@@ -15,6 +16,6 @@ struct LinhaDeComando
     QString texto;
 };
 
-// Reads the program's options from `argumentos` (after Qt took its own, such as -platform).
-// A valid --banco ARQUIVO points this run at that file through Configuracoes::sobreporBanco.
-LinhaDeComando lerLinhaDeComando(const QStringList &argumentos);
+// Reads the program's options from `argumentos`, the bytes of argv after Qt took its own (such as
+// -platform). A valid --banco ARQUIVO points this run at that file through Configuracoes::sobreporBanco.
+LinhaDeComando lerLinhaDeComando(const QList<QByteArray> &argumentos);

@@ -25,7 +25,8 @@ int main(int argc, char **argv)
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         app.installTranslator(&traducao);
 
-    const LinhaDeComando linha = lerLinhaDeComando(app.arguments());
+    // argv as typed, less what Qt took: a file name need not be UTF-8.
+    const LinhaDeComando linha = lerLinhaDeComando(QList<QByteArray>(argv, argv + argc));
     if (linha.acao != LinhaDeComando::Acao::Executar) {
         const bool falhou = linha.acao == LinhaDeComando::Acao::Erro;
         std::fputs(linha.texto.toLocal8Bit().constData(), falhou ? stderr : stdout);

@@ -73,6 +73,7 @@ void frmcompromisso::Imprimir()
 void frmcompromisso::carregarConsulta(const QString &sql)
 {
     ui->lstcompromisso->limpar();
+    const Banco::Acao acao;
     ConectarBanco();
     auto consulta = std::make_unique<Leitura>(Conexao(), sql);
     LerLinha lerLinha = leitorCompromisso(*consulta, Plataforma::atual().agora().date());
@@ -110,6 +111,7 @@ void frmcompromisso::adicionar()
 
 void frmcompromisso::editar()
 {
+    const Banco::Acao acao;
     const int linha = ui->lstcompromisso->selecionada();
     if (linha < 0)
         return;

@@ -36,6 +36,7 @@ frmestcomp::~frmestcomp()
 
 void frmestcomp::carregar()
 {
+    const Banco::Acao acao;
     ConectarBanco();
     const QString hoje = Textos::dataBanco(Plataforma::atual().agora().date());
     const qint64 total = contar(QStringLiteral("select count(*) from compromisso"));

@@ -93,6 +93,7 @@ void frmaniversariantes::abrir()
 void frmaniversariantes::Carregarfiltro()
 {
     ui->lstcontato->limpar();
+    const Banco::Acao acao;
     ConectarBanco();
     // Only a month picked from the list is ever put in the query.
     const int mes = ui->cbomes1->currentIndex() + 1;

@@ -101,6 +101,7 @@ void frmcadcontato::definirGrupo(const QString &grupo)
 
 void frmcadcontato::CarregarGrupo()
 {
+    const Banco::Acao acao;
     ConectarBanco();
     QSqlQuery consulta(Conexao());
     consulta.setForwardOnly(true);

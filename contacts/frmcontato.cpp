@@ -116,6 +116,7 @@ void frmcontato::Imprimir()
 void frmcontato::Carregartudo()
 {
     ui->lstcontato->limpar();
+    const Banco::Acao acao;
     ConectarBanco();
     auto consulta = std::make_unique<Leitura>(Conexao(), QStringLiteral("select * from agenda order by ordem_nome"));
     LerLinha lerLinha = leitorContato(*consulta);
@@ -127,6 +128,7 @@ void frmcontato::Carregarfiltro()
 {
     const QString coluna = colunaDoFiltro(ui->cbotipo->currentText());
     ui->lstcontato->limpar();
+    const Banco::Acao acao;
     ConectarBanco();
     if (!coluna.isEmpty()) {
         auto consulta = std::make_unique<Leitura>(
@@ -156,6 +158,7 @@ void frmcontato::adicionar()
 
 void frmcontato::editar()
 {
+    const Banco::Acao acao;
     const int linha = ui->lstcontato->selecionada();
     if (linha < 0)
         return;

@@ -37,6 +37,7 @@ frmestagenda::~frmestagenda()
 
 void frmestagenda::carregar()
 {
+    const Banco::Acao acao;
     ConectarBanco();
     const QSqlDatabase banco = Conexao();
 
@@ -49,11 +50,7 @@ void frmestagenda::carregar()
         juridicas = totais.value(0).toLongLong() - fisicas;
     }
     ui->lblestbasicas->setText(textoTotais(QString::number(fisicas + juridicas), fisicas, juridicas));
-    // A read that failed is told once, and shows no count as if it were the whole.
-    if (!Banco::conferirLeitura(totais.lastError())) {
-        ui->lstgrupo->definirLinhas(LinhasLista(2));
-        return;
-    }
+    Banco::conferirLeitura(totais.lastError());
 
     QSqlQuery grupos(banco);
     grupos.setForwardOnly(true);
@@ -73,6 +70,7 @@ void frmestagenda::carregar()
             linhas.adicionar({grupo, contou ? contagem.value(0).toString() : QString()});
         }
     }
+    // A read that failed shows no count as if it were the whole; the action tells of it once.
     if (!Banco::conferirLeitura(grupos.lastError()) || !Banco::conferirLeitura(contagem.lastError()))
         linhas = LinhasLista(2);
     ui->lstgrupo->definirLinhas(std::move(linhas));

@@ -32,6 +32,7 @@ frmgrupo::frmgrupo(QWidget *pai) : QWidget(pai), ui(new Ui::frmgrupo)
     connect(ui->cmdeditar, &QPushButton::clicked, this, &frmgrupo::editar);
     connect(ui->cmdremover, &QPushButton::clicked, this, &frmgrupo::remover);
 
+    const Banco::Acao acao;
     ConectarBanco();
     CarregarGrupo();
 }
@@ -43,6 +44,7 @@ frmgrupo::~frmgrupo()
 
 void frmgrupo::CarregarGrupo()
 {
+    const Banco::Acao acao;
     QSqlQuery consulta(Conexao());
     consulta.setForwardOnly(true);
     LinhasLista grupos(1);

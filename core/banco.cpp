@@ -120,6 +120,10 @@ struct Falha
 Falha falhaDaConexao;
 // Saves under way (Banco::Salvamento): ConectarBanco leaves a passing failure to their own message.
 int salvamentos = 0;
+// Actions under way (Banco::Acao); whether a read in them failed after its wait, and whether that was told.
+int acoes = 0;
+bool acaoSemEspera = false;
+bool acaoAvisada = false;
 
 QSqlError erroSqlite(int codigo, const QString &texto)
 {
@@ -159,6 +163,33 @@ sqlite3 *handleDe(const QSqlDatabase &db)
     return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
                ? *static_cast<sqlite3 *const *>(handle.data())
                : nullptr;
+}
+
+// SQLite reads UTF-16 taking any surrogate for half of a pair, so a lone one would swallow the
+// character after it: each lone surrogate is bound as U+FFFD instead.
+QString semSurrogatasSoltas(const QString &texto)
+{
+    if (QStringView(texto).isValidUtf16())
+        return texto;
+    QString valido = texto;
+    for (qsizetype i = 0; i < valido.size(); ++i) {
+        if (valido[i].isHighSurrogate() && i + 1 < valido.size() && valido[i + 1].isLowSurrogate())
+            ++i;
+        else if (valido[i].isSurrogate())
+            valido[i] = QChar::ReplacementCharacter;
+    }
+    return valido;
+}
+
+// A read (or an opening) failed after its full wait: inside an action, what else it reads would only
+// wait as long again for the same lock, so it reads without waiting.
+void leituraFalhou(const QSqlDatabase &db)
+{
+    if (acoes == 0 || acaoSemEspera)
+        return;
+    acaoSemEspera = true;
+    if (sqlite3 *handle = handleDe(db))
+        sqlite3_busy_timeout(handle, 0);
 }
 
 bool executar(QSqlDatabase &db, const QString &sql, Falha *falha = nullptr, QVariant *primeiro = nullptr)
@@ -545,8 +576,11 @@ void prepararChaves(QSqlDatabase &db)
         || !executar(db, "SELECT EXISTS (SELECT 1 FROM agenda WHERE ordem_nome IS NULL)"
                          " OR EXISTS (SELECT 1 FROM agenda WHERE chave_grupo IS NULL)"
                          " OR EXISTS (SELECT 1 FROM grupo WHERE chave IS NULL)",
-                     nullptr, &faltam))
+                     nullptr, &faltam)) {
+        // Said by the action's next read, if that fails too.
+        leituraFalhou(db);
         return;
+    }
     const bool reconstruir = Banco::chavesAntigas(versao.toString());
     if (!reconstruir && !faltam.toBool())
         return;
@@ -837,7 +871,7 @@ Leitura::Leitura(const QSqlDatabase &db, const QString &sql, const QVariantList 
         } else if (valor.typeId() == QMetaType::Int || valor.typeId() == QMetaType::LongLong) {
             sqlite3_bind_int64(m_consulta, i + 1, valor.toLongLong());
         } else {
-            const QString texto = valor.toString();
+            const QString texto = semSurrogatasSoltas(valor.toString());
             sqlite3_bind_text16(m_consulta, i + 1, texto.utf16(), int(texto.size() * 2), SQLITE_TRANSIENT);
         }
     }
@@ -908,6 +942,9 @@ qint64 Leitura::inteiro(int coluna) const
 
 void ConectarBanco()
 {
+    // This action met a lock or a failure already, and has told of it.
+    if (acoes > 0 && acaoSemEspera)
+        return;
     bool local = false;
     const QString caminho = caminhoConfigurado(&local);
     const QString senha = Configuracoes::ler(Configuracoes::SenhaBanco, Configuracoes::SenhaPadrao);
@@ -934,6 +971,10 @@ void ConectarBanco()
 
     if (!anterior.isEmpty())
         QSqlDatabase::removeDatabase(anterior);
+    if (falha) {
+        leituraFalhou(Conexao());
+        acaoAvisada = acoes > 0;
+    }
 
     const QString texto = QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: ") + falha.texto;
     if (falha.passageira) {
@@ -975,6 +1016,8 @@ QString abrir(const QString &nome, const QString &caminho, const QString &senha,
 void definirEspera(int ms)
 {
     esperaMs = ms;
+    if (sqlite3 *handle = acaoSemEspera ? nullptr : handleDe(Conexao()))
+        sqlite3_busy_timeout(handle, ms);
 }
 
 void definirPassoDaRestauracao(std::function<void()> passo)
@@ -1021,9 +1064,9 @@ bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int 
             q.prepare(sql);
             // A text the person left empty is stored as empty text, never as NULL.
             for (const QVariant &valor : valores)
-                q.addBindValue(valor.typeId() == QMetaType::QString && valor.toString().isNull()
-                                   ? QVariant(QStringLiteral(""))
-                                   : valor);
+                q.addBindValue(valor.typeId() != QMetaType::QString ? valor
+                               : valor.toString().isNull()          ? QVariant(QStringLiteral(""))
+                                                                    : QVariant(semSurrogatasSoltas(valor.toString())));
             if (!q.exec()) {
                 motivo = descricao(q.lastError());
                 return false;
@@ -1176,6 +1219,11 @@ bool conferirLeitura(const QSqlError &erro)
         return true;
     if (erro.nativeErrorCode().isEmpty())
         return false;
+    const bool avisar = !acaoAvisada;
+    leituraFalhou(Conexao());
+    acaoAvisada = acoes > 0;
+    if (!avisar)
+        return false;
     // A file that opened and then reads as no database has a damaged page.
     Plataforma::atual().mensagem(QApplication::activeWindow(),
                                  QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: ")
@@ -1184,6 +1232,22 @@ bool conferirLeitura(const QSqlError &erro)
                                             : descricao(erro)),
                                  QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
     return false;
+}
+
+Acao::Acao()
+{
+    ++acoes;
+}
+
+Acao::~Acao()
+{
+    if (--acoes > 0)
+        return;
+    if (acaoSemEspera)
+        if (sqlite3 *handle = handleDe(Conexao()))
+            sqlite3_busy_timeout(handle, esperaMs);
+    acaoSemEspera = false;
+    acaoAvisada = false;
 }
 
 void fechar()

@@ -69,7 +69,8 @@ QString caminhoLocal();
 QString abrir(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
               bool *passageira = nullptr);
 
-// How long an opening or a save waits for another user's lock (tests shorten it).
+// How long an opening, a read or a save waits for another user's lock, from now on also on the open
+// connection (tests shorten it).
 void definirEspera(int ms);
 
 // Runs `passo` during each restore, after the current data is kept and before the copy's is written
@@ -121,6 +122,18 @@ QString descricao(const QSqlError &erro);
 // lock held past the wait) is told to the person, and false comes back: the caller shows no part of a
 // list as if it were whole. A connection that never opened was told of by ConectarBanco already.
 bool conferirLeitura(const QSqlError &erro);
+
+// One action of the person, such as a window's load: its first read that fails is told, and the reads
+// after it neither wait for another user's lock again nor tell of it again, so the action gives one box
+// after one wait. Actions nest; the wait comes back when the outermost one ends.
+class Acao
+{
+public:
+    Acao();
+    ~Acao();
+    Acao(const Acao &) = delete;
+    Acao &operator=(const Acao &) = delete;
+};
 
 // Drops the shared connection (tests remove files under it).
 void fechar();

@@ -132,6 +132,8 @@ struct Padrao
     char32_t escape = 0;
     std::vector<char32_t> simbolos;   // folded letters and the two wildcards
     bool temUm = false;
+    // Ends in the escape character with nothing after it: as in SQLite's own LIKE, nothing matches.
+    bool escapeNoFim = false;
     std::vector<std::string> trechos; // without "_": the literal runs between the "%"
     // An ASCII byte that every matching text holds, in one of its two cases (0: none). Only "ſ" and
     // the Kelvin sign fold into ASCII ("s", "k"), so no other letter can come from a longer sequence.
@@ -176,7 +178,11 @@ Padrao compilar(const unsigned char *texto, int tamanho, char32_t escape)
     const unsigned char *fim = texto + tamanho;
     while (p < fim) {
         char32_t c = decodificar(p, fim);
-        if (escape && c == escape && p < fim) {
+        if (escape && c == escape) {
+            if (p == fim) {
+                padrao.escapeNoFim = true;
+                return padrao;
+            }
             padrao.simbolos.push_back(dobrarLetra(decodificar(p, fim)));
         } else if (c == '%') {
             if (padrao.simbolos.empty() || padrao.simbolos.back() != Qualquer)
@@ -293,7 +299,7 @@ void funcaoLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         }
     }
 
-    if (!podeCasar(*padrao, texto, tamanho)) {
+    if (padrao->escapeNoFim || !podeCasar(*padrao, texto, tamanho)) {
         sqlite3_result_int(ctx, 0);
         return;
     }

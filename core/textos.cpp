@@ -153,17 +153,21 @@ QString dataLonga(const QDate &data)
 QString horaLonga(const QTime &hora)
 {
     // The long format ends with the zone's name ("HH:mm:ss t"), which the lines of a list do not carry.
+    return hora.toString(formatoSemFuso(QLocale(QLocale::Portuguese, QLocale::Brazil).timeFormat(QLocale::LongFormat)));
+}
+
+QString formatoSemFuso(QStringView formato)
+{
     // Only the zone's letters go: a "t" between quotes is literal text.
-    const QString longo = QLocale(QLocale::Portuguese, QLocale::Brazil).timeFormat(QLocale::LongFormat);
-    QString formato;
+    QString semFuso;
     bool citado = false;
-    for (const QChar c : longo) {
+    for (const QChar c : formato) {
         if (c == u'\'')
             citado = !citado;
         if (c != u't' || citado)
-            formato += c;
+            semFuso += c;
     }
-    return hora.toString(Textos::aparar(formato));
+    return aparar(semFuso);
 }
 
 QString nomeDoMes(int mes)

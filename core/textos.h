@@ -33,6 +33,8 @@ QString bancoParaTela(QStringView texto);
 // "quinta-feira, 31 de dezembro de 2026" and "10:00:00".
 QString dataLonga(const QDate &data);
 QString horaLonga(const QTime &hora);
+// A time format without its zone ("t" outside quotes) and the blanks that leaves at its ends.
+QString formatoSemFuso(QStringView formato);
 // The month's full name as the long date writes it: "dezembro".
 QString nomeDoMes(int mes);
 

@@ -41,6 +41,7 @@ frmanotacoes::~frmanotacoes()
 
 void frmanotacoes::carregar()
 {
+    const Banco::Acao acao;
     ConectarBanco();
     {
         const QSignalBlocker quieto(ui->lstsalvos);
@@ -56,6 +57,7 @@ void frmanotacoes::mesEscolhido()
     const QList<QListWidgetItem *> escolhidos = ui->lstsalvos->selectedItems();
     if (escolhidos.isEmpty())
         return;
+    const Banco::Acao acao;
     ConectarBanco();
     mostrarMes(escolhidos.first()->text());
 }

@@ -20,6 +20,7 @@ void JanelaRelatorio::carregarConsulta(const ConsultaRelatorio &consulta,
                                        const std::function<LinhasLista(Leitura &)> &ler)
 {
     m_lista->limpar();
+    const Banco::Acao acao;
     ConectarBanco();
     Leitura leitura(Conexao(), consulta.sql);
     if (!leitura.valida())

@@ -4,6 +4,7 @@
 
 #include "frmalerta.h"
 #include "frmdespertador.h"
+#include "horario.h"
 #include "janelas.h"
 #include "seletordata.h"
 
@@ -96,6 +97,8 @@ private slots:
     void filtroDeTeclas();
     void regraAoSair_data();
     void regraAoSair();
+    void horaLida_data();
+    void horaLida();
     void outraJanelaNaoEhSaida();
     void fecharArmadoCancela_data();
     void fecharArmadoCancela();
@@ -235,6 +238,17 @@ void tst_alarm::tocaSoNoMinuto_data()
     QTest::newRow("dia já passado") << "30122026" << "10:00"
                                     << QList<QDateTime>{em(hoje, 10, 0), em(hoje, 10, 1)} << -1;
     QTest::newRow("hora que não é hora") << "31122026" << "1a:00" << QList<QDateTime>{em(hoje, 10, 0)} << -1;
+    // A minute no tick fell in still rings, at the first tick after it.
+    QTest::newRow("relógio adiantado por cima do minuto") << "31122026" << "10:05"
+                                                          << QList<QDateTime>{em(hoje, 10, 0), em(hoje, 10, 4, 59),
+                                                                              em(hoje, 10, 7), em(hoje, 10, 7, 0, 400)}
+                                                          << 2;
+    QTest::newRow("suspenso até o dia seguinte") << "31122026" << "23:00"
+                                                 << QList<QDateTime>{em(hoje, 22, 0), em(QDate(2027, 1, 1), 8, 0)} << 1;
+    QTest::newRow("relógio atrasado antes do minuto") << "31122026" << "10:05"
+                                                      << QList<QDateTime>{em(hoje, 10, 0), em(hoje, 9, 0),
+                                                                          em(hoje, 10, 4), em(hoje, 10, 5)}
+                                                      << 3;
 }
 
 void tst_alarm::tocaSoNoMinuto()
@@ -334,6 +348,31 @@ void tst_alarm::regraAoSair()
     sairDaHora();
     QCOMPARE(campo("txthora")->text(), resultado);
     QCOMPARE(QApplication::focusWidget(), campo("txttitulo"));
+}
+
+void tst_alarm::horaLida_data()
+{
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("lida"); // "" when it is no time of day
+    QTest::newRow("meia-noite") << "00:00" << "00:00";
+    QTest::newRow("último minuto do dia") << "23:59" << "23:59";
+    QTest::newRow("24:00 não é hora do dia") << "24:00" << "";
+    QTest::newRow("hora 25") << "25:00" << "";
+    QTest::newRow("minuto 60") << "12:60" << "";
+    QTest::newRow("sem zero à esquerda") << "7:5" << "07:05";
+    QTest::newRow("com segundos") << "07:05:59" << "07:05";
+    QTest::newRow("segundo 60") << "07:05:60" << "";
+    QTest::newRow("espaços em volta") << " 19:50 " << "19:50";
+    QTest::newRow("letra") << "1a:00" << "";
+    QTest::newRow("sem dois-pontos") << "1950" << "";
+    QTest::newRow("vazio") << "" << "";
+}
+
+void tst_alarm::horaLida()
+{
+    QFETCH(QString, texto);
+    QFETCH(QString, lida);
+    QCOMPARE(Horario::lida(texto), lida);
 }
 
 void tst_alarm::outraJanelaNaoEhSaida()

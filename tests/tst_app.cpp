@@ -2,6 +2,9 @@
 #include "plataformafalsa.h"
 
 #include "banco.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 #include "configuracoes.h"
 #include "frmcadcompromisso.h"
 #include "frmcadcontato.h"
@@ -71,6 +74,8 @@ private slots:
     void linhaDeComando_data();
     void linhaDeComando();
     void bancoDaLinhaDeComando();
+    void bancoComNomeForaDoUtf8_data();
+    void bancoComNomeForaDoUtf8();
     void fazerCopiaDeSeguranca();
     void restaurarCopiaDeSeguranca();
     void janelasSemCorte_data();
@@ -492,7 +497,10 @@ void tst_app::linhaDeComando()
     QFETCH(LinhaDeComando::Acao, acao);
     QFETCH(QString, trecho);
     QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
-    const LinhaDeComando linha = lerLinhaDeComando(argumentos);
+    QList<QByteArray> bytes;
+    for (const QString &argumento : argumentos)
+        bytes << QFile::encodeName(argumento);
+    const LinhaDeComando linha = lerLinhaDeComando(bytes);
     QCOMPARE(linha.acao, acao);
     QVERIFY2(linha.texto.contains(trecho), qPrintable(linha.texto));
     QVERIFY(acao == LinhaDeComando::Acao::Executar || linha.texto.endsWith(u'\n'));
@@ -507,8 +515,7 @@ void tst_app::bancoDaLinhaDeComando()
     Ambiente::criarBanco(pasta.filePath(QStringLiteral("copia.mdb")));
     const QString antes = QDir::currentPath();
     QDir::setCurrent(pasta.path());
-    const LinhaDeComando linha = lerLinhaDeComando({QStringLiteral("lumaro"), QStringLiteral("--banco"),
-                                                    QStringLiteral("copia.mdb")});
+    const LinhaDeComando linha = lerLinhaDeComando({"lumaro", "--banco", "copia.mdb"});
     QDir::setCurrent(antes);
     QCOMPARE(linha.acao, LinhaDeComando::Acao::Executar);
 
@@ -520,6 +527,38 @@ void tst_app::bancoDaLinhaDeComando()
              QFileInfo(pasta.filePath(QStringLiteral("copia.mdb"))).canonicalFilePath());
     QVERIFY(!QFile::exists(Banco::caminhoLocal()));
     QVERIFY(QSettings(Configuracoes::Aplicacao, Configuracoes::Aplicacao).allKeys().isEmpty());
+}
+
+void tst_app::bancoComNomeForaDoUtf8_data()
+{
+    QTest::addColumn<bool>("existe");
+    QTest::addColumn<bool>("junto"); // "--banco=ARQUIVO"
+    QTest::newRow("existe") << true << false;
+    QTest::newRow("existe, depois de =") << true << true;
+    QTest::newRow("não existe") << false << false;
+}
+
+void tst_app::bancoComNomeForaDoUtf8()
+{
+    QFETCH(bool, existe);
+    QFETCH(bool, junto);
+    // "café.mdb" written in Latin-1: its 0xE9 is no UTF-8.
+    QTemporaryDir pasta;
+    const QByteArray nome = QFile::encodeName(pasta.path()) + "/caf\xE9.mdb";
+    if (existe) {
+        const int arquivo = ::open(nome.constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(arquivo >= 0);
+        ::close(arquivo);
+    }
+    const LinhaDeComando linha = lerLinhaDeComando(junto ? QList<QByteArray>{"lumaro", "--banco=" + nome}
+                                                         : QList<QByteArray>{"lumaro", "--banco", nome});
+    QCOMPARE(linha.acao, LinhaDeComando::Acao::Erro);
+    const QString mostrado = pasta.path() + QStringLiteral("/caf\uFFFD.mdb");
+    QCOMPARE(linha.texto,
+             existe ? QStringLiteral("lumaro: o nome do arquivo %1 não está em UTF-8, e o Lumaro só abre arquivos com nomes "
+                                     "em UTF-8; renomeie o arquivo para usá-lo.\n").arg(mostrado)
+                    : QStringLiteral("lumaro: o arquivo %1 não foi encontrado.\n").arg(mostrado));
+    QCOMPARE(Configuracoes::ler(Configuracoes::RedeLocal, Configuracoes::SemRede), Configuracoes::SemRede);
 }
 
 void tst_app::janelasSemCorte_data()

@@ -199,6 +199,8 @@ private slots:
     void estatisticas();
     void bancoIndisponivel_data();
     void bancoIndisponivel();
+    void estatisticasComArquivoEmUso();
+    void listaComArquivoEmUso();
     void salvarLista_data();
     void salvarLista();
     void imprimirLista();
@@ -917,6 +919,50 @@ void tst_appointments::bancoIndisponivel()
     QCOMPARE(plataforma.mensagens.size(), 1);
     QVERIFY(plataforma.mensagens[0].texto.startsWith(
         QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: ")));
+}
+
+void tst_appointments::estatisticasComArquivoEmUso()
+{
+    PlataformaFalsa plataforma;
+    inserir({QStringLiteral("2026/12/31")});
+    frmestcomp *estatisticas = mostrar<frmestcomp>();
+    estatisticas->carregar();
+    QVERIFY(filho<QLabel>(estatisticas, "lblestcomp")->text().startsWith(
+        QStringLiteral("Total de compromissos cadastrados: 1\r\n")));
+
+    // Another user holds the file past the wait when the totals are counted again: one box, after one wait.
+    const qint64 ms = Ambiente::medirComArquivoTravado([&] { estatisticas->carregar(); });
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto,
+             QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: o banco de dados está em uso por "
+                            "outro usuário; tente novamente."));
+    QVERIFY2(ms < Ambiente::EsperaTravado * 9 / 5, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QCOMPARE(filho<QLabel>(estatisticas, "lblestcomp")->text(),
+             QStringLiteral("Total de compromissos cadastrados: 0\r\n\r\n"
+                            "Total de compromissos de hoje: 0\r\n\r\n"
+                            "Total de compromissos neste mês: 0\r\n\r\n"
+                            "Total de compromissos vencidos: 0"));
+
+    // The wait comes back with the next action, which gives its own one box.
+    const qint64 outra = Ambiente::medirComArquivoTravado([&] { estatisticas->carregar(); });
+    QVERIFY2(outra >= Ambiente::EsperaTravado * 9 / 10, qPrintable(QStringLiteral("%1 ms").arg(outra)));
+    QCOMPARE(plataforma.mensagens.size(), 2);
+    estatisticas->carregar();
+    QVERIFY(filho<QLabel>(estatisticas, "lblestcomp")->text().startsWith(
+        QStringLiteral("Total de compromissos cadastrados: 1\r\n")));
+    QCOMPARE(plataforma.mensagens.size(), 2);
+}
+
+void tst_appointments::listaComArquivoEmUso()
+{
+    PlataformaFalsa plataforma;
+    inserir({QStringLiteral("2026/12/31")});
+    abrir();
+    QCOMPARE(lista()->contagem(), 1);
+    const qint64 ms = Ambiente::medirComArquivoTravado([this] { janela->Carregartudo(); });
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QVERIFY2(ms < Ambiente::EsperaTravado * 9 / 5, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QCOMPARE(lista()->contagem(), 0);
 }
 
 void tst_appointments::salvarLista_data()

@@ -244,6 +244,18 @@ private slots:
         QCOMPARE(topo(), QStringLiteral("Aniversariantes do mês de Março"));
     }
 
+    void arquivoEmUso()
+    {
+        inserir({QStringLiteral("Bruna"), QStringLiteral("1990/03/20 ")});
+        frmaniversariantes::abrir();
+        QCOMPARE(nomes(), QStringList({QStringLiteral("Bruna")}));
+        // The connection stays open: another user then holds the file past the wait.
+        const qint64 ms = Ambiente::medirComArquivoTravado([] { frmaniversariantes::abrir(); });
+        QCOMPARE(plataforma->mensagens.size(), 1);
+        QVERIFY2(ms < Ambiente::EsperaTravado * 9 / 5, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+        QCOMPARE(lista()->contagem(), 0);
+    }
+
     void salvarComOsTextosDaLista_data()
     {
         QTest::addColumn<QString>("chave");

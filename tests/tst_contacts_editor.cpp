@@ -1249,6 +1249,47 @@ private slots:
         // No part of the groups shown as if it were all of them.
         QCOMPARE(linhas, 0);
     }
+
+    void umaCaixaPorAcaoComArquivoEmUso_data()
+    {
+        QTest::addColumn<QString>("acao");
+        QTest::newRow("lista") << "lista";
+        QTest::newRow("busca") << "busca";
+        QTest::newRow("novo contato") << "novo contato";
+        QTest::newRow("grupos com o editor aberto") << "grupos";
+        QTest::newRow("estatísticas") << "estatísticas";
+    }
+
+    void umaCaixaPorAcaoComArquivoEmUso()
+    {
+        QFETCH(QString, acao);
+        PlataformaFalsa plataforma;
+        inserirGrupos({QStringLiteral("Família")});
+        inserirContato(QStringLiteral("Ana"), QStringLiteral("Família "), QStringLiteral("f"));
+        abrirLista();
+        if (acao == QLatin1String("grupos"))
+            acionar("novo");
+        QCOMPARE(lstcontato()->contagem(), 1);
+
+        // Another user holds the file past the wait: each read of the action fails, one box tells it.
+        const qint64 ms = Ambiente::medirComArquivoTravado([&] {
+            if (acao == QLatin1String("lista"))
+                aberta<frmcontato>()->Carregartudo();
+            else if (acao == QLatin1String("busca"))
+                aberta<frmcontato>()->Carregarfiltro();
+            else if (acao == QLatin1String("novo contato"))
+                acionar("novo");
+            else if (acao == QLatin1String("grupos"))
+                mostrar<frmgrupo>();
+            else
+                abrirEstatisticas();
+        });
+        QCOMPARE(plataforma.mensagens.size(), 1);
+        QCOMPARE(plataforma.mensagens[0].texto,
+                 QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: o banco de dados está em uso por "
+                                "outro usuário; tente novamente."));
+        QVERIFY2(ms < Ambiente::EsperaTravado * 9 / 5, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    }
 };
 
 LUMARO_TEST_MAIN(tst_contacts_editor)

@@ -306,6 +306,8 @@ private slots:
     void datas();
     void estatus_data();
     void estatus();
+    void horaLonga_data();
+    void horaLonga();
 
     void bancoLocalCriadoNoPrimeiroUso();
     void falhaDeAbertura_data();
@@ -332,6 +334,10 @@ private slots:
     void likeComEscape();
     void likeAtalhos_data();
     void likeAtalhos();
+    void likeComoODoSqlite_data();
+    void likeComoODoSqlite();
+    void surrogataSolta_data();
+    void surrogataSolta();
     void ordemPorNome_data();
     void ordemPorNome();
     void grupoUnicoSemCaso();
@@ -440,6 +446,32 @@ void tst_core::estatus()
     QFETCH(QString, data);
     QFETCH(QString, estatus);
     QCOMPARE(textoEstatus(Textos::lerDataBanco(data), QDate(2026, 12, 31)), estatus);
+}
+
+void tst_core::horaLonga_data()
+{
+    QTest::addColumn<QString>("formato"); // "" for the user's own long format, pt-BR
+    QTest::addColumn<QTime>("hora");
+    QTest::addColumn<QString>("texto");
+    QTest::newRow("pt-BR") << "" << QTime(14, 5, 9) << "14:05:09";
+    QTest::newRow("pt-BR de madrugada") << "" << QTime(0, 0) << "00:00:00";
+    QTest::newRow("fuso no fim") << "HH:mm:ss t" << QTime(14, 5, 9) << "14:05:09";
+    QTest::newRow("fuso no começo") << "t HH:mm:ss" << QTime(14, 5, 9) << "14:05:09";
+    QTest::newRow("fuso por extenso") << "HH:mm:ss tttt" << QTime(14, 5, 9) << "14:05:09";
+    QTest::newRow("t entre aspas fica") << "HH'h'mm 'at' t" << QTime(14, 5, 9) << "14h05 at";
+    QTest::newRow("só um t entre aspas") << "'t' HH:mm t" << QTime(14, 5, 9) << "t 14:05";
+    QTest::newRow("aspas dobradas") << "HH 'o''clock' t" << QTime(14, 5, 9) << "14 o'clock";
+}
+
+void tst_core::horaLonga()
+{
+    QFETCH(QString, formato);
+    QFETCH(QTime, hora);
+    QFETCH(QString, texto);
+    if (formato.isEmpty())
+        QCOMPARE(Textos::horaLonga(hora), texto);
+    else
+        QCOMPARE(hora.toString(Textos::formatoSemFuso(formato)), texto);
 }
 
 void tst_core::bancoLocalCriadoNoPrimeiroUso()
@@ -971,6 +1003,118 @@ void tst_core::likeAtalhos()
     ConectarBanco();
     inserirContatos({"SILVA XAVIER DE ABREU", "XYZ@[ABC", "Oſcar", QString(QChar(0x212A)) + QStringLiteral("átia"), "Ana"});
     QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome"), {padrao}), achados);
+}
+
+// `texto LIKE padrao [ESCAPE escape]` on `db`: 1, 0, or -1 when it gave no number.
+int likeEm(sqlite3 *db, const QString &padrao, const QString &texto, const QString &escape)
+{
+    const QByteArray sql = escape.isEmpty() ? "SELECT ?1 LIKE ?2" : "SELECT ?1 LIKE ?2 ESCAPE ?3";
+    sqlite3_stmt *consulta = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &consulta, nullptr) != SQLITE_OK)
+        return -1;
+    const QByteArray valores[] = {texto.toUtf8(), padrao.toUtf8(), escape.toUtf8()};
+    for (int i = 0; i < (escape.isEmpty() ? 2 : 3); ++i)
+        sqlite3_bind_text(consulta, i + 1, valores[i].constData(), int(valores[i].size()), SQLITE_TRANSIENT);
+    const int resultado = sqlite3_step(consulta) == SQLITE_ROW && sqlite3_column_type(consulta, 0) == SQLITE_INTEGER
+                              ? sqlite3_column_int(consulta, 0)
+                              : -1;
+    sqlite3_finalize(consulta);
+    return resultado;
+}
+
+void tst_core::likeComoODoSqlite_data()
+{
+    QTest::addColumn<QString>("padrao");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("escape");
+    QTest::newRow("escape no fim") << "ab\\" << "ab\\" << "\\";
+    QTest::newRow("só o escape") << "\\" << "\\" << "\\";
+    QTest::newRow("escape no fim depois de %") << "%\\" << "x\\" << "\\";
+    QTest::newRow("escape no fim depois de um trecho") << "%a\\" << "a" << "\\";
+    QTest::newRow("escape escapado no fim") << "a\\\\" << "a\\" << "\\";
+    QTest::newRow("escape escapado e outro solto") << "a\\\\\\" << "a\\" << "\\";
+    QTest::newRow("% como escape") << "10%%" << "10%" << "%";
+    QTest::newRow("% como escape no fim") << "10%" << "10" << "%";
+    QTest::newRow("_ como escape") << "a__" << "a_" << "_";
+    QTest::newRow("escape antes de _") << "a!_" << "ab" << "!";
+    QTest::newRow("escape antes de letra") << "!a!b" << "AB" << "!";
+    QTest::newRow("trecho que começa dentro de outro") << "%aab%" << "aaab" << "";
+    QTest::newRow("trecho repetido") << "%abab%" << "ababab" << "";
+    QTest::newRow("dois trechos em aaa") << "%aa%aa%" << "aaa" << "";
+    QTest::newRow("dois trechos em aaaa") << "%aa%aa%" << "aaaa" << "";
+    QTest::newRow("começo e fim sobrepostos") << "aa%aa" << "aaa" << "";
+    QTest::newRow("começo e fim lado a lado") << "aa%aa" << "aaaa" << "";
+    QTest::newRow("fim depois de um começo parcial") << "%aab" << "aaab" << "";
+    QTest::newRow("uma letra nas duas pontas") << "a%a" << "a" << "";
+    QTest::newRow("trechos que dividem uma letra") << "%ab%ba%" << "aba" << "";
+    QTest::newRow("trechos sem dividir") << "%ab%ba%" << "abba" << "";
+    QTest::newRow("sublinhado e trecho sobreposto") << "%_aab%" << "aaaab" << "";
+    QTest::newRow("sublinhado nas pontas") << "_%_" << "a" << "";
+    QTest::newRow("sublinhado depois de um começo parcial") << "%ab_" << "aabab" << "";
+    QTest::newRow("acentos sobrepostos") << "%ããb%" << "ãããb" << "";
+    QTest::newRow("acentos repetidos") << "%ÉÉ%ÉÉ%" << "ééé" << "";
+    QTest::newRow("acentos repetidos que cabem") << "%ÉÉ%ÉÉ%" << "éééé" << "";
+    QTest::newRow("caixa dos acentos") << "%AÇÃO%" << "ação" << "";
+    QTest::newRow("escape e acentos") << "%!%ÇÃ%" << "100%çã" << "!";
+    QTest::newRow("escape no fim e acentos") << "ÇÃ!" << "çã!" << "!";
+}
+
+void tst_core::likeComoODoSqlite()
+{
+    QFETCH(QString, padrao);
+    QFETCH(QString, texto);
+    QFETCH(QString, escape);
+    // A connection with our like() beside one with SQLite's own, which folds only A to Z: ours may
+    // differ only in the case of other letters, so the built-in one reads both texts case-folded.
+    sqlite3 *nosso = nullptr;
+    sqlite3 *embutido = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &nosso), SQLITE_OK);
+    QCOMPARE(sqlite3_open(":memory:", &embutido), SQLITE_OK);
+    auto fechar = qScopeGuard([&] {
+        sqlite3_close(nosso);
+        sqlite3_close(embutido);
+    });
+    QCOMPARE(Banco::registrarLike(nosso), SQLITE_OK);
+    const int esperado = likeEm(embutido, padrao.toCaseFolded(), texto.toCaseFolded(), escape);
+    QVERIFY(esperado >= 0);
+    QCOMPARE(likeEm(nosso, padrao, texto, escape), esperado);
+}
+
+void tst_core::surrogataSolta_data()
+{
+    const QString alta(QChar(0xD800));
+    const QString baixa(QChar(0xDC00));
+    const QString troca(QChar::ReplacementCharacter);
+    const QString sorriso = QStringLiteral("\U0001F600");
+    QTest::addColumn<QString>("digitado");
+    QTest::addColumn<QString>("guardado");
+    QTest::newRow("alta antes de letras") << alta + QStringLiteral("abc") << troca + QStringLiteral("abc");
+    QTest::newRow("alta antes de acento") << QStringLiteral("Jo") + alta + QStringLiteral("ão") << QStringLiteral("Jo") + troca + QStringLiteral("ão");
+    QTest::newRow("alta antes de um par") << alta + sorriso << troca + sorriso;
+    QTest::newRow("duas altas") << alta + alta + QStringLiteral("x") << troca + troca + QStringLiteral("x");
+    QTest::newRow("alta no fim") << QStringLiteral("abc") + alta << QStringLiteral("abc") + troca;
+    QTest::newRow("baixa solta") << QStringLiteral("a") + baixa + QStringLiteral("b") << QStringLiteral("a") + troca + QStringLiteral("b");
+    QTest::newRow("par inteiro") << QStringLiteral("a") + sorriso + QStringLiteral("b") << QStringLiteral("a") + sorriso + QStringLiteral("b");
+}
+
+void tst_core::surrogataSolta()
+{
+    QFETCH(QString, digitado);
+    QFETCH(QString, guardado);
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    // A save keeps every character after a lone surrogate.
+    QString erro;
+    QVERIFY2(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {digitado}, &erro), qPrintable(erro));
+    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT nome FROM agenda")).toString(), guardado);
+    // So does a value bound to a read, such as the search text.
+    Leitura leitura(Conexao(), QStringLiteral("SELECT ?"), {digitado});
+    QVERIFY(leitura.proxima());
+    QCOMPARE(leitura.texto(0).toString(), guardado);
+    Leitura busca(Conexao(), QStringLiteral("SELECT count(*) FROM agenda WHERE nome LIKE ?"), {digitado});
+    QVERIFY(busca.proxima());
+    QCOMPARE(busca.inteiro(0), 1);
+    QVERIFY(plataforma.mensagens.isEmpty());
 }
 
 void tst_core::likeComEscape()

@@ -96,6 +96,7 @@ private slots:
     void mesGuardadoEmMinusculas();
     void mesSemLinha();
     void bancoQueNaoAbre();
+    void mesComArquivoEmUso();
     void mesIlegivel();
     void sairDescartaOTexto();
 };
@@ -314,6 +315,19 @@ void tst_notes::bancoQueNaoAbre()
     QCOMPARE(plataforma.mensagens[1].icone, QMessageBox::Critical);
     QCOMPARE(guardado(QStringLiteral("DEZEMBRO")).toString(), QStringLiteral("Guardado"));
     QCOMPARE(caixa()->toPlainText(), QStringLiteral("Novo texto"));
+}
+
+void tst_notes::mesComArquivoEmUso()
+{
+    PlataformaFalsa plataforma;
+    guardar(QStringLiteral("MARÇO"), QStringLiteral("Pagar o IPVA"));
+    abrir();
+    // The connection stays open: another user then holds the file past the wait.
+    const qint64 ms = Ambiente::medirComArquivoTravado([this] { clicarMes(QStringLiteral("MARÇO")); });
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QVERIFY2(ms < Ambiente::EsperaTravado * 9 / 5, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QCOMPARE(caixa()->toPlainText(), QString());
+    QVERIFY(!controle<QPushButton>("cmdsalvar")->isEnabled());
 }
 
 void tst_notes::mesIlegivel()

@@ -189,6 +189,8 @@ private slots:
     void doDiaDepoisGeral();
     void celulaIlegivelFicaVazia();
     void bancoQueNaoAbreMantemResumo();
+    void relatorioComArquivoEmUso_data();
+    void relatorioComArquivoEmUso();
     void barraDosRelatorios();
     void salvarRelatorioDeContatos();
     void imprimirRelatorioDeCompromissos();
@@ -1331,6 +1333,38 @@ void tst_reports::celulaIlegivelFicaVazia()
     QCOMPARE(compromissos->texto(0, 2), QStringLiteral("Sem data"));
     QCOMPARE(compromissos->texto(0, 0), QString());
     QCOMPARE(compromissos->texto(0, 4), QString());
+}
+
+void tst_reports::relatorioComArquivoEmUso_data()
+{
+    QTest::addColumn<bool>("contatos");
+    QTest::newRow("contatos") << true;
+    QTest::newRow("compromissos") << false;
+}
+
+void tst_reports::relatorioComArquivoEmUso()
+{
+    QFETCH(bool, contatos);
+    PlataformaFalsa plataforma;
+    semearRelatorios();
+    const auto abrir = [contatos] {
+        if (contatos)
+            frmretagenda::abrir(RelatorioContatos::Geral);
+        else
+            frmretcompromisso::abrir(RelatorioCompromissos::Geral);
+    };
+    abrir();
+    // The connection stays open: another user then holds the file past the wait.
+    const qint64 ms = Ambiente::medirComArquivoTravado(abrir);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto,
+             QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: o banco de dados está em uso por "
+                            "outro usuário; tente novamente."));
+    QVERIFY2(ms < Ambiente::EsperaTravado * 9 / 5, qPrintable(QStringLiteral("%1 ms").arg(ms)));
+    QWidget *janela = contatos ? static_cast<QWidget *>(aberta<frmretagenda>()) : aberta<frmretcompromisso>();
+    QCOMPARE(filho<ListaTabela>(janela, contatos ? QStringLiteral("lstcontato") : QStringLiteral("lstcompromisso"))
+                 ->contagem(),
+             0);
 }
 
 void tst_reports::bancoQueNaoAbreMantemResumo()

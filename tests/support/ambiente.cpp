@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -128,6 +130,20 @@ void comArquivoTravado(const std::function<void()> &acao)
         QSqlQuery(outro).exec(QStringLiteral("ROLLBACK"));
     }
     QSqlDatabase::removeDatabase(nome);
+}
+
+qint64 medirComArquivoTravado(const std::function<void()> &acao)
+{
+    Banco::definirEspera(EsperaTravado);
+    auto esperaNormal = qScopeGuard([] { Banco::definirEspera(5000); });
+    qint64 ms = 0;
+    comArquivoTravado([&] {
+        QElapsedTimer relogio;
+        relogio.start();
+        acao();
+        ms = relogio.elapsed();
+    });
+    return ms;
 }
 
 void danificar(qint64 posicao, qint64 bytes)

@@ -42,6 +42,13 @@ QByteArray lerArquivo(const QString &caminho);
 // nor writes get through until it lets go.
 void comArquivoTravado(const std::function<void()> &acao);
 
+// The program's lock wait in the tests of one action under a lock: long enough that a second wait shows.
+inline constexpr int EsperaTravado = 1000;
+
+// Runs `acao` as comArquivoTravado does, with the program waiting EsperaTravado ms for a lock (5 s
+// again afterwards); returns how many ms `acao` took.
+qint64 medirComArquivoTravado(const std::function<void()> &acao);
+
 // Drops every connection and writes `bytes` bytes of 0xff at `posicao` of the local file, as a failing
 // disk or another machine can damage it after this run checked it.
 void danificar(qint64 posicao, qint64 bytes);

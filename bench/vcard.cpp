@@ -172,8 +172,10 @@ int benchVcard(int n)
         QFile f(arquivo);
         f.open(QIODevice::ReadOnly);
         const ResultadoImportacao r = importarArquivo(f, pasta.path() + QStringLiteral("/fotos"));
-        if (r.importados != n)
-            qFatal("imported %d of %d contacts: %s", r.importados, n, qPrintable(r.erro));
+        // A million random rows hold a few namesakes with the same phone, which the import skips.
+        if (r.importados + r.existentes != n || r.existentes > n / 10000)
+            qFatal("imported %d of %d contacts (%d already there): %s", r.importados, n, r.existentes,
+                   qPrintable(r.erro));
     };
     // Memory first, before other runs leave freed memory for this one to reuse.
     esvaziar();

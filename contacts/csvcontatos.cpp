@@ -164,51 +164,93 @@ LeitorCsv::LeitorCsv(QIODevice &entrada) : m_linhas(entrada, LimiteRegistro)
     }
 }
 
+bool LeitorCsv::proximaLinha(Linha &linha)
+{
+    if (!m_devolvidas.isEmpty()) {
+        linha = m_devolvidas.takeFirst();
+        return true;
+    }
+    if (!m_linhas.proxima(linha.bytes, linha.cortada))
+        return false;
+    linha.numero = m_linhas.numero();
+    return true;
+}
+
 bool LeitorCsv::registro(QList<QByteArray> &campos, int &linha, bool &inteiro)
 {
     campos.clear();
     inteiro = true;
-    QByteArray fisica;
-    bool cortada = false;
-    if (!m_linhas.proxima(fisica, cortada))
+    Linha fisica;
+    if (!proximaLinha(fisica))
         return false;
-    linha = m_linhas.numero();
+    linha = fisica.numero;
+    QList<Linha> seguintes; // the lines a quoted field went on over
     QByteArray campo;
+    int quantos = 1;
     bool aspas = false;
+    bool aposAspas = false;
+    bool textoAposAspas = false;
     qsizetype tamanho = 0;
     for (;;) {
-        inteiro = inteiro && !cortada;
-        tamanho += fisica.size();
-        for (qsizetype i = 0; i < fisica.size(); ++i) {
-            const char c = fisica[i];
+        inteiro = inteiro && !fisica.cortada;
+        tamanho += fisica.bytes.size();
+        const QByteArray &bytes = fisica.bytes;
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const char c = bytes[i];
             if (aspas) {
-                if (c != '"')
+                if (c != '"') {
                     campo += c;
-                else if (i + 1 < fisica.size() && fisica[i + 1] == '"')
+                } else if (i + 1 < bytes.size() && bytes[i + 1] == '"') {
                     campo += '"', ++i;
-                else
+                } else {
                     aspas = false;
-            } else if (c == '"' && campo.isEmpty()) {
-                aspas = true;
-            } else if (c == m_separador) {
-                if (campos.size() < LimiteCampos)
-                    campos << campo;
-                campo.clear();
+                    aposAspas = true;
+                    continue;
+                }
             } else {
-                campo += c;
+                textoAposAspas = textoAposAspas || (aposAspas && c != m_separador);
+                if (c == '"' && campo.isEmpty()) {
+                    aspas = true;
+                } else if (c == m_separador) {
+                    ++quantos;
+                    if (campos.size() < LimiteCampos)
+                        campos << campo;
+                    campo.clear();
+                } else {
+                    campo += c;
+                }
             }
+            aposAspas = false;
         }
         if (!aspas)
             break;
-        // A quoted field goes on over the line break; a quote never closed breaks the record.
-        if (tamanho > LimiteRegistro || !m_linhas.proxima(fisica, cortada)) {
-            inteiro = false;
+        // A quoted field goes on over the line break.
+        if (tamanho > LimiteRegistro || !proximaLinha(fisica))
             break;
-        }
+        seguintes.append(fisica);
         campo += '\n';
     }
     if (campos.size() < LimiteCampos)
         campos << campo;
+    if (seguintes.isEmpty()) {
+        inteiro = inteiro && !aspas;
+        return true;
+    }
+    // A quote that never closes, or closes where no record could end (text right after it, more
+    // fields than the header has), is a quote opened by mistake: its field ends with its line, which
+    // alone is unreadable, and the lines after it are records of their own. Lines are read again only
+    // as far as the file has given bytes, so a hostile file cannot make reading quadratic.
+    const bool impossivel = aspas || textoAposAspas || (!m_colunas.isEmpty() && quantos > m_colunas.size());
+    if (!impossivel)
+        return true;
+    inteiro = false;
+    qint64 bytes = 0;
+    for (const Linha &l : std::as_const(seguintes))
+        bytes += l.bytes.size();
+    if (m_bytesDevolvidos + bytes > m_linhas.lidos() + 4 * LimiteRegistro)
+        return true;
+    m_bytesDevolvidos += bytes;
+    m_devolvidas = std::move(seguintes) + m_devolvidas;
     return true;
 }
 

@@ -32,10 +32,20 @@ public:
     static Coluna papelDe(const QString &nome, bool *mesPrimeiro = nullptr);
 
 private:
+    struct Linha
+    {
+        QByteArray bytes;
+        int numero = 0;
+        bool cortada = false;
+    };
+    bool proximaLinha(Linha &linha);
     // The fields of the next record and the line it starts on; `inteiro` false when it is broken.
     bool registro(QList<QByteArray> &campos, int &linha, bool &inteiro);
 
     LinhasArquivo m_linhas;
+    // Lines given back by a quote that never closed, read again as records of their own.
+    QList<Linha> m_devolvidas;
+    qint64 m_bytesDevolvidos = 0;
     char m_separador = ',';
     QList<Coluna> m_colunas;
     bool m_valido = false;

@@ -1,5 +1,6 @@
 #include "importacao.h"
 
+#include "arquivos.h"
 #include "banco.h"
 #include "csvcontatos.h"
 #include "dadoscontato.h"
@@ -18,16 +19,17 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringEncoder>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <thread>
 #include <vector>
 
@@ -128,43 +130,26 @@ struct Contatos
     QHash<size_t, QVarLengthArray<Chave, 1>> porNome;
 };
 
-// Saves a picture under its content's hash, so importing it again reuses the file; "" when the
-// bytes are no picture the editor shows.
-QString salvarFoto(const QByteArray &foto, const QString &pasta)
+// Whether the clean absolute path `caminho` lies inside the folder `pasta`.
+bool dentroDe(const QString &caminho, const QString &pasta)
 {
-    if (foto.isEmpty() || foto.size() > LimiteFoto)
-        return {};
-    QBuffer dados;
-    dados.setData(foto);
-    dados.open(QIODevice::ReadOnly);
-    QImageReader leitor(&dados);
-    const QByteArray formato = leitor.format();
-    static const QList<QByteArray> aceitos = {"jpeg", "jpg", "png", "gif", "bmp"};
-    if (!leitor.canRead() || !aceitos.contains(formato) || !leitor.size().isValid())
-        return {};
-    const QString extensao = formato == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(formato);
-    const QString caminho = pasta + u'/'
-                            + QString::fromLatin1(QCryptographicHash::hash(foto, QCryptographicHash::Sha256).toHex().left(32))
-                            + u'.' + extensao;
-    if (QFileInfo(caminho).isFile())
-        return caminho;
-    QDir().mkpath(pasta);
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(foto) != foto.size() || !arquivo.commit())
-        return {};
-    return caminho;
+    return !pasta.isEmpty() && caminho.size() > pasta.size() && caminho.startsWith(pasta)
+           && (pasta.endsWith(u'/') || caminho[pasta.size()] == u'/');
 }
 
-// The picture named by a stored path, when it is a regular file of a sane size that reads as one.
-QByteArray lerFoto(const QString &caminho, QByteArray &formato)
+// The picture in a file, when it is a regular file of a sane size that reads as one; `modo` gets its
+// permission bits. Opened without waiting: a pipe or a device is refused, never read.
+QByteArray lerFoto(const QString &caminho, QByteArray &formato, mode_t *modo = nullptr)
 {
-    const QFileInfo info(caminho);
-    if (caminho.isEmpty() || !info.isFile() || info.size() > LimiteFoto)
+    QFile arquivo;
+    if (caminho.isEmpty() || Arquivos::abrirComum(arquivo, caminho, LimiteFoto) != Arquivos::Abertura::Aberto)
         return {};
-    QFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::ReadOnly))
+    struct stat estado;
+    if (::fstat(arquivo.handle(), &estado) != 0)
         return {};
-    // Read within the limit: the file may have grown since it was looked at.
+    if (modo)
+        *modo = estado.st_mode & 0777;
+    // Read within the limit: the file may have grown since it was opened.
     const QByteArray dados = arquivo.read(LimiteFoto + 1);
     if (dados.size() > LimiteFoto)
         return {};
@@ -178,12 +163,106 @@ QByteArray lerFoto(const QString &caminho, QByteArray &formato)
     return dados;
 }
 
-// One prepared INSERT on SQLite itself, with the values bound: a file of 100 000 contacts costs no
-// QVariant and no parameter name per value.
-class Insercao
+// The folder of the file being imported, as named and with its links resolved. A card's linked
+// picture is read only from there, which is how programs export cards with their pictures: a card
+// must never make the import read, and copy beside a shared database, the person's other files.
+struct PastaImportada
+{
+    QString nomeada;
+    QString real;
+
+    explicit PastaImportada(const QIODevice &arquivo)
+    {
+        if (const auto *f = qobject_cast<const QFileDevice *>(&arquivo); f && !f->fileName().isEmpty()) {
+            const QFileInfo info(f->fileName());
+            nomeada = QDir::cleanPath(info.absolutePath());
+            real = info.canonicalPath();
+        }
+    }
+
+    QByteArray lerLigada(const QString &ligada, mode_t &modo) const
+    {
+        const QString caminho = QDir::cleanPath(ligada);
+        // Judged by the name first: nothing outside the folder is looked at, not even its links.
+        if (real.isEmpty() || (!dentroDe(caminho, nomeada) && !dentroDe(caminho, real)))
+            return {};
+        // A link inside that leads out is refused; what is opened is the file the link led to.
+        const QString resolvido = QFileInfo(caminho).canonicalFilePath();
+        QByteArray formato;
+        return dentroDe(resolvido, real) ? lerFoto(resolvido, formato, &modo) : QByteArray();
+    }
+};
+
+// The pictures an import writes into the pictures folder, each under its content's hash so that
+// importing it again reuses the file. Unless kept, they are removed again when the import ends: a
+// cancelled or failed import leaves nothing behind, though a picture that was there before stays.
+class FotosGravadas
 {
 public:
-    Insercao(QSqlDatabase &db, const QString &sql)
+    explicit FotosGravadas(QString pasta) : m_pasta(std::move(pasta)) {}
+    ~FotosGravadas()
+    {
+        if (m_mantidas)
+            return;
+        for (const QString &caminho : std::as_const(m_gravadas))
+            QFile::remove(caminho);
+        if (m_criouPasta)
+            QDir().rmdir(m_pasta);
+    }
+    FotosGravadas(const FotosGravadas &) = delete;
+    FotosGravadas &operator=(const FotosGravadas &) = delete;
+
+    void manter() { m_mantidas = true; }
+
+    // The path the picture is kept at; "" when the bytes are no picture the editor shows. The file
+    // gets no permission that `modoMaximo`, the mode of the file it was copied from, lacks.
+    QString salvar(const QByteArray &foto, mode_t modoMaximo = 0777)
+    {
+        if (foto.isEmpty() || foto.size() > LimiteFoto)
+            return {};
+        QBuffer dados;
+        dados.setData(foto);
+        dados.open(QIODevice::ReadOnly);
+        QImageReader leitor(&dados);
+        const QByteArray formato = leitor.format();
+        static const QList<QByteArray> aceitos = {"jpeg", "jpg", "png", "gif", "bmp"};
+        if (!leitor.canRead() || !aceitos.contains(formato) || !leitor.size().isValid())
+            return {};
+        const QString extensao = formato == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(formato);
+        const QString caminho = m_pasta + u'/'
+                                + QString::fromLatin1(QCryptographicHash::hash(foto, QCryptographicHash::Sha256).toHex().left(32))
+                                + u'.' + extensao;
+        if (QFileInfo(caminho).isFile())
+            return caminho;
+        if (!QFileInfo(m_pasta).isDir()) {
+            if (!QDir().mkpath(m_pasta))
+                return {};
+            m_criouPasta = true;
+        }
+        QSaveFile arquivo(caminho);
+        if (!arquivo.open(QIODevice::WriteOnly))
+            return {};
+        struct stat estado;
+        if (::fstat(arquivo.handle(), &estado) != 0 || ::fchmod(arquivo.handle(), estado.st_mode & modoMaximo & 0777) != 0
+            || arquivo.write(foto) != foto.size() || !arquivo.commit())
+            return {};
+        m_gravadas << caminho;
+        return caminho;
+    }
+
+private:
+    QString m_pasta;
+    QStringList m_gravadas;
+    bool m_criouPasta = false;
+    bool m_mantidas = false;
+};
+
+// One prepared statement on SQLite itself, with the values bound: a file of 100 000 contacts costs no
+// QVariant and no parameter name per value.
+class Comando
+{
+public:
+    Comando(const QSqlDatabase &db, const QString &sql)
     {
         const QVariant handle = db.driver()->handle();
         if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
@@ -193,35 +272,49 @@ public:
             m_consulta = nullptr;
         }
     }
-    ~Insercao() { sqlite3_finalize(m_consulta); }
-    Insercao(const Insercao &) = delete;
-    Insercao &operator=(const Insercao &) = delete;
+    ~Comando() { sqlite3_finalize(m_consulta); }
+    Comando(const Comando &) = delete;
+    Comando &operator=(const Comando &) = delete;
 
-    bool valida() const { return m_consulta != nullptr; }
+    bool valido() const { return m_consulta != nullptr; }
 
-    // The texts of one row: its columns in the order of the statement, the name's sort key (a blob)
-    // last but one. They stay alive until the row is stored.
-    bool gravar(std::span<const QByteArrayView> textos, QString &erro)
+    // Bound values stay alive until the statement has run; never a null pointer, which SQLite would
+    // store as NULL.
+    void texto(int i, QByteArrayView valor)
     {
-        const int chaveOrdem = int(textos.size()) - 2;
-        for (int i = 0; i < int(textos.size()); ++i) {
-            // Never a null pointer, which SQLite would store as NULL.
-            const char *const t = textos[size_t(i)].data() ? textos[size_t(i)].data() : "";
-            const int tamanho = int(textos[size_t(i)].size());
-            if (i == chaveOrdem)
-                sqlite3_bind_blob(m_consulta, i + 1, t, tamanho, SQLITE_STATIC);
-            else
-                sqlite3_bind_text(m_consulta, i + 1, t, tamanho, SQLITE_STATIC);
-        }
-        const int passo = sqlite3_step(m_consulta);
+        sqlite3_bind_text(m_consulta, i, valor.data() ? valor.data() : "", int(valor.size()), SQLITE_STATIC);
+    }
+    void blob(int i, QByteArrayView valor)
+    {
+        sqlite3_bind_blob(m_consulta, i, valor.data() ? valor.data() : "", int(valor.size()), SQLITE_STATIC);
+    }
+
+    // The next row of a query; false at its end, or on a failure, which `falhou` then tells.
+    bool proxima()
+    {
+        const int passo = m_consulta ? sqlite3_step(m_consulta) : SQLITE_MISUSE;
+        m_falhou = passo != SQLITE_ROW && passo != SQLITE_DONE;
+        return passo == SQLITE_ROW;
+    }
+    bool falhou() const { return m_falhou; }
+    QUtf8StringView coluna(int i) const
+    {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_consulta, i));
+        return t ? QUtf8StringView(t, sqlite3_column_bytes(m_consulta, i)) : QUtf8StringView();
+    }
+
+    // Runs a statement that gives no rows, ready to run again.
+    bool executar(QString &erro)
+    {
+        const int passo = m_consulta ? sqlite3_step(m_consulta) : SQLITE_MISUSE;
         sqlite3_reset(m_consulta);
         if (passo == SQLITE_DONE)
             return true;
-        erro = descricaoSqlite();
+        erro = descricao();
         return false;
     }
 
-    QString descricaoSqlite() const
+    QString descricao() const
     {
         QSqlError sqlErro(QString(), m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString(),
                           QSqlError::StatementError, QString::number(m_db ? sqlite3_extended_errcode(m_db) : 0));
@@ -231,31 +324,29 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_consulta = nullptr;
+    bool m_falhou = false;
 };
 
-// A few hundred contacts read and encoded on the reading thread. Every text of their rows is in one
-// UTF-8 buffer, so that handing a batch over, and freeing it on the other thread, costs a few
-// allocations rather than a score a contact.
+// A few hundred contacts read, told apart and encoded on the reading thread. Every text of their rows
+// is in one UTF-8 buffer, so that handing a batch over, and freeing it on the other thread, costs a
+// few allocations rather than a score a contact.
 struct Lote
 {
+    enum class Estado { Ilegivel, Existente, Novo };
     struct Contato
     {
         int linha = 0;
         qint64 lidos = 0; // bytes of the file read up to its end
-        bool legivel = false;
-        size_t nome = 0;
-        Contatos::Chave chave;
-        // Where its texts are in `utf8`: the columns, then the name's sort key, one after another.
+        Estado estado = Estado::Ilegivel;
+        // Where the texts of a new one are in `utf8`: the columns, then the name's sort key.
         qsizetype inicio = 0;
         QVarLengthArray<qsizetype, 20> fins;
-        QByteArray foto;
-        QString fotoLigada;
     };
 
     // The texts of contact `i`, in the order of `fins`.
-    QVarLengthArray<QByteArrayView, 21> textos(size_t i) const
+    QVarLengthArray<QByteArrayView, 20> textos(size_t i) const
     {
-        QVarLengthArray<QByteArrayView, 21> vistas;
+        QVarLengthArray<QByteArrayView, 20> vistas;
         qsizetype inicio = contatos[i].inicio;
         for (const qsizetype fim : contatos[i].fins) {
             vistas.append(QByteArrayView(utf8).sliced(inicio, fim - inicio));
@@ -268,12 +359,17 @@ struct Lote
     std::vector<Contato> contatos;
 };
 
-// Reads and encodes the file on a thread of its own, a few batches ahead of the caller, who stores
-// them: reading a file takes about as long as storing it, and the two run side by side.
+// Reads the file on a thread of its own, a few batches ahead of the caller, who stores them: reading
+// a file takes about as long as storing it, and the two run side by side. This thread also tells the
+// contacts already there (`existentes`, then those read before) from the new ones, and reads and saves
+// the pictures of the new ones, so nothing waits on a file once the agenda is being written.
 class LeituraAntecipada
 {
 public:
-    explicit LeituraAntecipada(LeitorContatos &leitor) : m_leitor(leitor), m_linha([this] { ler(); }) {}
+    LeituraAntecipada(LeitorContatos &leitor, Contatos existentes, const PastaImportada &pasta, FotosGravadas &fotos)
+        : m_leitor(leitor), m_existentes(std::move(existentes)), m_pasta(pasta), m_fotos(fotos), m_linha([this] { ler(); })
+    {
+    }
     ~LeituraAntecipada()
     {
         {
@@ -302,8 +398,8 @@ public:
     }
 
 private:
-    // At most two batches wait, each closed at a few hundred contacts or a few megabytes of texts and
-    // pictures: memory stays bounded whatever the file's size, and a cancel is heard soon.
+    // At most two batches wait, each closed at a few hundred contacts or a few megabytes of texts:
+    // memory stays bounded whatever the file's size, and a cancel is heard soon.
     static constexpr size_t ContatosLote = 256;
     static constexpr qsizetype BytesLote = 4 * 1024 * 1024;
     static constexpr size_t LotesNaFila = 2;
@@ -316,6 +412,15 @@ private:
         lote.utf8.truncate(fim - lote.utf8.constData());
     }
 
+    QString foto(const ContatoLido &lido)
+    {
+        if (!lido.foto.isEmpty())
+            return m_fotos.salvar(lido.foto);
+        mode_t modo = 0;
+        const QByteArray ligada = lido.fotoLigada.isEmpty() ? QByteArray() : m_pasta.lerLigada(lido.fotoLigada, modo);
+        return ligada.isEmpty() ? QString() : m_fotos.salvar(ligada, modo);
+    }
+
     void preparar(ContatoLido lido, Lote &lote)
     {
         Lote::Contato &contato = lote.contatos.emplace_back();
@@ -324,36 +429,38 @@ private:
         contato.lidos = m_leitor.lidos();
         if (!lido.legivel)
             return;
-        const DadosContato &d = lido.dados;
-        contato.chave = Contatos::chave(d.email, d.telefone, d.celular);
-        contato.nome = Contatos::nome(d.nome);
+        const size_t nome = Contatos::nome(lido.dados.nome);
+        const Contatos::Chave chave = Contatos::chave(lido.dados.email, lido.dados.telefone, lido.dados.celular);
         QString invalido;
         // Handed over: the fields are encoded in the buffers the reader filled.
-        const QList<QPair<QString, QString>> campos = camposContato(std::move(lido.dados), invalido);
+        QList<QPair<QString, QString>> campos = camposContato(std::move(lido.dados), invalido);
         if (campos.isEmpty())
             return;
-        contato.legivel = true;
-        for (const auto &campo : campos) {
-            acrescentar(lote, campo.second);
+        if (m_existentes.existe(nome, chave)) {
+            contato.estado = Lote::Estado::Existente;
+            return;
+        }
+        m_existentes.incluir(nome, chave);
+        contato.estado = Lote::Estado::Novo;
+        for (auto &[coluna, valor] : campos) {
+            if (coluna == QLatin1String("local"))
+                valor = foto(lido);
+            acrescentar(lote, valor);
             contato.fins.append(lote.utf8.size());
         }
         lote.utf8 += Banco::chaveOrdem(campos[0].second);
         contato.fins.append(lote.utf8.size());
-        contato.foto = std::move(lido.foto);
-        contato.fotoLigada = std::move(lido.fotoLigada);
     }
 
     void ler()
     {
         ContatoLido lido;
         Lote lote;
-        qsizetype fotos = 0;
         for (bool mais = true; mais;) {
             mais = m_leitor.proximo(lido);
             if (mais) {
                 preparar(std::move(lido), lote);
-                fotos += lote.contatos.back().foto.size();
-                if (lote.contatos.size() < ContatosLote && lote.utf8.size() + fotos < BytesLote)
+                if (lote.contatos.size() < ContatosLote && lote.utf8.size() < BytesLote)
                     continue;
             }
             {
@@ -367,11 +474,13 @@ private:
             }
             m_mudou.notify_all();
             lote = Lote();
-            fotos = 0;
         }
     }
 
     LeitorContatos &m_leitor;
+    Contatos m_existentes;
+    const PastaImportada &m_pasta;
+    FotosGravadas &m_fotos;
     QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     std::mutex m_trava;
     std::condition_variable m_mudou;
@@ -382,8 +491,7 @@ private:
     std::thread m_linha;
 };
 
-// The groups of the agenda, matched without regard to case, and what each group text of the file is
-// stored as, in UTF-8: a file names a few groups many times.
+// The groups of the agenda, matched without regard to case.
 class Grupos
 {
 public:
@@ -407,10 +515,6 @@ public:
     // with `erro` set, when it cannot be created.
     std::optional<Gravado> gravar(QByteArrayView texto, QString &erro)
     {
-        // Looked up without a copy of the text.
-        if (const auto visto = m_vistos.constFind(QByteArray::fromRawData(texto.data(), texto.size()));
-            visto != m_vistos.constEnd())
-            return *visto;
         const QString lido = QString::fromUtf8(texto);
         QString gravado = lido;
         if (const QStringView grupo = Contatos::aparado(lido); !grupo.isEmpty()) {
@@ -430,13 +534,144 @@ public:
                 m_nomes.insert(dobrado, grupo.toString());
             }
         }
-        return *m_vistos.insert(texto.toByteArray(), {gravado.toUtf8(), Banco::chaveGrupo(gravado).toUtf8()});
+        return Gravado{gravado.toUtf8(), Banco::chaveGrupo(gravado).toUtf8()};
     }
 
 private:
     QHash<QString, QString> m_nomes; // stored name by its folded form
-    QHash<QByteArray, Gravado> m_vistos;
     QSqlQuery m_novo;
+};
+
+// The rows read, kept in a private temporary file of this machine until they are stored: the file
+// imported may be of any size, and the write then only copies them, without waiting on that file.
+class Preparadas
+{
+public:
+    bool abrir(QString &erro) { return m_arquivo.open() || falhar(erro); }
+
+    bool acrescentar(const QVarLengthArray<QByteArrayView, 20> &textos, QString &erro)
+    {
+        for (const QByteArrayView texto : textos) {
+            const quint32 tamanho = quint32(texto.size());
+            m_bloco.append(reinterpret_cast<const char *>(&tamanho), sizeof tamanho);
+            m_bloco.append(texto);
+        }
+        ++m_linhas;
+        return m_bloco.size() < Bloco || gravarBloco(erro);
+    }
+
+    qint64 linhas() const { return m_linhas; }
+
+    // Ends the writing; the rows are then read back from the first.
+    bool concluir(QString &erro)
+    {
+        if (!gravarBloco(erro) || !m_arquivo.flush() || !m_arquivo.seek(0))
+            return falhar(erro);
+        return true;
+    }
+
+    // The texts of the next row, valid until the next call; false at the end or on a failure.
+    bool proxima(QVarLengthArray<QByteArrayView, 20> &textos, int quantos, QString &erro)
+    {
+        textos.clear();
+        qsizetype p = m_posicao;
+        for (int i = 0; i < quantos; ++i) {
+            quint32 tamanho = 0;
+            if (!garantir(p + qsizetype(sizeof tamanho), p, erro))
+                return false;
+            memcpy(&tamanho, m_bloco.constData() + p, sizeof tamanho);
+            p += sizeof tamanho;
+            if (!garantir(p + qsizetype(tamanho), p, erro))
+                return false;
+            p += tamanho;
+        }
+        // Every text is in the block now: the views are taken once it no longer moves.
+        p = m_posicao;
+        for (int i = 0; i < quantos; ++i) {
+            quint32 tamanho = 0;
+            memcpy(&tamanho, m_bloco.constData() + p, sizeof tamanho);
+            p += sizeof tamanho;
+            textos.append(QByteArrayView(m_bloco).sliced(p, tamanho));
+            p += tamanho;
+        }
+        m_posicao = p;
+        return true;
+    }
+
+private:
+    static constexpr qsizetype Bloco = 1024 * 1024;
+
+    bool falhar(QString &erro)
+    {
+        erro = QStringLiteral("não foi possível guardar os contatos lidos num arquivo temporário (%1).")
+                   .arg(m_arquivo.errorString());
+        return false;
+    }
+
+    bool gravarBloco(QString &erro)
+    {
+        if (m_arquivo.write(m_bloco) != m_bloco.size())
+            return falhar(erro);
+        m_bloco.resize(0);
+        return true;
+    }
+
+    // Makes the block hold the file's bytes up to `fim`, moving what is left of it to its start;
+    // `p` follows the move.
+    bool garantir(qsizetype fim, qsizetype &p, QString &erro)
+    {
+        if (fim <= m_bloco.size())
+            return true;
+        m_bloco.remove(0, m_posicao);
+        p -= m_posicao;
+        fim -= m_posicao;
+        m_posicao = 0;
+        while (m_bloco.size() < fim) {
+            const QByteArray mais = m_arquivo.read(qMax(Bloco, fim - m_bloco.size()));
+            if (mais.isEmpty()) {
+                if (m_arquivo.error() != QFileDevice::NoError)
+                    falhar(erro);
+                return false;
+            }
+            m_bloco += mais;
+        }
+        return true;
+    }
+
+    QTemporaryFile m_arquivo;
+    QByteArray m_bloco;
+    qsizetype m_posicao = 0;
+    qint64 m_linhas = 0;
+};
+
+// The memory a connection may hold of a write before it spills pages into the file, which would
+// lock other users out until the commit; past it, it spills all the same.
+constexpr qint64 MemoriaDaGravacao = 1024LL * 1024 * 1024;
+
+// While one lives, the connection keeps the pages of its write in memory up to MemoriaDaGravacao,
+// instead of up to its cache size: other users go on reading the file until the commit.
+class SemDerramar
+{
+public:
+    explicit SemDerramar(const QSqlDatabase &db) : m_db(db)
+    {
+        QSqlQuery q(m_db);
+        if (q.exec(QStringLiteral("PRAGMA main.cache_spill")) && q.next())
+            m_antes = q.value(0).toLongLong();
+        if (q.exec(QStringLiteral("PRAGMA main.page_size")) && q.next() && m_antes > 0 && q.value(0).toLongLong() > 0)
+            q.exec(QStringLiteral("PRAGMA main.cache_spill = %1").arg(MemoriaDaGravacao / q.value(0).toLongLong()));
+    }
+    ~SemDerramar()
+    {
+        if (m_antes > 0)
+            QSqlQuery(m_db).exec(QStringLiteral("PRAGMA main.cache_spill = %1").arg(m_antes));
+    }
+    SemDerramar(const SemDerramar &) = delete;
+    SemDerramar &operator=(const SemDerramar &) = delete;
+
+private:
+    QSqlDatabase m_db;
+    qint64 m_antes = 0;
 };
 
 } // namespace
@@ -457,82 +692,119 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
         leitor = std::move(csv);
     }
 
+    QSqlDatabase db = Conexao();
+    if (!db.isOpen()) {
+        // The write tells why the connection is not open.
+        Banco::escrever([](QSqlDatabase &, QString &) { return true; }, &r.erro);
+        return r;
+    }
+    QString semErro;
+    QStringList colunas;
+    for (const auto &campo : camposContato(DadosContato(), semErro))
+        colunas << campo.first;
+    Q_ASSERT(colunas.value(0) == QLatin1String("nome") && colunas.value(1) == QLatin1String("grupo"));
+    colunas << QStringLiteral("ordem_nome");
+
+    // Everything is read, told apart and prepared before the agenda is written, without a lock on
+    // it: other users go on reading and saving while a large file is read.
+    Contatos existentes;
+    {
+        Comando consulta(db, QStringLiteral("select nome, email, tel2, cel from agenda"));
+        while (consulta.proxima())
+            existentes.incluir(Contatos::nome(consulta.coluna(0).toString()),
+                               Contatos::chave(consulta.coluna(1).toString(), consulta.coluna(2).toString(),
+                                               consulta.coluna(3).toString()));
+        if (!consulta.valido() || consulta.falhou()) {
+            r.erro = consulta.descricao();
+            return r;
+        }
+    }
+    Preparadas preparadas;
+    if (!preparadas.abrir(r.erro))
+        return r;
+
+    const PastaImportada pasta(arquivo);
+    FotosGravadas fotos(pastaFotos);
+    QSet<QByteArray> grupos;
+    qint64 lidos = 0;
+    {
+        LeituraAntecipada leitura(*leitor, std::move(existentes), pasta, fotos);
+        Lote lote;
+        while (leitura.proximo(lote)) {
+            lidos = lote.contatos.back().lidos;
+            if (progresso && !progresso(lidos)) {
+                r.cancelado = true;
+                return r;
+            }
+            for (size_t i = 0; i < lote.contatos.size(); ++i) {
+                const Lote::Contato &contato = lote.contatos[i];
+                if (contato.estado == Lote::Estado::Ilegivel) {
+                    if (++r.ilegiveis <= 10)
+                        r.linhasIlegiveis << contato.linha;
+                    continue;
+                }
+                if (contato.estado == Lote::Estado::Existente) {
+                    ++r.existentes;
+                    continue;
+                }
+                const QVarLengthArray<QByteArrayView, 20> textos = lote.textos(i);
+                if (!preparadas.acrescentar(textos, r.erro))
+                    return r;
+                // Looked up without a copy of the text.
+                if (!grupos.contains(QByteArray::fromRawData(textos[1].data(), textos[1].size())))
+                    grupos.insert(textos[1].toByteArray());
+            }
+        }
+    }
+    if (!preparadas.concluir(r.erro))
+        return r;
+
+    // One short write: the groups, then every row, in the file's order.
+    const SemDerramar semDerramar(db);
     const bool gravou = Banco::escrever(
         [&](QSqlDatabase &db, QString &erro) {
-            LeituraAntecipada leitura(*leitor);
-            Grupos grupos(db);
-            Contatos existentes;
-            {
-                Leitura consulta(db, QStringLiteral("select nome, email, tel2, cel from agenda"));
-                while (consulta.proxima())
-                    existentes.incluir(Contatos::nome(consulta.texto(0).toString()),
-                                       Contatos::chave(consulta.texto(1).toString(), consulta.texto(2).toString(),
-                                                       consulta.texto(3).toString()));
+            Grupos agenda(db);
+            QHash<QByteArray, Grupos::Gravado> gravados;
+            for (const QByteArray &texto : std::as_const(grupos)) {
+                std::optional<Grupos::Gravado> gravado = agenda.gravar(texto, erro);
+                if (!gravado)
+                    return false;
+                gravados.insert(texto, std::move(*gravado));
             }
-
-            QString semErro;
-            QStringList colunas;
-            for (const auto &campo : camposContato(DadosContato(), semErro))
-                colunas << campo.first;
-            Q_ASSERT(colunas.value(0) == QLatin1String("nome") && colunas.value(1) == QLatin1String("grupo"));
-            colunas << QStringLiteral("ordem_nome") << QStringLiteral("chave_grupo");
-            Insercao inserir(db, QStringLiteral("INSERT INTO agenda (%1) VALUES (?%2)")
-                                     .arg(colunas.join(QStringLiteral(", ")),
-                                          QStringLiteral(", ?").repeated(colunas.size() - 1)));
-            if (!inserir.valida()) {
-                erro = inserir.descricaoSqlite();
+            Comando inserir(db, QStringLiteral("INSERT INTO agenda (%1, chave_grupo) VALUES (?%2)")
+                                    .arg(colunas.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(colunas.size())));
+            if (!inserir.valido()) {
+                erro = inserir.descricao();
                 return false;
             }
-
-            const qsizetype local = colunas.indexOf(QStringLiteral("local"));
-            Lote lote;
-            int vistos = 0;
-            while (leitura.proximo(lote)) {
-                for (size_t i = 0; i < lote.contatos.size(); ++i) {
-                    const Lote::Contato &contato = lote.contatos[i];
-                    if (progresso && ++vistos % 64 == 0 && !progresso(contato.lidos)) {
-                        r.cancelado = true;
-                        return false;
-                    }
-                    if (!contato.legivel) {
-                        if (++r.ilegiveis <= 10)
-                            r.linhasIlegiveis << contato.linha;
-                        continue;
-                    }
-                    if (existentes.existe(contato.nome, contato.chave)) {
-                        ++r.existentes;
-                        continue;
-                    }
-                    QVarLengthArray<QByteArrayView, 21> textos = lote.textos(i);
-                    const std::optional<Grupos::Gravado> grupo = grupos.gravar(textos[1], erro);
-                    if (!grupo)
-                        return false;
-                    textos[1] = grupo->texto;
-                    textos.append(grupo->chave);
-                    QByteArray caminhoFoto; // bound with the row
-                    if (!contato.foto.isEmpty() || !contato.fotoLigada.isEmpty()) {
-                        QByteArray formato;
-                        const QByteArray foto = !contato.foto.isEmpty() ? contato.foto : lerFoto(contato.fotoLigada, formato);
-                        QString caminho;
-                        QString semErro;
-                        codificarCampo(QStringLiteral("local"), salvarFoto(foto, pastaFotos), caminho, semErro);
-                        caminhoFoto = caminho.toUtf8();
-                        textos[local] = caminhoFoto;
-                    }
-                    if (!inserir.gravar(textos, erro))
-                        return false;
-                    existentes.incluir(contato.nome, contato.chave);
-                    ++r.importados;
+            const int quantos = int(colunas.size());
+            QVarLengthArray<QByteArrayView, 20> textos;
+            for (qint64 i = 0; i < preparadas.linhas(); ++i) {
+                if (!preparadas.proxima(textos, quantos, erro))
+                    return false;
+                // The progress dialog still answers, and a cancel still stores nothing.
+                if (progresso && i % 16384 == 16383 && !progresso(lidos)) {
+                    r.cancelado = true;
+                    return false;
                 }
+                const Grupos::Gravado &grupo = *gravados.constFind(QByteArray::fromRawData(textos[1].data(), textos[1].size()));
+                for (int c = 0; c + 1 < quantos; ++c)
+                    inserir.texto(c + 1, c == 1 ? QByteArrayView(grupo.texto) : textos[c]);
+                inserir.blob(quantos, textos[quantos - 1]); // the name's sort key
+                inserir.texto(quantos + 1, grupo.chave);
+                if (!inserir.executar(erro))
+                    return false;
             }
             return true;
         },
         &r.erro);
     if (!gravou) {
-        r.importados = 0;
         if (r.cancelado)
             r.erro.clear();
+        return r;
     }
+    fotos.manter();
+    r.importados = int(preparadas.linhas());
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "transferencia.h"
 
+#include "arquivos.h"
 #include "banco.h"
 #include "frmcontato.h"
 #include "importacao.h"
@@ -16,6 +17,8 @@
 namespace {
 
 const QString TituloImportar = QStringLiteral("Importar contatos");
+// The import streams the file, so only a file no address book could have written is refused.
+constexpr qint64 LimiteImportacao = 16LL * 1024 * 1024 * 1024;
 const QString TituloExportar = QStringLiteral("Exportar contatos");
 
 void avisar(QWidget *pai, const QString &texto, const QString &titulo, QMessageBox::Icon icone)
@@ -57,10 +60,13 @@ void importarContatos(QWidget *pai)
         pai, TituloImportar, QStringLiteral("Contatos|*.vcf;*.vcard;*.csv|vCard|*.vcf;*.vcard|CSV|*.csv"), QString());
     if (caminho.isEmpty())
         return;
-    QFile arquivo(caminho);
-    if (!QFileInfo(caminho).isFile() || !arquivo.open(QIODevice::ReadOnly)) {
-        avisar(pai, QStringLiteral("Ocorreu o seguinte erro ao tentar importar os contatos: não foi possível abrir o arquivo %1.")
-                        .arg(caminho),
+    QFile arquivo;
+    if (const Arquivos::Abertura aberto = Arquivos::abrirComum(arquivo, caminho, LimiteImportacao);
+        aberto != Arquivos::Abertura::Aberto) {
+        const QString motivo = aberto == Arquivos::Abertura::Grande
+                                   ? QStringLiteral("o arquivo %1 tem mais de 16 GB.")
+                                   : QStringLiteral("não foi possível abrir o arquivo %1.");
+        avisar(pai, QStringLiteral("Ocorreu o seguinte erro ao tentar importar os contatos: ") + motivo.arg(caminho),
                QStringLiteral("Erro"), QMessageBox::Critical);
         return;
     }

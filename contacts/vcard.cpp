@@ -245,6 +245,18 @@ QString caminhoDaFoto(const QString &ligacao)
     return QDir::isAbsolutePath(caminho) ? QDir::cleanPath(caminho) : QString();
 }
 
+// Whether a property line is a PHOTO, told by its name alone.
+bool ehFoto(QByteArrayView linha)
+{
+    qsizetype fim = 0;
+    while (fim < linha.size() && linha[fim] != ';' && linha[fim] != ':')
+        ++fim;
+    QByteArrayView nome = linha.first(fim).trimmed();
+    if (const qsizetype ponto = nome.lastIndexOf('.'); ponto >= 0)
+        nome = nome.sliced(ponto + 1);
+    return igual(nome, "PHOTO");
+}
+
 } // namespace
 
 bool PropriedadeVcard::temParametro(QByteArrayView procurado, QByteArrayView valorProcurado) const
@@ -530,7 +542,13 @@ bool LeitorVcard::proximo(ContatoLido &contato)
         }
         if (aninhados > 0)
             continue;
-        tamanho += linha.size();
+        // A picture too large to keep is left out, not its card; only one picture is kept, and it is
+        // bounded by the line limit, so pictures count for nothing in the card's size.
+        const bool foto = ehFoto(limpa);
+        if (foto && cortada)
+            continue;
+        if (!foto)
+            tamanho += linha.size();
         if (cortada || tamanho > LimiteCartao || ++propriedades > LimitePropriedades)
             inteiro = false;
         if (inteiro && lerPropriedade(linha, m_propriedade)) {

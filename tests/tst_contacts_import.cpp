@@ -2,6 +2,7 @@
 #include "plataformafalsa.h"
 
 #include "banco.h"
+#include "configuracoes.h"
 #include "csvcontatos.h"
 #include "frmcontato.h"
 #include "importacao.h"
@@ -19,10 +20,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
+#include <QThread>
 #include <QUrl>
+
+#include <atomic>
+#include <thread>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,18 +87,130 @@ QList<QStringList> lerTodos(LeitorContatos &leitor)
     return todos;
 }
 
+// Every entry of a contact file, vCard or CSV as its content tells.
+QList<QStringList> lerContatos(QIODevice &entrada)
+{
+    if (pareceVcard(entrada.peek(4096))) {
+        LeitorVcard leitor(entrada);
+        return lerTodos(leitor);
+    }
+    LeitorCsv leitor(entrada);
+    return lerTodos(leitor);
+}
+
 QList<QStringList> lerArquivoDeContatos(const QString &caminho)
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(caminho));
-    if (pareceVcard(f.peek(4096))) {
-        LeitorVcard leitor(f);
-        return lerTodos(leitor);
-    }
-    LeitorCsv leitor(f);
-    return lerTodos(leitor);
+    return lerContatos(f);
 }
+
+ResultadoImportacao importarBytes(QByteArray conteudo, const QString &fotos)
+{
+    QBuffer entrada(&conteudo);
+    entrada.open(QIODevice::ReadOnly);
+    ConectarBanco();
+    return importarArquivo(entrada, fotos);
+}
+
+void gravarArquivo(const QString &caminho, const QByteArray &conteudo)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size())
+        qFatal("cannot write %s", qPrintable(caminho));
+}
+
+// A small picture of its own for each `n`, as PNG bytes.
+QByteArray fotoNumero(int n)
+{
+    QImage imagem(1 + n % 97, 1 + n / 97, QImage::Format_RGB32);
+    imagem.fill(QColor::fromRgb(QRandomGenerator(quint32(n)).generate()));
+    QByteArray png;
+    QBuffer saida(&png);
+    saida.open(QIODevice::WriteOnly);
+    imagem.save(&saida, "PNG");
+    return png;
+}
+
+// The permission bits of a file.
+int modo(const QString &caminho)
+{
+    struct stat estado;
+    return ::stat(QFile::encodeName(caminho).constData(), &estado) == 0 ? int(estado.st_mode & 0777) : -1;
+}
+
+// The names of the files of `pasta` that were opened while `acao` ran, as the kernel tells it.
+QStringList abertosDurante(const QString &pasta, const std::function<void()> &acao)
+{
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0 || inotify_add_watch(fd, QFile::encodeName(pasta).constData(), IN_OPEN | IN_ACCESS) < 0)
+        qFatal("cannot watch %s", qPrintable(pasta));
+    acao();
+    QStringList nomes;
+    alignas(inotify_event) char eventos[16 * 1024];
+    for (ssize_t lidos; (lidos = ::read(fd, eventos, sizeof eventos)) > 0;)
+        for (const char *p = eventos; p < eventos + lidos;) {
+            const auto *evento = reinterpret_cast<const inotify_event *>(p);
+            if (evento->len > 0)
+                nomes << QFile::decodeName(evento->name);
+            p += sizeof(inotify_event) + evento->len;
+        }
+    ::close(fd);
+    return nomes;
+}
+
+// Another user's program loading the contact list again and again on a connection of its own, as
+// long as it lives; it keeps how long the slowest load took and how many contacts each one saw.
+class OutroUsuario
+{
+public:
+    explicit OutroUsuario(const QString &caminho) : m_caminho(caminho), m_linha([this] { ler(); }) {}
+    ~OutroUsuario() { parar(); }
+    void parar()
+    {
+        m_parar = true;
+        if (m_linha.joinable())
+            m_linha.join();
+    }
+    // Valid once stopped.
+    int leituras = 0;
+    qint64 maisLenta = 0;
+    QSet<int> contagens;
+    QString erro;
+
+private:
+    void ler()
+    {
+        const QString nome = QStringLiteral("outro-usuario");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+            db.setDatabaseName(m_caminho);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            QSqlQuery q(db);
+            if (!db.open())
+                erro = db.lastError().text();
+            while (erro.isEmpty() && !m_parar) {
+                QElapsedTimer relogio;
+                relogio.start();
+                int linhas = 0;
+                if (q.exec(QStringLiteral("SELECT nome, cidade FROM agenda ORDER BY ordem_nome")))
+                    while (q.next())
+                        ++linhas;
+                if (q.lastError().isValid())
+                    erro = q.lastError().text();
+                maisLenta = qMax(maisLenta, relogio.elapsed());
+                contagens.insert(linhas);
+                ++leituras;
+            }
+        }
+        QSqlDatabase::removeDatabase(nome);
+    }
+
+    QString m_caminho;
+    std::atomic<bool> m_parar = false;
+    std::thread m_linha;
+};
 
 // Every stored row of `agenda`, the columns the program writes, in name order.
 QStringList linhasGravadas(bool comLocal = true)
@@ -162,6 +288,24 @@ private slots:
     void exportarSomenteOsExibidos_data();
     void exportarSomenteOsExibidos();
     void exportarFalhaAoGravar();
+    void cartoesLidos_data();
+    void cartoesLidos();
+    void csvLido_data();
+    void csvLido();
+    void aspasSemFim_data();
+    void aspasSemFim();
+    void repetidosPorTelefone_data();
+    void repetidosPorTelefone();
+    void linhasIlegiveisListadas_data();
+    void linhasIlegiveisListadas();
+    void outrosLeemDuranteImportacao();
+    void fotoLigadaSoDaPasta_data();
+    void fotoLigadaSoDaPasta();
+    void modoDasFotos_data();
+    void modoDasFotos();
+    void fotosLidasAntesDeGravar();
+    void arquivoQueNaoAbre_data();
+    void arquivoQueNaoAbre();
 };
 
 void tst_contacts_import::lerArquivos_data()
@@ -251,14 +395,30 @@ void tst_contacts_import::limitesDeTamanho()
     LeitorVcard leitor(vcard);
     QCOMPARE(lerTodos(leitor), (QList<QStringList>{{"tipo=f", "ilegivel", "linha=1"}, {"nome=Pequeno", "tipo=f", "linha=5"}}));
 
-    // A quote never closed breaks its record only.
+    // A picture over the limit leaves out the picture, not the card, folded or not.
+    for (const QByteArray &quebra : {QByteArray(), QByteArray("\r\n ")}) {
+        QByteArray foto = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Com foto enorme\r\nPHOTO;ENCODING=b;TYPE=PNG:";
+        for (int i = 0; i < 9; ++i)
+            foto += QByteArray(1024 * 1024, 'A') + quebra;
+        foto += "\r\nEMAIL:foto@exemplo.com\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Pequeno\r\nEND:VCARD\r\n";
+        QBuffer comFoto(&foto);
+        comFoto.open(QIODevice::ReadOnly);
+        LeitorVcard leitorFoto(comFoto);
+        const int depois = quebra.isEmpty() ? 7 : 16;
+        QCOMPARE(lerTodos(leitorFoto), (QList<QStringList>{{"nome=Com foto enorme", "email=foto@exemplo.com", "tipo=f", "linha=1"},
+                                                         {"nome=Pequeno", "tipo=f", QStringLiteral("linha=%1").arg(depois)}}));
+    }
+
+    // A quote never closed breaks its own line only, however far the file goes on: the line after
+    // it, within the record's limit, is a record of its own.
     QByteArray csv = "Name,Notes\nAna,\"sem fim\n";
     csv += QByteArray(LeitorCsv::LimiteRegistro, 'y');
     QBuffer entrada(&csv);
     entrada.open(QIODevice::ReadOnly);
     LeitorCsv csvLeitor(entrada);
     QVERIFY(csvLeitor.cabecalhoValido());
-    QCOMPARE(lerTodos(csvLeitor), (QList<QStringList>{{"tipo=f", "ilegivel", "linha=2"}}));
+    QCOMPARE(lerTodos(csvLeitor), (QList<QStringList>{{"tipo=f", "ilegivel", "linha=2"},
+                                                    {"nome=" + QString(LeitorCsv::LimiteRegistro, u'y'), "tipo=f", "linha=3"}}));
 }
 
 void tst_contacts_import::datas_data()
@@ -578,14 +738,23 @@ void tst_contacts_import::cancelarNaoGravaNada()
     QFETCH(bool, naMetade);
     QByteArray muitos;
     const QByteArray texto(nota, 'x');
+    // Each card with a picture of its own; the first one's was there before.
     for (int i = 0; i < cartoes; ++i)
         muitos += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Contato " + QByteArray::number(i) + "\r\nNOTE:" + texto
-                  + "\r\nCATEGORIES:Novo\r\nEND:VCARD\r\n";
+                  + "\r\nCATEGORIES:Novo\r\nPHOTO;ENCODING=b;TYPE=PNG:" + fotoNumero(i).toBase64() + "\r\nEND:VCARD\r\n";
+    const QString fotos = pasta.path() + QStringLiteral("/fotos-canceladas");
+    QDir(fotos).removeRecursively();
+    QCOMPARE(importarBytes("BEGIN:VCARD\r\nFN:Antes\r\nPHOTO;ENCODING=b;TYPE=PNG:" + fotoNumero(0).toBase64() + "\r\nEND:VCARD\r\n",
+                           fotos)
+                 .importados,
+             1);
+    const QStringList antes = QDir(fotos).entryList(QDir::Files);
+    QCOMPARE(antes.size(), 1);
     QBuffer entrada(&muitos);
     entrada.open(QIODevice::ReadOnly);
     ConectarBanco();
     qint64 ultimo = 0;
-    const ResultadoImportacao r = importarArquivo(entrada, pasta.path(), [&](qint64 lidos) {
+    const ResultadoImportacao r = importarArquivo(entrada, fotos, [&](qint64 lidos) {
         ultimo = lidos;
         return naMetade && lidos < muitos.size() / 2;
     });
@@ -594,9 +763,11 @@ void tst_contacts_import::cancelarNaoGravaNada()
     // Reading stopped soon after the cancel, well before the end of the file.
     QVERIFY2(entrada.pos() < muitos.size() / 4 * 3, qPrintable(QString::number(entrada.pos())));
     QCOMPARE(r.importados, 0);
-    // One transaction: neither the contacts read before the cancel nor their group remain.
-    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM agenda")).toInt(), 0);
+    // One transaction: neither the contacts read before the cancel nor their group remain, nor the
+    // pictures written for them; the one that was there before stays.
+    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM agenda")).toInt(), 1);
     QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM grupo")).toInt(), 0);
+    QCOMPARE(QDir(fotos).entryList(QDir::Files), antes);
 }
 
 void tst_contacts_import::menuImportarRecarregaLista()
@@ -778,6 +949,370 @@ void tst_contacts_import::exportarFalhaAoGravar()
     QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
     QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Critical);
     QCOMPARE(Ambiente::lerArquivo(caminho), QByteArray("antes"));
+}
+
+void tst_contacts_import::cartoesLidos_data()
+{
+    QTest::addColumn<QByteArray>("cartao");
+    QTest::addColumn<QStringList>("esperado");
+    QTest::newRow("quoted-printable up to the last byte")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:Jos=C3=A9\r\nEND:VCARD\r\n")
+        << QStringList{"nome=José", "tipo=f", "linha=1"};
+    QTest::newRow("name parts in the order they are said")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nN:Silva;Ana;Maria;Dra.;Jr.\r\nEND:VCARD\r\n")
+        << QStringList{"nome=Dra. Ana Maria Silva Jr.", "tipo=f", "linha=1"};
+    // Windows programs label their own code page so: 0x80 is the euro sign, 0x93 and 0x94 quotes.
+    QTest::newRow("Latin-1 label read as Windows-1252")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ana\r\nNOTE;CHARSET=ISO-8859-1:Pre\x80o \x93" "bom\x94\r\nEND:VCARD\r\n")
+        << QStringList{"nome=Ana", "adicionais=Pre€o “bom”", "tipo=f", "linha=1"};
+}
+
+void tst_contacts_import::cartoesLidos()
+{
+    QFETCH(QByteArray, cartao);
+    QFETCH(QStringList, esperado);
+    QBuffer entrada(&cartao);
+    entrada.open(QIODevice::ReadOnly);
+    QCOMPARE(lerContatos(entrada), QList<QStringList>{esperado});
+}
+
+void tst_contacts_import::csvLido_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("esperado");
+    // An English column writes the month first, a Portuguese one the day; a part above 12 is the day
+    // whatever the column says, and 12 itself is still a month.
+    QTest::newRow("English birthday column, month 12")
+        << QByteArray("Name,Birthday\nAna,12/05/1980\n") << QStringList{"nome=Ana", "nascimento=05/12/1980", "tipo=f", "linha=2"};
+    QTest::newRow("Portuguese birthday column, month 12")
+        << QByteArray("Nome completo,Data de nascimento\nAna,05/12/1980\n")
+        << QStringList{"nome=Ana", "nascimento=05/12/1980", "tipo=f", "linha=2"};
+    QTest::newRow("a day above 12 in an English column")
+        << QByteArray("Name,Birthday\nAna,13/05/1980\n") << QStringList{"nome=Ana", "nascimento=13/05/1980", "tipo=f", "linha=2"};
+    // A header with as many of each (none) keeps the comma.
+    QTest::newRow("separator tie goes to the comma")
+        << QByteArray("Name\nSilva, Ana\n") << QStringList{"nome=Silva", "tipo=f", "linha=2"};
+    QTest::newRow("more semicolons than commas")
+        << QByteArray("Name;Notes\nSilva, Ana;nota\n") << QStringList{"nome=Silva, Ana", "adicionais=nota", "tipo=f", "linha=2"};
+}
+
+void tst_contacts_import::csvLido()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, esperado);
+    QBuffer entrada(&csv);
+    entrada.open(QIODevice::ReadOnly);
+    QCOMPARE(lerContatos(entrada), QList<QStringList>{esperado});
+}
+
+void tst_contacts_import::aspasSemFim_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<int>("importados");
+    QTest::addColumn<QList<int>>("ilegiveis");
+    QByteArray boas;
+    for (int i = 0; i < 50; ++i)
+        boas += "Pessoa " + QByteArray::number(i) + ",p" + QByteArray::number(i) + "@exemplo.com\n";
+    const QByteArray cabecalho = "Name,E-mail\n";
+    QTest::newRow("a quote never closed") << cabecalho + "\"Bob,bob@exemplo.com\n" + boas << 50 << QList<int>{2};
+    QTest::newRow("never closed, the file ending without a line break")
+        << cabecalho + boas + "\"Bob,bob@exemplo.com" << 50 << QList<int>{52};
+    // The next quote of the file would close it, with text right after it.
+    QByteArray comAspas = boas;
+    comAspas.replace("Pessoa 20,", "\"Pessoa 20\",");
+    QTest::newRow("closed by a quote of a later row") << cabecalho + "\"Bob,bob@exemplo.com\n" + comAspas << 50 << QList<int>{2};
+    // Closed where the record would have more fields than the header names.
+    QTest::newRow("closed with too many fields after it")
+        << cabecalho + "\"Bob,bob@exemplo.com\nCarla,c@exemplo.com\nfim\",a@exemplo.com,b\n" + boas << 52 << QList<int>{2};
+    QTest::newRow("two of them") << cabecalho + "\"Bob,bob@exemplo.com\n" + boas + "\"Rui,rui@exemplo.com\n" + boas
+                                 << 50 << QList<int>{2, 53};
+    QTest::newRow("a line break inside a quoted field")
+        << QByteArray("Name,E-mail,Notes\nAna,ana@exemplo.com,\"linha 1\nlinha 2, com vírgula\"\n") + boas << 51 << QList<int>{};
+}
+
+void tst_contacts_import::aspasSemFim()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(int, importados);
+    QFETCH(QList<int>, ilegiveis);
+    const ResultadoImportacao r = importarBytes(csv, pasta.path());
+    QVERIFY2(r.erro.isEmpty(), qPrintable(r.erro));
+    QCOMPARE(r.importados, importados);
+    QCOMPARE(r.linhasIlegiveis, ilegiveis);
+    QCOMPARE(r.ilegiveis, ilegiveis.size());
+    QCOMPARE(valor(QStringLiteral("Pessoa 49"), "email"), QStringLiteral("p49@exemplo.com "));
+    if (csv.contains("linha 1"))
+        QCOMPARE(valor(QStringLiteral("Ana"), "adicionais"), QStringLiteral("linha 1\nlinha 2, com vírgula "));
+}
+
+void tst_contacts_import::repetidosPorTelefone_data()
+{
+    QTest::addColumn<QString>("gravado");
+    QTest::addColumn<QString>("lido");
+    QTest::addColumn<bool>("existente");
+    QTest::newRow("the same number with the country code") << "(11) 3333-4444" << "+55 11 3333-4444" << true;
+    QTest::newRow("eight digits are the number without the area code") << "3333-4444" << "(11) 3333-4444" << true;
+    QTest::newRow("seven digits are another number") << "333-4444" << "(11) 3333-4444" << false;
+    QTest::newRow("the same last seven digits of another number") << "(11) 3333-4444" << "(11) 2333-4444" << false;
+}
+
+void tst_contacts_import::repetidosPorTelefone()
+{
+    QFETCH(QString, gravado);
+    QFETCH(QString, lido);
+    QFETCH(bool, existente);
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome, email, tel2, cel) VALUES ('Ana Souza', ' ', ?, ' ')"),
+                       {gravado + u' '});
+    const ResultadoImportacao r =
+        importarBytes("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana Souza\r\nTEL;TYPE=CELL:" + lido.toUtf8() + "\r\nEND:VCARD\r\n", pasta.path());
+    QCOMPARE(r.existentes, existente ? 1 : 0);
+    QCOMPARE(r.importados, existente ? 0 : 1);
+}
+
+void tst_contacts_import::linhasIlegiveisListadas_data()
+{
+    QTest::addColumn<int>("quantas");
+    QTest::addColumn<QString>("linhas");
+    QTest::newRow("ten, all listed") << 10 << QStringLiteral("2, 3, 4, 5, 6, 7, 8, 9, 10, 11.");
+    QTest::newRow("eleven, ten listed") << 11 << QStringLiteral("2, 3, 4, 5, 6, 7, 8, 9, 10, 11 e outros.");
+}
+
+void tst_contacts_import::linhasIlegiveisListadas()
+{
+    QFETCH(int, quantas);
+    QFETCH(QString, linhas);
+    QByteArray csv = "Name,E-mail\n" + QByteArray(",sem-nome@exemplo.com\n").repeated(quantas) + "Ana,ana@exemplo.com\n";
+    const ResultadoImportacao r = importarBytes(csv, pasta.path());
+    QCOMPARE(mensagemImportacao(r), QStringLiteral("1 contatos importados, 0 já existiam, %1 não puderam ser lidos.\n"
+                                                   "Não puderam ser lidos os contatos que começam nas linhas %2")
+                                        .arg(quantas)
+                                        .arg(linhas));
+}
+
+void tst_contacts_import::outrosLeemDuranteImportacao()
+{
+    // A database in a network folder, which the program reads with a small cache: a write that spills
+    // its pages into the file holds everyone out of it until the commit.
+    const QString caminho = pasta.path() + QStringLiteral("/rede/dados.mdb");
+    QDir().mkpath(QFileInfo(caminho).path());
+    QFile::remove(caminho);
+    Ambiente::criarBanco(caminho);
+    Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
+    Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    ConectarBanco();
+    QVERIFY(Conexao().isOpen());
+
+    // A few megabytes to write: more than that cache holds.
+    constexpr int Quantos = 10000;
+    const QByteArray nota(300, 'n');
+    QByteArray arquivo;
+    for (int i = 0; i < Quantos; ++i)
+        arquivo += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Contato " + QByteArray::number(i) + "\r\nEMAIL:c" + QByteArray::number(i)
+                   + "@exemplo.com\r\nADR:;;Rua " + QByteArray::number(i) + ";Cidade;UF;00000-000;Brasil\r\nCATEGORIES:Grupo "
+                   + QByteArray::number(i % 5) + "\r\nNOTE:" + nota + "\r\nEND:VCARD\r\n";
+    QBuffer entrada(&arquivo);
+    entrada.open(QIODevice::ReadOnly);
+    OutroUsuario outro(caminho);
+    // The import hands the event loop back often; each time a little, as a busy program would.
+    const ResultadoImportacao r = importarArquivo(entrada, pasta.path() + QStringLiteral("/fotos"), [](qint64) {
+        QThread::msleep(20);
+        return true;
+    });
+    QThread::msleep(50);
+    outro.parar();
+    QCOMPARE(r.importados, Quantos);
+    QVERIFY2(outro.erro.isEmpty(), qPrintable(outro.erro));
+    QVERIFY(outro.leituras > 10);
+    // Within a second, never the lock's wait; and never a part of the import.
+    QVERIFY2(outro.maisLenta < 1000, qPrintable(QStringLiteral("%1 ms").arg(outro.maisLenta)));
+    QCOMPARE(outro.contagens, (QSet<int>{0, Quantos}));
+}
+
+void tst_contacts_import::fotoLigadaSoDaPasta_data()
+{
+    // "{dentro}" is the folder of the file imported, "{fora}" one beside it.
+    QTest::addColumn<QString>("foto");
+    QTest::addColumn<bool>("lida");
+    QTest::newRow("inside, file: address") << "PHOTO;VALUE=uri:file://{dentro}/foto.png" << true;
+    QTest::newRow("inside a folder of it, bare path") << "PHOTO;VALUE=URL:{dentro}/fotos/foto.png" << true;
+    QTest::newRow("inside, by a link that stays inside") << "PHOTO;VALUE=uri:file://{dentro}/ligacao-dentro.png" << true;
+    QTest::newRow("outside, file: address") << "PHOTO;VALUE=uri:file://{fora}/foto.png" << false;
+    QTest::newRow("outside, bare path") << "PHOTO:{fora}/foto.png" << false;
+    QTest::newRow("outside, vCard 4 address") << "PHOTO;MEDIATYPE=image/png:file://{fora}/foto.png" << false;
+    QTest::newRow("outside, by way of ..") << "PHOTO;VALUE=URL:{dentro}/../fora/foto.png" << false;
+    QTest::newRow("outside, by a link inside") << "PHOTO;VALUE=uri:file://{dentro}/ligacao.png" << false;
+    QTest::newRow("outside, a pipe") << "PHOTO;VALUE=uri:file://{fora}/fila.png" << false;
+    QTest::newRow("outside, no permission at all") << "PHOTO;VALUE=uri:file://{fora}/fechada.png" << false;
+    QTest::newRow("outside, a secret") << "PHOTO;VALUE=URL:{fora}/segredo" << false;
+    QTest::newRow("inside, a pipe") << "PHOTO;VALUE=uri:file://{dentro}/fila.png" << false;
+    QTest::newRow("inside, over the size limit") << "PHOTO;VALUE=uri:file://{dentro}/enorme.png" << false;
+}
+
+void tst_contacts_import::fotoLigadaSoDaPasta()
+{
+    QFETCH(QString, foto);
+    QFETCH(bool, lida);
+    const QTemporaryDir base;
+    const QString dentro = base.path() + QStringLiteral("/cartoes");
+    const QString fora = base.path() + QStringLiteral("/fora");
+    QVERIFY(QDir().mkpath(dentro + QStringLiteral("/fotos")) && QDir().mkpath(fora));
+    const QByteArray png = Ambiente::lerArquivo(fixture("foto.png"));
+    for (const QString &f : {dentro + "/foto.png", dentro + "/fotos/foto.png", fora + "/foto.png", fora + "/fechada.png"})
+        gravarArquivo(f, png);
+    gravarArquivo(fora + QStringLiteral("/segredo"), "senha=123\n");
+    QVERIFY(QFile::setPermissions(fora + QStringLiteral("/fechada.png"), {}));
+    QVERIFY(QFile::link(dentro + QStringLiteral("/foto.png"), dentro + QStringLiteral("/ligacao-dentro.png")));
+    QVERIFY(QFile::link(fora + QStringLiteral("/foto.png"), dentro + QStringLiteral("/ligacao.png")));
+    for (const QString &f : {dentro + "/fila.png", fora + "/fila.png"})
+        QCOMPARE(::mkfifo(QFile::encodeName(f).constData(), 0600), 0);
+    // Over the limit, sparse: no disk is spent on it.
+    QFile enorme(dentro + QStringLiteral("/enorme.png"));
+    QVERIFY(enorme.open(QIODevice::WriteOnly) && enorme.write(png) == png.size() && enorme.resize(11 * 1024 * 1024));
+    enorme.close();
+
+    const QString cartao = dentro + QStringLiteral("/cartao.vcf");
+    const QString linha = QString(foto).replace(QLatin1String("{dentro}"), dentro).replace(QLatin1String("{fora}"), fora);
+    gravarArquivo(cartao, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\n" + linha.toUtf8() + "\r\nEND:VCARD\r\n");
+
+    const QString fotos = base.path() + QStringLiteral("/fotos-importadas");
+    ResultadoImportacao r;
+    const QStringList abertos = abertosDurante(fora, [&] { r = importar(cartao, fotos); });
+    // The contact is imported either way, with or without its picture.
+    QCOMPARE(r.importados, 1);
+    const QString local = valor(QStringLiteral("Ana"), "local");
+    if (lida) {
+        QVERIFY2(local.startsWith(fotos + u'/'), qPrintable(local));
+        QCOMPARE(Ambiente::lerArquivo(local), png);
+    } else {
+        QCOMPARE(local, QString());
+        QVERIFY(QDir(fotos).isEmpty());
+    }
+    // Nothing outside the folder was so much as opened.
+    QCOMPARE(abertos, QStringList());
+}
+
+void tst_contacts_import::modoDasFotos_data()
+{
+    QTest::addColumn<int>("origem"); // the linked file's mode; -1: the picture is in the card
+    QTest::newRow("copied from a file only its owner reads") << 0600;
+    QTest::newRow("copied from a file its group reads") << 0640;
+    QTest::newRow("copied from a file everyone reads") << 0644;
+    QTest::newRow("decoded from the card") << -1;
+}
+
+void tst_contacts_import::modoDasFotos()
+{
+    QFETCH(int, origem);
+    const QByteArray png = fotoNumero(origem + 7);
+    const QString ligada = pasta.path() + QStringLiteral("/ligada-%1.png").arg(origem);
+    gravarArquivo(ligada, png);
+    const QString foto = origem < 0 ? "PHOTO;ENCODING=b;TYPE=PNG:" + QString::fromLatin1(png.toBase64())
+                                    : "PHOTO;VALUE=uri:" + QUrl::fromLocalFile(ligada).toString(QUrl::FullyEncoded);
+    if (origem >= 0)
+        QVERIFY(::chmod(QFile::encodeName(ligada).constData(), mode_t(origem)) == 0);
+    const QString cartao = pasta.path() + QStringLiteral("/modo.vcf");
+    gravarArquivo(cartao, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\n" + foto.toUtf8() + "\r\nEND:VCARD\r\n");
+    // What a new file of this program gets.
+    const QString comum = pasta.path() + QStringLiteral("/comum");
+    QFile::remove(comum);
+    gravarArquivo(comum, "x");
+
+    const QString fotos = pasta.path() + QStringLiteral("/fotos-modo-%1").arg(origem);
+    QCOMPARE(importar(cartao, fotos).importados, 1);
+    const QString local = valor(QStringLiteral("Ana"), "local");
+    QCOMPARE(Ambiente::lerArquivo(local), png);
+    // Never wider than the file it came from.
+    QCOMPARE(QString::number(modo(local), 8), QString::number(origem < 0 ? modo(comum) : origem & modo(comum), 8));
+}
+
+void tst_contacts_import::fotosLidasAntesDeGravar()
+{
+    // Another user holds the write lock for the whole import: the cards and their pictures are read
+    // all the same, with nothing of the agenda locked; the write then fails on the lock, and the
+    // pictures this import wrote go away with it. One was there before, and stays.
+    Banco::definirEspera(300);
+    auto esperaNormal = qScopeGuard([] { Banco::definirEspera(5000); });
+    const QString fotos = pasta.path() + QStringLiteral("/fotos-travadas");
+    QDir(fotos).removeRecursively();
+    QVERIFY(QDir().mkpath(fotos));
+    const QByteArray antiga = fotoNumero(1);
+    QByteArray arquivo;
+    for (int i = 0; i < 3; ++i)
+        arquivo += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Contato " + QByteArray::number(i) + "\r\nPHOTO;ENCODING=b;TYPE=PNG:"
+                   + fotoNumero(i).toBase64() + "\r\nEND:VCARD\r\n";
+    // The picture of the second card, imported before.
+    QCOMPARE(importarBytes("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Antes\r\nPHOTO;ENCODING=b;TYPE=PNG:" + antiga.toBase64()
+                               + "\r\nEND:VCARD\r\n",
+                           fotos)
+                 .importados,
+             1);
+    QCOMPARE(QDir(fotos).entryList(QDir::Files).size(), 1);
+
+    const QString nome = QStringLiteral("teste-outro-gravando");
+    {
+        QSqlDatabase outro = QSqlDatabase::cloneDatabase(Ambiente::arquivo(), nome);
+        QVERIFY(outro.open());
+        QVERIFY(QSqlQuery(outro).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QBuffer entrada(&arquivo);
+        entrada.open(QIODevice::ReadOnly);
+        int vistas = 0;
+        const ResultadoImportacao r = importarArquivo(entrada, fotos, [&](qint64) {
+            vistas = qMax(vistas, int(QDir(fotos).entryList(QDir::Files).size()));
+            return true;
+        });
+        QSqlQuery(outro).exec(QStringLiteral("ROLLBACK"));
+        QCOMPARE(vistas, 3);
+        QVERIFY(!r.cancelado);
+        QVERIFY(!r.erro.isEmpty());
+        QCOMPARE(r.importados, 0);
+    }
+    QSqlDatabase::removeDatabase(nome);
+    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM agenda")).toInt(), 1);
+    const QStringList restantes = QDir(fotos).entryList(QDir::Files);
+    QCOMPARE(restantes.size(), 1);
+    QCOMPARE(Ambiente::lerArquivo(fotos + u'/' + restantes[0]), antiga);
+}
+
+void tst_contacts_import::arquivoQueNaoAbre_data()
+{
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<QString>("motivo"); // %1: the path
+    const QString naoAbre = QStringLiteral("não foi possível abrir o arquivo %1.");
+    QTest::newRow("a pipe") << "fifo" << naoAbre;
+    QTest::newRow("a folder") << "pasta" << naoAbre;
+    QTest::newRow("missing") << "nada" << naoAbre;
+    QTest::newRow("over the limit") << "enorme" << QStringLiteral("o arquivo %1 tem mais de 16 GB.");
+}
+
+void tst_contacts_import::arquivoQueNaoAbre()
+{
+    QFETCH(QString, tipo);
+    QFETCH(QString, motivo);
+    const QString caminho = pasta.path() + QStringLiteral("/escolhido-") + tipo;
+    if (tipo == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(caminho).constData(), 0600), 0);
+    } else if (tipo == QLatin1String("pasta")) {
+        QVERIFY(QDir().mkpath(caminho));
+    } else if (tipo == QLatin1String("enorme")) {
+        // Sparse: it takes no disk.
+        QFile enorme(caminho);
+        QVERIFY(enorme.open(QIODevice::WriteOnly) && enorme.resize(16LL * 1024 * 1024 * 1024 + 1));
+    }
+    auto apagar = qScopeGuard([&] {
+        QFile::remove(caminho);
+        QDir().rmdir(caminho);
+    });
+    PlataformaFalsa plataforma;
+    plataforma.textos.enqueue(caminho);
+    QElapsedTimer relogio;
+    relogio.start();
+    importarContatos(nullptr);
+    QVERIFY(relogio.elapsed() < 3000);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto,
+             QStringLiteral("Ocorreu o seguinte erro ao tentar importar os contatos: ") + motivo.arg(caminho));
+    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
+    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Critical);
 }
 
 LUMARO_TEST_MAIN(tst_contacts_import)

@@ -267,6 +267,7 @@ private slots:
     void lerArquivos_data();
     void lerArquivos();
     void cartoesQuebrados();
+    void nulosNaoSaoGuardados();
     void limitesDeTamanho();
     void datas_data();
     void datas();
@@ -382,6 +383,18 @@ void tst_contacts_import::cartoesQuebrados()
     semFim.open(QIODevice::ReadOnly);
     LeitorVcard leitor(semFim);
     QCOMPARE(lerTodos(leitor), (QList<QStringList>{{"tipo=f", "ilegivel", "linha=1"}, {"nome=Bruno", "tipo=f", "linha=3"}}));
+}
+
+void tst_contacts_import::nulosNaoSaoGuardados()
+{
+    // A NUL inside a value, as a broken program writes it, is dropped as a text box drops it.
+    QTemporaryDir pasta;
+    const ResultadoImportacao r = importarBytes(QByteArray("BEGIN:VCARD\r\nFN:An\0a\r\nNOTE:nota\0 \0\r\n"
+                                                           "ORG:Empresa\0\r\nEND:VCARD\r\n", 61),
+                                                pasta.filePath(QStringLiteral("fotos")));
+    QCOMPARE(r.importados, 1);
+    QCOMPARE(Ambiente::ler(QStringLiteral("select nome || '|' || adicionais from agenda")).toString(),
+             QStringLiteral("Ana|nota "));
 }
 
 void tst_contacts_import::limitesDeTamanho()

@@ -171,7 +171,7 @@ int benchVcard(int n)
     auto importar = [&] {
         QFile f(arquivo);
         f.open(QIODevice::ReadOnly);
-        const ResultadoImportacao r = importarArquivo(f, pasta.path() + QStringLiteral("/fotos"));
+        const ResultadoImportacao r = importarArquivo(f, arquivo, pasta.path() + QStringLiteral("/fotos"));
         // A million random rows hold a few namesakes with the same phone, which the import skips.
         if (r.importados + r.existentes != n || r.existentes > n / 10000)
             qFatal("imported %d of %d contacts (%d already there): %s", r.importados, n, r.existentes,

@@ -171,10 +171,10 @@ struct PastaImportada
     QString nomeada;
     QString real;
 
-    explicit PastaImportada(const QIODevice &arquivo)
+    explicit PastaImportada(const QString &arquivo)
     {
-        if (const auto *f = qobject_cast<const QFileDevice *>(&arquivo); f && !f->fileName().isEmpty()) {
-            const QFileInfo info(f->fileName());
+        if (!arquivo.isEmpty()) {
+            const QFileInfo info(arquivo);
             nomeada = QDir::cleanPath(info.absolutePath());
             real = info.canonicalPath();
         }
@@ -676,7 +676,7 @@ private:
 
 } // namespace
 
-ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFotos,
+ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, const QString &pastaFotos,
                                     const std::function<bool(qint64)> &progresso)
 {
     ResultadoImportacao r;
@@ -723,7 +723,7 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFoto
     if (!preparadas.abrir(r.erro))
         return r;
 
-    const PastaImportada pasta(arquivo);
+    const PastaImportada pasta(caminho);
     FotosGravadas fotos(pastaFotos);
     QSet<QByteArray> grupos;
     qint64 lidos = 0;

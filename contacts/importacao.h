@@ -22,9 +22,10 @@ struct ResultadoImportacao
 // Stores every contact of a vCard or CSV file (told apart by the content) in one transaction on the
 // shared connection. A contact already there (same name, and the same e-mail or a same phone) is
 // skipped; groups are created as needed, matching existing ones without regard to case; pictures
-// are saved in `pastaFotos`. `progresso` gets the bytes read so far and returns false to cancel,
-// which stores nothing.
-ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &pastaFotos,
+// are saved in `pastaFotos`. A picture a card links to is read only from the folder of `caminho`,
+// the path `arquivo` was opened from ("" for none: no linked picture is read). `progresso` gets the
+// bytes read so far and returns false to cancel, which stores nothing.
+ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, const QString &pastaFotos,
                                     const std::function<bool(qint64 lidos)> &progresso = {});
 
 // The closing message: "N contatos importados, M já existiam, K não puderam ser lidos." and the lines.

@@ -80,7 +80,7 @@ void importarContatos(QWidget *pai)
     progresso.setAutoClose(false);
     progresso.setValue(0);
     const qint64 tamanho = qMax<qint64>(1, arquivo.size());
-    const ResultadoImportacao r = importarArquivo(arquivo, pastaFotos(), [&](qint64 lidos) {
+    const ResultadoImportacao r = importarArquivo(arquivo, caminho, pastaFotos(), [&](qint64 lidos) {
         progresso.setValue(int(qMin<qint64>(999, lidos * 1000 / tamanho)));
         return !progresso.wasCanceled();
     });

@@ -111,7 +111,7 @@ ResultadoImportacao importarBytes(QByteArray conteudo, const QString &fotos)
     QBuffer entrada(&conteudo);
     entrada.open(QIODevice::ReadOnly);
     ConectarBanco();
-    return importarArquivo(entrada, fotos);
+    return importarArquivo(entrada, QString(), fotos);
 }
 
 void gravarArquivo(const QString &caminho, const QByteArray &conteudo)
@@ -241,7 +241,7 @@ ResultadoImportacao importar(const QString &caminho, const QString &fotos)
     if (!f.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(caminho));
     ConectarBanco();
-    return importarArquivo(f, fotos);
+    return importarArquivo(f, caminho, fotos);
 }
 
 // Cards written by our own writer for one stored row.
@@ -302,6 +302,7 @@ private slots:
     void outrosLeemDuranteImportacao();
     void fotoLigadaSoDaPasta_data();
     void fotoLigadaSoDaPasta();
+    void fotoLigadaPeloMenu();
     void modoDasFotos_data();
     void modoDasFotos();
     void fotosLidasAntesDeGravar();
@@ -625,7 +626,7 @@ void tst_contacts_import::gruposSemDiferencaDeCaixa()
     QByteArray csv("Name,Labels\nBeatriz Andrade,* myContacts ::: \xEF\xBB\xBF" "amigos\n");
     QBuffer entrada(&csv);
     entrada.open(QIODevice::ReadOnly);
-    const ResultadoImportacao outro = importarArquivo(entrada, pasta.path());
+    const ResultadoImportacao outro = importarArquivo(entrada, QString(), pasta.path());
     QVERIFY2(outro.erro.isEmpty(), qPrintable(outro.erro));
     QCOMPARE(outro.importados, 1);
     QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM grupo")).toInt(), 1);
@@ -713,7 +714,7 @@ void tst_contacts_import::muitosContatosNaOrdemDoArquivo()
     QBuffer entrada(&arquivo);
     entrada.open(QIODevice::ReadOnly);
     ConectarBanco();
-    const ResultadoImportacao r = importarArquivo(entrada, pasta.path());
+    const ResultadoImportacao r = importarArquivo(entrada, QString(), pasta.path());
     QCOMPARE(r.importados, Quantos - 2);
     QCOMPARE(r.existentes, 1);
     QCOMPARE(r.linhasIlegiveis, QList<int>{2001 * 6 + 1});
@@ -767,7 +768,7 @@ void tst_contacts_import::cancelarNaoGravaNada()
     entrada.open(QIODevice::ReadOnly);
     ConectarBanco();
     qint64 ultimo = 0;
-    const ResultadoImportacao r = importarArquivo(entrada, fotos, [&](qint64 lidos) {
+    const ResultadoImportacao r = importarArquivo(entrada, QString(), fotos, [&](qint64 lidos) {
         ultimo = lidos;
         return naMetade && lidos < muitos.size() / 2;
     });
@@ -1127,7 +1128,7 @@ void tst_contacts_import::outrosLeemDuranteImportacao()
     entrada.open(QIODevice::ReadOnly);
     OutroUsuario outro(caminho);
     // The import hands the event loop back often; each time a little, as a busy program would.
-    const ResultadoImportacao r = importarArquivo(entrada, pasta.path() + QStringLiteral("/fotos"), [](qint64) {
+    const ResultadoImportacao r = importarArquivo(entrada, QString(), pasta.path() + QStringLiteral("/fotos"), [](qint64) {
         QThread::msleep(20);
         return true;
     });
@@ -1204,6 +1205,25 @@ void tst_contacts_import::fotoLigadaSoDaPasta()
     QCOMPARE(abertos, QStringList());
 }
 
+void tst_contacts_import::fotoLigadaPeloMenu()
+{
+    // Chosen in the dialog as a person does: the pictures beside that file are read.
+    PlataformaFalsa plataforma;
+    const QTemporaryDir base;
+    const QByteArray png = Ambiente::lerArquivo(fixture("foto.png"));
+    gravarArquivo(base.path() + QStringLiteral("/foto.png"), png);
+    const QString cartao = base.path() + QStringLiteral("/cartao.vcf");
+    gravarArquivo(cartao, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nPHOTO;VALUE=uri:"
+                              + QUrl::fromLocalFile(base.path() + QStringLiteral("/foto.png")).toEncoded()
+                              + "\r\nEND:VCARD\r\n");
+    ConectarBanco();
+    plataforma.textos.enqueue(cartao);
+    importarContatos(nullptr);
+    const QString local = valor(QStringLiteral("Ana"), "local");
+    QVERIFY2(local.startsWith(pastaFotos() + u'/'), qPrintable(local));
+    QCOMPARE(Ambiente::lerArquivo(local), png);
+}
+
 void tst_contacts_import::modoDasFotos_data()
 {
     QTest::addColumn<int>("origem"); // the linked file's mode; -1: the picture is in the card
@@ -1269,7 +1289,7 @@ void tst_contacts_import::fotosLidasAntesDeGravar()
         QBuffer entrada(&arquivo);
         entrada.open(QIODevice::ReadOnly);
         int vistas = 0;
-        const ResultadoImportacao r = importarArquivo(entrada, fotos, [&](qint64) {
+        const ResultadoImportacao r = importarArquivo(entrada, QString(), fotos, [&](qint64) {
             vistas = qMax(vistas, int(QDir(fotos).entryList(QDir::Files).size()));
             return true;
         });

@@ -1,7 +1,7 @@
 #include "frmprincipal.h"
 #include "ui_frmprincipal.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "configuracoes.h"
 #include "frmaniversariantes.h"
 #include "frmanotacoes.h"

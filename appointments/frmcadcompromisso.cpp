@@ -1,7 +1,7 @@
 #include "frmcadcompromisso.h"
 #include "ui_frmcadcompromisso.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "frmcompromisso.h"
 #include "janelas.h"
 #include "plataforma.h"

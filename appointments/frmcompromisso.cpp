@@ -1,7 +1,7 @@
 #include "frmcompromisso.h"
 #include "ui_frmcompromisso.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "frmcadcompromisso.h"
 #include "janelas.h"
 #include "linhas.h"

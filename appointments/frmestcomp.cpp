@@ -1,7 +1,7 @@
 #include "frmestcomp.h"
 #include "ui_frmestcomp.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "janelas.h"
 #include "plataforma.h"
 #include "textos.h"

@@ -2,7 +2,7 @@
 
 #include "ponta.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "frmcontato.h"
 #include "listatabela.h"
 

@@ -1,7 +1,7 @@
 #include "medida.h"
 #include "semear.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "importacao.h"
 #include "vcard.h"
 

@@ -1,7 +1,7 @@
 #include "frmaniversariantes.h"
 #include "ui_frmaniversariantes.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "janelas.h"
 #include "linhas.h"
 #include "plataforma.h"

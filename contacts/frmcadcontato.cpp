@@ -2,7 +2,7 @@
 #include "ui_frmcadcontato.h"
 
 #include "arquivos.h"
-#include "banco.h"
+#include "conexao.h"
 #include "dadoscontato.h"
 #include "frmcontato.h"
 #include "frmgrupo.h"

@@ -1,7 +1,7 @@
 #include "frmcontato.h"
 #include "ui_frmcontato.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "frmcadcontato.h"
 #include "janelas.h"
 #include "linhas.h"

@@ -1,7 +1,7 @@
 #include "frmestagenda.h"
 #include "ui_frmestagenda.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "janelas.h"
 #include "sqlitefuncoes.h"
 

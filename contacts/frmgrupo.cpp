@@ -1,7 +1,7 @@
 #include "frmgrupo.h"
 #include "ui_frmgrupo.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "frmcadcontato.h"
 #include "janelas.h"
 #include "plataforma.h"

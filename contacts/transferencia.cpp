@@ -1,7 +1,7 @@
 #include "transferencia.h"
 
 #include "arquivos.h"
-#include "banco.h"
+#include "conexao.h"
 #include "frmcontato.h"
 #include "importacao.h"
 #include "janelas.h"

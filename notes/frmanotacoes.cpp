@@ -1,7 +1,7 @@
 #include "frmanotacoes.h"
 #include "ui_frmanotacoes.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "janelas.h"
 #include "plataforma.h"
 

@@ -1,6 +1,6 @@
 #include "janelarelatorio.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "listatabela.h"
 
 #include <QLabel>

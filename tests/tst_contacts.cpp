@@ -1,7 +1,7 @@
 #include "ambiente.h"
 #include "plataformafalsa.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "configuracoes.h"
 #include "frmcontato.h"
 #include "janelas.h"

@@ -3,7 +3,7 @@
 #include "plataformafalsa.h"
 #include "sqlitefuncoes.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "configuracoes.h"
 #include "frmrede.h"
 #include "janelas.h"

@@ -2,7 +2,7 @@
 #include "plataformafalsa.h"
 #include "teclado.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "configuracoes.h"
 #include "frmanotacoes.h"
 #include "janelas.h"

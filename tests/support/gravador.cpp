@@ -4,7 +4,7 @@
 // Any failure, or any message box that would have reached the person, ends it with "erro ..." and 1.
 #include "plataformafalsa.h"
 
-#include "banco.h"
+#include "conexao.h"
 #include "configuracoes.h"
 
 #include <QApplication>

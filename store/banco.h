@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -48,11 +47,7 @@ private:
     std::function<void()> m_concluir;
 };
 
-// Opens the configured database and leaves it in the shared connection. On failure it tells the
-// person, points the settings back at the local database and leaves an unopened connection.
-void ConectarBanco();
-
-// The shared connection as the last ConectarBanco left it (not open before the first call).
+// The shared connection as the last conectar() left it (not open before the first call).
 QSqlDatabase Conexao();
 
 namespace Banco {
@@ -61,6 +56,24 @@ inline constexpr int VersaoEsquema = 2;
 
 // The local database file, created with its tables on first use.
 QString caminhoLocal();
+
+// A database file to use: its path, whether it is the local one (created on first use), its password.
+struct Arquivo
+{
+    QString caminho;
+    bool local = false;
+    QString senha;
+};
+
+// Opens `arquivo` in the shared connection; the open connection serves again while it reads the same
+// file with the same password, and keys another tool left empty are still filled. Returns "" or the
+// description of a failure to tell the person, with `passageira` as in abrir(). Nothing is told within
+// an action that met a failure already, nor of a passing failure while a save is under way (its own
+// message says it): "" comes back then.
+QString conectar(const Arquivo &arquivo, bool *passageira);
+
+// What a failed read tells the person: `aviso` receives the whole message.
+void definirAviso(std::function<void(const QString &texto)> aviso);
 
 // Opens `caminho` on the connection named `nome`; returns "" or a description of the failure in
 // Portuguese. Only the local file is created when missing. A file that is not ours is not changed.
@@ -77,7 +90,7 @@ void definirEspera(int ms);
 // (tests look at the file's lock there).
 void definirPassoDaRestauracao(std::function<void()> passo);
 
-// A save under way: while one lives, a lock or I/O error met by ConectarBanco is not told by it, since
+// A save under way: while one lives, a lock or I/O error met by conectar() is not told by it, since
 // the save then fails with that description in its own message; the person sees one box.
 class Salvamento
 {
@@ -89,7 +102,7 @@ public:
 };
 
 // Runs `passos` inside one write transaction (BEGIN IMMEDIATE ... COMMIT) on the shared connection;
-// everything is rolled back when a step fails. `erro` receives the description (why ConectarBanco
+// everything is rolled back when a step fails. `erro` receives the description (why conectar()
 // failed, when the connection is not open). Before the commit the
 // sort and group keys of every row written are filled, so a group whose name differs from another's
 // only in letter case fails here.
@@ -102,25 +115,23 @@ bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int 
 // write, and checks it before it takes the name.
 bool copiarPara(const QString &destino, QString *erro);
 
-// Where the current file is kept before a restore: beside it, named with the date and time.
-QString copiaAnterior(const QDateTime &agora);
+// "" when `origem` can be restored over `atual`: one of our databases, with the same password, whole,
+// of a version we read; else the description of what is wrong with it.
+QString conferirCopia(const QString &origem, const Arquivo &atual);
 
-// "" when `origem` can be restored: one of our databases, with the same password, whole, of a
-// version we read; else the description of what is wrong with it.
-QString conferirCopia(const QString &origem);
-
-// Replaces the data of the configured database file with that of the copy `origem` (ours, same
-// password, whole, of a version we read), after keeping the file's bytes as they are in `anterior`:
-// the current file need not open, a damaged one is replaced too. On failure the current data is left
-// as it was and `anterior` is not left behind.
-bool restaurar(const QString &origem, const QString &anterior, QString *erro);
+// Replaces the data of the database file `atual` with that of the copy `origem` (ours, same password,
+// whole, of a version we read), after keeping the file's bytes as they are in `anterior`: the current
+// file need not open, a damaged one is replaced too. On failure the current data is left as it was
+// and `anterior` is not left behind.
+bool restaurar(const QString &origem, const Arquivo &atual, const QString &anterior, QString *erro);
 
 // A Portuguese description of a failed statement, for the person's message box.
 QString descricao(const QSqlError &erro);
 
 // True when a read ended well. A read that ended in an SQLite error (a damaged page, an I/O error, a
-// lock held past the wait) is told to the person, and false comes back: the caller shows no part of a
-// list as if it were whole. A connection that never opened was told of by ConectarBanco already.
+// lock held past the wait) is told to the person through the aviso, and false comes back: the caller
+// shows no part of a list as if it were whole. A connection that never opened was told of by
+// conectar() already.
 bool conferirLeitura(const QSqlError &erro);
 
 // One action of the person, such as a window's load: its first read that fails is told, and the reads

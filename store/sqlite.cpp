@@ -1,0 +1,637 @@
+#include "banco.h"
+#include "sqlite.h"
+
+#include "arquivos.h"
+#include "sqlitefuncoes.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrl>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <limits>
+#include <vector>
+
+using namespace Sqlite;
+
+namespace Sqlite {
+
+int esperaMs = 5000;
+QSet<QString> conferidos;
+
+} // namespace Sqlite
+
+namespace {
+
+// The file the open connection reads: the same path may since name another file.
+struct Identidade
+{
+    dev_t dispositivo = 0;
+    ino_t inode = 0;
+    // Only for a file read through a private copy, which must be made again when the file changes.
+    off_t tamanho = 0;
+    qint64 alterado = 0;
+    bool operator==(const Identidade &) const = default;
+};
+
+Identidade identidade(const QString &caminho, bool comAlteracao = false)
+{
+    struct stat dados;
+    if (::stat(QFile::encodeName(caminho).constData(), &dados) != 0)
+        return {};
+    if (!comAlteracao)
+        return {dados.st_dev, dados.st_ino};
+    return {dados.st_dev, dados.st_ino, dados.st_size, qint64(dados.st_mtim.tv_sec) * 1000000000 + dados.st_mtim.tv_nsec};
+}
+
+QString nomeAtual;
+QString caminhoAtual;
+QString senhaAtual;
+Identidade identidadeAtual;
+// The shared connection reads a private, upgraded copy of an older file that cannot be written.
+bool copiaDeLeituraAtual = false;
+// Set by the last opening that had to read an older file through such a copy.
+bool abriuCopiaDeLeitura = false;
+int conexoes = 0;
+std::vector<Leitura *> leiturasAbertas; // those that said how they finish
+
+// Why the last conectar() left no open connection ("" when it opened one).
+Falha falhaDaConexao;
+// Saves under way (Banco::Salvamento): conectar() leaves a passing failure to their own message.
+int salvamentos = 0;
+// Actions under way (Banco::Acao); whether a read in them failed after its wait, and whether that was told.
+int acoes = 0;
+bool acaoSemEspera = false;
+bool acaoAvisada = false;
+// How a failed read is told to the person (Banco::definirAviso).
+std::function<void(const QString &)> aviso;
+
+QSqlError erroSqlite(int codigo, const QString &texto)
+{
+    return QSqlError(QString(), texto, QSqlError::StatementError, QString::number(codigo));
+}
+
+// SQLite reads UTF-16 taking any surrogate for half of a pair, so a lone one would swallow the
+// character after it: each lone surrogate is bound as U+FFFD instead.
+QString semSurrogatasSoltas(const QString &texto)
+{
+    if (QStringView(texto).isValidUtf16())
+        return texto;
+    QString valido = texto;
+    for (qsizetype i = 0; i < valido.size(); ++i) {
+        if (valido[i].isHighSurrogate() && i + 1 < valido.size() && valido[i + 1].isLowSurrogate())
+            ++i;
+        else if (valido[i].isSurrogate())
+            valido[i] = QChar::ReplacementCharacter;
+    }
+    return valido;
+}
+
+QString naoEhDoLumaro()
+{
+    return QStringLiteral("o arquivo não é um banco de dados do Lumaro.");
+}
+
+// Looks at the file's header without SQLite, so that nothing is written to a file that is not ours
+// (SQLite itself may switch a journal mode or roll a journal back on first use).
+Falha conferirCabecalho(const QString &caminho, bool vazioServe)
+{
+    QFile arquivo;
+    const Arquivos::Abertura abertura = Arquivos::abrirComum(arquivo, caminho, std::numeric_limits<qint64>::max());
+    if (abertura == Arquivos::Abertura::NaoEncontrado && vazioServe)
+        return {};
+    if (abertura == Arquivos::Abertura::NaoComum)
+        return {QStringLiteral("%1 não é um arquivo.").arg(QDir::toNativeSeparators(caminho)), false};
+    if (abertura != Arquivos::Abertura::Aberto)
+        return {QStringLiteral("não foi possível ler o arquivo %1.").arg(QDir::toNativeSeparators(caminho)), false};
+    const QByteArray cabecalho = arquivo.read(100);
+    if (cabecalho.isEmpty() && arquivo.atEnd())
+        return vazioServe ? Falha() : Falha{naoEhDoLumaro(), false};
+    if (cabecalho.size() < 100 || !cabecalho.startsWith(QByteArray("SQLite format 3", 16)))
+        return {QStringLiteral("o arquivo não é um banco de dados."), false};
+    if (qFromBigEndian<qint32>(cabecalho.constData() + 68) != IdAplicacao)
+        return {naoEhDoLumaro(), false};
+    return {};
+}
+
+Falha conferir(QSqlDatabase &db, const QString &senha, int *versao)
+{
+    Falha falha;
+    QVariant valor;
+    if (!executar(db, "PRAGMA application_id", &falha, &valor))
+        return falha;
+    if (valor.toInt() != IdAplicacao)
+        return {naoEhDoLumaro(), false};
+    if (!executar(db, "PRAGMA user_version", &falha, &valor))
+        return falha;
+    *versao = valor.toInt();
+    if (*versao > Banco::VersaoEsquema)
+        return {QStringLiteral("o banco de dados foi criado por uma versão mais nova do Lumaro."), false};
+
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT sal, resumo FROM senha")))
+        return {Banco::descricao(q.lastError()), passageira(q.lastError())};
+    if (!q.next() || q.value(1).toString() != resumoSenha(q.value(0).toString(), senha))
+        return {QStringLiteral("a senha do banco de dados não confere."), false};
+    return {};
+}
+
+// Whether a new file can be made in `pasta`: a read-only share refuses it whatever the modes say.
+bool pastaGravavel(const QString &pasta)
+{
+    QByteArray modelo = QFile::encodeName(pasta + QStringLiteral("/.lumaro-XXXXXX"));
+    const int fd = ::mkstemp(modelo.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(modelo.constData());
+    return true;
+}
+
+Falha abrirCopiaDeLeitura(QSqlDatabase &db, const QString &caminho, const QString &senha);
+
+Falha abrirArquivo(QSqlDatabase &db, const QString &caminho, const QString &senha, bool criarSeFaltar,
+                   bool guardarCopia)
+{
+    const QFileInfo arquivo(caminho);
+    if (criarSeFaltar)
+        QDir().mkpath(arquivo.absolutePath());
+    else if (!arquivo.exists())
+        return {QStringLiteral("o arquivo %1 não foi encontrado.").arg(QDir::toNativeSeparators(caminho)), false};
+    if (arquivo.exists() && !arquivo.isFile())
+        return {QStringLiteral("%1 não é um arquivo.").arg(QDir::toNativeSeparators(caminho)), false};
+    if (Falha falha = conferirCabecalho(caminho, criarSeFaltar))
+        return falha;
+
+    // "mode=rw" keeps SQLite from creating a file that vanished after the checks above; a file that
+    // cannot be written opens read-only, so that lists still load.
+    QUrl url = QUrl::fromLocalFile(arquivo.absoluteFilePath());
+    url.setQuery(criarSeFaltar ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(esperaMs));
+    if (!db.open())
+        return {QStringLiteral("não foi possível abrir o arquivo %1: %2")
+                    .arg(QDir::toNativeSeparators(caminho), Banco::descricao(db.lastError())),
+                passageira(db.lastError())};
+
+    sqlite3 *sqlite = handleDe(db);
+    if (!sqlite || Banco::registrarColacoes(sqlite) != SQLITE_OK || Banco::registrarLike(sqlite) != SQLITE_OK)
+        return {QStringLiteral("não foi possível preparar a conexão com o banco de dados."), false};
+
+    Falha falha;
+    QVariant valor;
+    // A rollback journal, since WAL needs shared memory that a network folder lacks.
+    if (!executar(db, "PRAGMA journal_mode=DELETE", &falha, &valor))
+        return falha;
+    if (valor.toString().compare(QStringLiteral("delete"), Qt::CaseInsensitive) != 0)
+        return {QStringLiteral("o banco de dados não aceitou o modo de diário."), false};
+    // The local file is read through mapped memory, without a read() per page, with a larger cache
+    // for what is written. Never a network share: a mapped page that fails to arrive ends the program.
+    if (criarSeFaltar) {
+        executar(db, "PRAGMA mmap_size = 1073741824");
+        executar(db, "PRAGMA cache_size = -65536");
+    }
+
+    if (criarSeFaltar) {
+        if (!executar(db, "SELECT count(*) FROM sqlite_master", &falha, &valor))
+            return falha;
+        if (valor.toInt() == 0)
+            if ((falha = criarEsquema(db, senha)))
+                return falha;
+    }
+    int versao = 0;
+    if ((falha = conferir(db, senha, &versao)))
+        return falha;
+
+    // A damaged page is found once per run, not in the middle of a list.
+    const QString chave = arquivo.absoluteFilePath();
+    if (!conferidos.contains(chave)) {
+        if (!executar(db, "PRAGMA quick_check", &falha, &valor))
+            return falha;
+        if (valor.toString() != QLatin1String("ok"))
+            return {QStringLiteral("o banco de dados está danificado."), false};
+        conferidos.insert(chave);
+    }
+    if (versao < Banco::VersaoEsquema) {
+        // An older file that cannot be written (a read-only file or share) is read through an upgraded
+        // private copy, so that its lists still show.
+        if (guardarCopia && (sqlite3_db_readonly(sqlite, "main") == 1 || !pastaGravavel(arquivo.absolutePath())))
+            return abrirCopiaDeLeitura(db, caminho, senha);
+        if ((falha = migrar(db, caminho, guardarCopia)))
+            return falha;
+    }
+    prepararChaves(db);
+    return {};
+}
+
+Falha abrirCopiaDeLeitura(QSqlDatabase &db, const QString &caminho, const QString &senha)
+{
+    QTemporaryFile copia(QDir::tempPath() + QStringLiteral("/lumaro-XXXXXX.mdb"));
+    if (!copia.open() || !lerBytes(handleDe(db), [&copia](QByteArrayView bloco) {
+            return copia.write(bloco.data(), bloco.size()) == bloco.size();
+        }) || !copia.flush())
+        return {QStringLiteral("não foi possível ler o arquivo %1.").arg(QDir::toNativeSeparators(caminho)), true};
+    copia.close();
+    db.close();
+    // Checked page by page already, as the file it copies.
+    conferidos.insert(QFileInfo(copia.fileName()).absoluteFilePath());
+    Falha falha = abrirArquivo(db, copia.fileName(), senha, false, false);
+    // Every save is refused as on any file that cannot be written; the connection keeps reading the
+    // copy after its name is gone.
+    if (!falha)
+        executar(db, "PRAGMA query_only = 1", &falha);
+    abriuCopiaDeLeitura = !falha;
+    return falha;
+}
+
+} // namespace
+
+namespace Sqlite {
+
+QString descricaoSqlite(int codigo, const QString &texto)
+{
+    return Banco::descricao(erroSqlite(codigo, texto));
+}
+
+bool passageira(const QSqlError &erro)
+{
+    switch (erro.nativeErrorCode().toInt() & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool danificado(int codigo)
+{
+    return (codigo & 0xFF) == SQLITE_CORRUPT || (codigo & 0xFF) == SQLITE_NOTADB;
+}
+
+QString resumoSenha(const QString &sal, const QString &senha)
+{
+    QByteArray resumo = (sal + senha).toUtf8();
+    for (int i = 0; i < 1000; ++i)
+        resumo = QCryptographicHash::hash(resumo + sal.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(resumo.toHex());
+}
+
+sqlite3 *handleDe(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3 *const *>(handle.data())
+               : nullptr;
+}
+
+// A read (or an opening) failed after its full wait: inside an action, what else it reads would only
+// wait as long again for the same lock, so it reads without waiting.
+void leituraFalhou(const QSqlDatabase &db)
+{
+    if (acoes == 0 || acaoSemEspera)
+        return;
+    acaoSemEspera = true;
+    if (sqlite3 *handle = handleDe(db))
+        sqlite3_busy_timeout(handle, 0);
+}
+
+bool executar(QSqlDatabase &db, const QString &sql, Falha *falha, QVariant *primeiro)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        if (falha)
+            *falha = {Banco::descricao(q.lastError()), passageira(q.lastError())};
+        return false;
+    }
+    if (primeiro)
+        *primeiro = q.next() ? q.value(0) : QVariant();
+    return true;
+}
+
+bool executar(QSqlDatabase &db, const char *sql, Falha *falha, QVariant *primeiro)
+{
+    return executar(db, QString::fromUtf8(sql), falha, primeiro);
+}
+
+bool executar(QSqlDatabase &db, const QString &sql, QString &erro)
+{
+    Falha falha;
+    if (executar(db, sql, &falha))
+        return true;
+    erro = falha.texto;
+    return false;
+}
+
+Falha abrirConexao(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
+                   bool guardarCopia)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+    const Falha falha = abrirArquivo(db, caminho, senha, criarSeFaltar, guardarCopia);
+    if (falha)
+        db.close();
+    return falha;
+}
+
+} // namespace Sqlite
+
+Leitura::Leitura(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+{
+    sqlite3 *sqlite = handleDe(db);
+    if (!sqlite)
+        return;
+    if (sqlite3_prepare16_v2(sqlite, sql.utf16(), int(sql.size() * 2), &m_consulta, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_consulta);
+        m_consulta = nullptr;
+        return;
+    }
+    for (int i = 0; i < valores.size(); ++i) {
+        const QVariant &valor = valores[i];
+        if (valor.isNull()) {
+            sqlite3_bind_null(m_consulta, i + 1);
+        } else if (valor.typeId() == QMetaType::Int || valor.typeId() == QMetaType::LongLong) {
+            sqlite3_bind_int64(m_consulta, i + 1, valor.toLongLong());
+        } else {
+            const QString texto = semSurrogatasSoltas(valor.toString());
+            sqlite3_bind_text16(m_consulta, i + 1, texto.utf16(), int(texto.size() * 2), SQLITE_TRANSIENT);
+        }
+    }
+}
+
+Leitura::~Leitura()
+{
+    if (m_concluir)
+        std::erase(leiturasAbertas, this);
+    sqlite3_finalize(m_consulta);
+}
+
+void Leitura::aoFechar(std::function<void()> concluir)
+{
+    if (!m_concluir)
+        leiturasAbertas.push_back(this);
+    m_concluir = std::move(concluir);
+}
+
+void Leitura::concluirAbertas()
+{
+    // Finishing a read destroys it, which takes it off the list.
+    while (!leiturasAbertas.empty()) {
+        Leitura *leitura = leiturasAbertas.back();
+        std::function<void()> concluir = std::move(leitura->m_concluir);
+        leiturasAbertas.pop_back();
+        leitura->m_concluir = nullptr;
+        concluir();
+    }
+}
+
+bool Leitura::proxima()
+{
+    if (!m_consulta || m_falhou)
+        return false;
+    const int rc = sqlite3_step(m_consulta);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        m_falhou = true;
+        sqlite3 *banco = sqlite3_db_handle(m_consulta);
+        Banco::conferirLeitura(erroSqlite(sqlite3_extended_errcode(banco), QString::fromUtf8(sqlite3_errmsg(banco))));
+    }
+    return false;
+}
+
+int Leitura::coluna(QStringView nome) const
+{
+    const int colunas = m_consulta ? sqlite3_column_count(m_consulta) : 0;
+    for (int i = 0; i < colunas; ++i)
+        if (QString::fromUtf8(sqlite3_column_name(m_consulta, i)).compare(nome, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QUtf8StringView Leitura::texto(int coluna) const
+{
+    if (!m_consulta || coluna < 0)
+        return {};
+    const auto *texto = reinterpret_cast<const char *>(sqlite3_column_text(m_consulta, coluna));
+    return texto ? QUtf8StringView(texto, sqlite3_column_bytes(m_consulta, coluna)) : QUtf8StringView();
+}
+
+qint64 Leitura::inteiro(int coluna) const
+{
+    return m_consulta && coluna >= 0 ? sqlite3_column_int64(m_consulta, coluna) : 0;
+}
+
+QSqlDatabase Conexao()
+{
+    return QSqlDatabase::database(nomeAtual.isEmpty() ? QStringLiteral("lumaro-0") : nomeAtual, false);
+}
+
+namespace Banco {
+
+QString caminhoLocal()
+{
+    const QString pasta = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return pasta + QStringLiteral("/dados.mdb");
+}
+
+QString conectar(const Arquivo &arquivo, bool *passageira)
+{
+    *passageira = false;
+    // This action met a lock or a failure already, and has told of it.
+    if (acoes > 0 && acaoSemEspera)
+        return {};
+
+    // The open connection serves while it reads the same file with the same password: its page cache
+    // stays warm and the password is checked once. Keys another tool left empty are still filled.
+    if (!caminhoAtual.isEmpty() && arquivo.caminho == caminhoAtual && arquivo.senha == senhaAtual
+        && identidade(arquivo.caminho, copiaDeLeituraAtual) == identidadeAtual && Conexao().isOpen()) {
+        QSqlDatabase db = Conexao();
+        prepararChaves(db);
+        return {};
+    }
+
+    Leitura::concluirAbertas();
+    const QString anterior = nomeAtual;
+    nomeAtual = QStringLiteral("lumaro-%1").arg(++conexoes);
+    abriuCopiaDeLeitura = false;
+    const Falha falha = abrirConexao(nomeAtual, arquivo.caminho, arquivo.senha, arquivo.local);
+    falhaDaConexao = falha;
+    caminhoAtual = falha ? QString() : arquivo.caminho;
+    senhaAtual = arquivo.senha;
+    copiaDeLeituraAtual = abriuCopiaDeLeitura;
+    identidadeAtual = identidade(arquivo.caminho, copiaDeLeituraAtual);
+
+    if (!anterior.isEmpty())
+        QSqlDatabase::removeDatabase(anterior);
+    if (falha) {
+        leituraFalhou(Conexao());
+        acaoAvisada = acoes > 0;
+    }
+    *passageira = falha.passageira;
+    return falha.passageira && salvamentos > 0 ? QString() : falha.texto;
+}
+
+void definirAviso(std::function<void(const QString &)> avisar)
+{
+    aviso = std::move(avisar);
+}
+
+QString abrir(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
+              bool *passageira)
+{
+    const Falha falha = abrirConexao(nome, caminho, senha, criarSeFaltar);
+    if (passageira)
+        *passageira = falha.passageira;
+    return falha.texto;
+}
+
+void definirEspera(int ms)
+{
+    esperaMs = ms;
+    if (sqlite3 *handle = acaoSemEspera ? nullptr : handleDe(Conexao()))
+        sqlite3_busy_timeout(handle, ms);
+}
+
+Salvamento::Salvamento()
+{
+    ++salvamentos;
+}
+
+Salvamento::~Salvamento()
+{
+    --salvamentos;
+}
+
+bool escrever(const std::function<bool(QSqlDatabase &, QString &)> &passos, QString *erro)
+{
+    Leitura::concluirAbertas();
+    QSqlDatabase db = Conexao();
+    QString motivo;
+    bool ok = db.isOpen();
+    if (!ok)
+        motivo = falhaDaConexao ? falhaDaConexao.texto : descricao(QSqlError());
+    ok = ok && executar(db, QStringLiteral("BEGIN IMMEDIATE"), motivo);
+    if (ok) {
+        const QSet<qint64> tolerados = gruposSemChave(db);
+        ok = passos(db, motivo) && preencherChaves(db, tolerados, motivo)
+             && executar(db, QStringLiteral("COMMIT"), motivo);
+        if (!ok)
+            executar(db, "ROLLBACK");
+    }
+    if (erro)
+        *erro = motivo;
+    return ok;
+}
+
+bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int *linhas)
+{
+    return escrever(
+        [&](QSqlDatabase &db, QString &motivo) {
+            QSqlQuery q(db);
+            q.prepare(sql);
+            // A text the person left empty is stored as empty text, never as NULL.
+            for (const QVariant &valor : valores)
+                q.addBindValue(valor.typeId() != QMetaType::QString ? valor
+                               : valor.toString().isNull()          ? QVariant(QStringLiteral(""))
+                                                                    : QVariant(semSurrogatasSoltas(valor.toString())));
+            if (!q.exec()) {
+                motivo = descricao(q.lastError());
+                return false;
+            }
+            if (linhas)
+                *linhas = q.numRowsAffected();
+            return true;
+        },
+        erro);
+}
+
+QString descricao(const QSqlError &erro)
+{
+    if (erro.nativeErrorCode().isEmpty() && erro.type() != QSqlError::StatementError)
+        return QStringLiteral("o banco de dados não está aberto.");
+    const QString texto = erro.databaseText();
+    const int codigo = erro.nativeErrorCode().toInt();
+    switch (codigo & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("o banco de dados está em uso por outro usuário; tente novamente.");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("já existe um registro com este valor.");
+    case SQLITE_NOTADB:
+        return QStringLiteral("o arquivo não é um banco de dados.");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("o banco de dados está danificado.");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return QStringLiteral("não há permissão para gravar no banco de dados.");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("o arquivo do banco de dados não pôde ser aberto (a pasta falta ou não há permissão).");
+    case SQLITE_FULL:
+        return QStringLiteral("o disco está cheio.");
+    case SQLITE_IOERR:
+        return QStringLiteral("falha de leitura ou gravação no arquivo do banco de dados.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("não há memória suficiente.");
+    default:
+        // SQLite's own words, in English, only for what has no description above.
+        return texto.isEmpty() ? erro.text() : texto;
+    }
+}
+
+bool conferirLeitura(const QSqlError &erro)
+{
+    if (!erro.isValid())
+        return true;
+    if (erro.nativeErrorCode().isEmpty())
+        return false;
+    const bool avisar = !acaoAvisada;
+    leituraFalhou(Conexao());
+    acaoAvisada = acoes > 0;
+    if (!avisar || !aviso)
+        return false;
+    // A file that opened and then reads as no database has a damaged page.
+    aviso(QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: ")
+          + (danificado(erro.nativeErrorCode().toInt()) ? QStringLiteral("o banco de dados está danificado.")
+                                                        : descricao(erro)));
+    return false;
+}
+
+Acao::Acao()
+{
+    ++acoes;
+}
+
+Acao::~Acao()
+{
+    if (--acoes > 0)
+        return;
+    if (acaoSemEspera)
+        if (sqlite3 *handle = handleDe(Conexao()))
+            sqlite3_busy_timeout(handle, esperaMs);
+    acaoSemEspera = false;
+    acaoAvisada = false;
+}
+
+void fechar()
+{
+    Leitura::concluirAbertas();
+    if (!nomeAtual.isEmpty())
+        QSqlDatabase::removeDatabase(nomeAtual);
+    nomeAtual.clear();
+    caminhoAtual.clear();
+}
+
+} // namespace Banco

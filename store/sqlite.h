@@ -1,0 +1,66 @@
+#pragma once
+
+// The SQLite engine's pieces that the store's own files share; nothing above the store includes this.
+
+#include <QByteArrayView>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+struct sqlite3;
+
+namespace Sqlite {
+
+inline constexpr int IdAplicacao = 0x4C554D41; // "LUMA"
+
+// How long an opening, a read or a save waits for another user's lock.
+extern int esperaMs;
+// Files already checked page by page in this run.
+extern QSet<QString> conferidos;
+
+// A failure to open, and whether a retry may mend it (a lock held by another user, a passing I/O error).
+struct Falha
+{
+    QString texto;
+    bool passageira = false;
+    explicit operator bool() const { return !texto.isEmpty(); }
+};
+
+sqlite3 *handleDe(const QSqlDatabase &db);
+bool passageira(const QSqlError &erro);
+// Banco::descricao of an SQLite result code and its text.
+QString descricaoSqlite(int codigo, const QString &texto);
+// Whether an SQLite result code says the file is damaged.
+bool danificado(int codigo);
+QString resumoSenha(const QString &sal, const QString &senha);
+
+bool executar(QSqlDatabase &db, const QString &sql, Falha *falha = nullptr, QVariant *primeiro = nullptr);
+bool executar(QSqlDatabase &db, const char *sql, Falha *falha = nullptr, QVariant *primeiro = nullptr);
+bool executar(QSqlDatabase &db, const QString &sql, QString &erro);
+
+void leituraFalhou(const QSqlDatabase &db);
+
+// Opens `caminho` on a new connection named `nome`, left unopened on failure.
+Falha abrirConexao(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
+                   bool guardarCopia = true);
+
+// The schema (esquema.cpp).
+Falha criarEsquema(QSqlDatabase &db, const QString &senha);
+Falha migrar(QSqlDatabase &db, const QString &caminho, bool guardarCopia);
+
+// The key columns (chaves.cpp).
+bool preencherChaves(QSqlDatabase &db, const QSet<qint64> &gruposTolerados, QString &erro);
+QSet<qint64> gruposSemChave(QSqlDatabase &db);
+bool gravarVersaoChaves(QSqlDatabase &db, QString &erro);
+void prepararChaves(QSqlDatabase &db);
+
+// The file's bytes (copias.cpp).
+bool lerBytes(sqlite3 *banco, const std::function<bool(QByteArrayView)> &bloco);
+bool guardarBytes(sqlite3 *banco, const QString &caminho, const QString &destino);
+bool mesmosBytes(sqlite3 *banco, const QString &outro);
+
+} // namespace Sqlite

@@ -1417,7 +1417,13 @@ void tst_core::arquivoSomenteLeitura()
     std::optional<Ambiente::SemPrivilegios> comoUsuario(std::in_place);
     QVERIFY(!QFile(caminho).open(QIODevice::ReadWrite));
     const QByteArray antes = resumoArquivo(caminho);
-    const QStringList temporarios = QDir::temp().entryList({QStringLiteral("lumaro-*")});
+    // A temporary folder of its own, so that other programs' files do not count.
+    QTemporaryDir temporaria;
+    const std::optional<QByteArray> tmpdirAntes =
+        qEnvironmentVariableIsSet("TMPDIR") ? std::optional(qgetenv("TMPDIR")) : std::nullopt;
+    qputenv("TMPDIR", QFile::encodeName(temporaria.path()));
+    auto tmpdirDeVolta = qScopeGuard([&] { tmpdirAntes ? qputenv("TMPDIR", *tmpdirAntes) : qunsetenv("TMPDIR"); });
+    QCOMPARE(QDir::tempPath(), temporaria.path());
 
     ConectarBanco();
     QVERIFY(Conexao().isOpen());
@@ -1429,7 +1435,7 @@ void tst_core::arquivoSomenteLeitura()
     QVERIFY(plataforma.mensagens.isEmpty());
     QCOMPARE(resumoArquivo(caminho), antes);
     QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList({"compartilhado.mdb"}));
-    QCOMPARE(QDir::temp().entryList({QStringLiteral("lumaro-*")}), temporarios);
+    QVERIFY(QDir(temporaria.path()).isEmpty());
 
     if (versao1) {
         // Another user, who may write, adds a contact: the next reading shows it.
@@ -1448,7 +1454,7 @@ void tst_core::arquivoSomenteLeitura()
         QCOMPARE(erro, QStringLiteral("não há permissão para gravar no banco de dados."));
     }
     Banco::fechar();
-    QCOMPARE(QDir::temp().entryList({QStringLiteral("lumaro-*")}), temporarios);
+    QVERIFY(QDir(temporaria.path()).isEmpty());
 }
 
 void tst_core::copiaDeSegurancaComOutroGravando()

@@ -16,13 +16,11 @@
 #include <QImageReader>
 #include <QVarLengthArray>
 #include <QSaveFile>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QUrl>
 
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <condition_variable>
@@ -255,76 +253,6 @@ private:
     QStringList m_gravadas;
     bool m_criouPasta = false;
     bool m_mantidas = false;
-};
-
-// One prepared statement on SQLite itself, with the values bound: a file of 100 000 contacts costs no
-// QVariant and no parameter name per value.
-class Comando
-{
-public:
-    Comando(const QSqlDatabase &db, const QString &sql)
-    {
-        const QVariant handle = db.driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_db = *static_cast<sqlite3 *const *>(handle.data());
-        if (m_db && sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &m_consulta, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(m_consulta);
-            m_consulta = nullptr;
-        }
-    }
-    ~Comando() { sqlite3_finalize(m_consulta); }
-    Comando(const Comando &) = delete;
-    Comando &operator=(const Comando &) = delete;
-
-    bool valido() const { return m_consulta != nullptr; }
-
-    // Bound values stay alive until the statement has run; never a null pointer, which SQLite would
-    // store as NULL.
-    void texto(int i, QByteArrayView valor)
-    {
-        sqlite3_bind_text(m_consulta, i, valor.data() ? valor.data() : "", int(valor.size()), SQLITE_STATIC);
-    }
-    void blob(int i, QByteArrayView valor)
-    {
-        sqlite3_bind_blob(m_consulta, i, valor.data() ? valor.data() : "", int(valor.size()), SQLITE_STATIC);
-    }
-
-    // The next row of a query; false at its end, or on a failure, which `falhou` then tells.
-    bool proxima()
-    {
-        const int passo = m_consulta ? sqlite3_step(m_consulta) : SQLITE_MISUSE;
-        m_falhou = passo != SQLITE_ROW && passo != SQLITE_DONE;
-        return passo == SQLITE_ROW;
-    }
-    bool falhou() const { return m_falhou; }
-    QUtf8StringView coluna(int i) const
-    {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_consulta, i));
-        return t ? QUtf8StringView(t, sqlite3_column_bytes(m_consulta, i)) : QUtf8StringView();
-    }
-
-    // Runs a statement that gives no rows, ready to run again.
-    bool executar(QString &erro)
-    {
-        const int passo = m_consulta ? sqlite3_step(m_consulta) : SQLITE_MISUSE;
-        sqlite3_reset(m_consulta);
-        if (passo == SQLITE_DONE)
-            return true;
-        erro = descricao();
-        return false;
-    }
-
-    QString descricao() const
-    {
-        QSqlError sqlErro(QString(), m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString(),
-                          QSqlError::StatementError, QString::number(m_db ? sqlite3_extended_errcode(m_db) : 0));
-        return Banco::descricao(sqlErro);
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_consulta = nullptr;
-    bool m_falhou = false;
 };
 
 // A few hundred contacts read, told apart and encoded on the reading thread. Every text of their rows
@@ -644,36 +572,6 @@ private:
     qint64 m_linhas = 0;
 };
 
-// The memory a connection may hold of a write before it spills pages into the file, which would
-// lock other users out until the commit; past it, it spills all the same.
-constexpr qint64 MemoriaDaGravacao = 1024LL * 1024 * 1024;
-
-// While one lives, the connection keeps the pages of its write in memory up to MemoriaDaGravacao,
-// instead of up to its cache size: other users go on reading the file until the commit.
-class SemDerramar
-{
-public:
-    explicit SemDerramar(const QSqlDatabase &db) : m_db(db)
-    {
-        QSqlQuery q(m_db);
-        if (q.exec(QStringLiteral("PRAGMA main.cache_spill")) && q.next())
-            m_antes = q.value(0).toLongLong();
-        if (q.exec(QStringLiteral("PRAGMA main.page_size")) && q.next() && m_antes > 0 && q.value(0).toLongLong() > 0)
-            q.exec(QStringLiteral("PRAGMA main.cache_spill = %1").arg(MemoriaDaGravacao / q.value(0).toLongLong()));
-    }
-    ~SemDerramar()
-    {
-        if (m_antes > 0)
-            QSqlQuery(m_db).exec(QStringLiteral("PRAGMA main.cache_spill = %1").arg(m_antes));
-    }
-    SemDerramar(const SemDerramar &) = delete;
-    SemDerramar &operator=(const SemDerramar &) = delete;
-
-private:
-    QSqlDatabase m_db;
-    qint64 m_antes = 0;
-};
-
 } // namespace
 
 ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, const QString &pastaFotos,
@@ -709,7 +607,7 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, 
     // it: other users go on reading and saving while a large file is read.
     Contatos existentes;
     {
-        Comando consulta(db, QStringLiteral("select nome, email, tel2, cel from agenda"));
+        Banco::Comando consulta(db, QStringLiteral("select nome, email, tel2, cel from agenda"));
         while (consulta.proxima())
             existentes.incluir(Contatos::nome(consulta.coluna(0).toString()),
                                Contatos::chave(consulta.coluna(1).toString(), consulta.coluna(2).toString(),
@@ -760,8 +658,7 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, 
         return r;
 
     // One short write: the groups, then every row, in the file's order.
-    const SemDerramar semDerramar(db);
-    const bool gravou = Banco::escrever(
+    const bool gravou = Banco::escreverLote(
         [&](QSqlDatabase &db, QString &erro) {
             Grupos agenda(db);
             QHash<QByteArray, Grupos::Gravado> gravados;
@@ -771,7 +668,7 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, 
                     return false;
                 gravados.insert(texto, std::move(*gravado));
             }
-            Comando inserir(db, QStringLiteral("INSERT INTO agenda (%1, chave_grupo) VALUES (?%2)")
+            Banco::Comando inserir(db, QStringLiteral("INSERT INTO agenda (%1, chave_grupo) VALUES (?%2)")
                                     .arg(colunas.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(colunas.size())));
             if (!inserir.valido()) {
                 erro = inserir.descricao();

@@ -11,6 +11,7 @@
 
 #include <functional>
 
+struct sqlite3;
 struct sqlite3_stmt;
 
 // Reads a query forward only, straight from SQLite on a connection of ours: a list of 100 000 rows
@@ -107,6 +108,40 @@ public:
 // sort and group keys of every row written are filled, so a group whose name differs from another's
 // only in letter case fails here.
 bool escrever(const std::function<bool(QSqlDatabase &, QString &erro)> &passos, QString *erro);
+
+// escrever() for a write of many rows, such as an import: other users go on reading the file until
+// it commits, since the write's pages are kept in memory (up to a bound of about 1 GB) rather than
+// in the shared file before then.
+bool escreverLote(const std::function<bool(QSqlDatabase &, QString &erro)> &passos, QString *erro);
+
+// One prepared statement on the connection, run many times: values are bound from buffers that stay
+// alive until it has run, so 100 000 rows cost no QVariant and no parameter name per value.
+class Comando
+{
+public:
+    Comando(const QSqlDatabase &db, const QString &sql);
+    ~Comando();
+    Comando(const Comando &) = delete;
+    Comando &operator=(const Comando &) = delete;
+
+    bool valido() const { return m_consulta != nullptr; }
+    // Values from 1; never stored as NULL.
+    void texto(int i, QByteArrayView valor);
+    void blob(int i, QByteArrayView valor);
+    // The next row of a query; false at its end, or on a failure, which falhou() then tells. Nothing
+    // is shown to the person: the caller reports descricao() in its own message.
+    bool proxima();
+    bool falhou() const { return m_falhou; }
+    QUtf8StringView coluna(int i) const;
+    // Runs a statement that gives no rows, ready to run again; false with `erro` set on a failure.
+    bool executar(QString &erro);
+    QString descricao() const;
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_consulta = nullptr;
+    bool m_falhou = false;
+};
 
 // One statement with bound values through escrever(); `linhas` receives how many rows it changed.
 bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int *linhas = nullptr);

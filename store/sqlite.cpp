@@ -536,6 +536,77 @@ bool escrever(const std::function<bool(QSqlDatabase &, QString &)> &passos, QStr
     return ok;
 }
 
+bool escreverLote(const std::function<bool(QSqlDatabase &, QString &)> &passos, QString *erro)
+{
+    // A page spilled into the file before the commit takes the file's exclusive lock, which keeps
+    // every other reader out until the commit.
+    constexpr qint64 MemoriaDaGravacao = 1024LL * 1024 * 1024;
+    QSqlDatabase db = Conexao();
+    QVariant antes;
+    QVariant pagina;
+    const bool mudou = db.isOpen() && executar(db, "PRAGMA main.cache_spill", nullptr, &antes)
+                       && executar(db, "PRAGMA main.page_size", nullptr, &pagina) && antes.toLongLong() > 0
+                       && pagina.toLongLong() > 0
+                       && executar(db, QStringLiteral("PRAGMA main.cache_spill = %1").arg(MemoriaDaGravacao / pagina.toLongLong()));
+    const bool ok = escrever(passos, erro);
+    if (mudou)
+        executar(db, QStringLiteral("PRAGMA main.cache_spill = %1").arg(antes.toLongLong()));
+    return ok;
+}
+
+Comando::Comando(const QSqlDatabase &db, const QString &sql) : m_db(handleDe(db))
+{
+    if (m_db && sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &m_consulta, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(m_consulta);
+        m_consulta = nullptr;
+    }
+}
+
+Comando::~Comando()
+{
+    sqlite3_finalize(m_consulta);
+}
+
+void Comando::texto(int i, QByteArrayView valor)
+{
+    sqlite3_bind_text(m_consulta, i, valor.data() ? valor.data() : "", int(valor.size()), SQLITE_STATIC);
+}
+
+void Comando::blob(int i, QByteArrayView valor)
+{
+    sqlite3_bind_blob(m_consulta, i, valor.data() ? valor.data() : "", int(valor.size()), SQLITE_STATIC);
+}
+
+bool Comando::proxima()
+{
+    const int passo = m_consulta ? sqlite3_step(m_consulta) : SQLITE_MISUSE;
+    m_falhou = passo != SQLITE_ROW && passo != SQLITE_DONE;
+    return passo == SQLITE_ROW;
+}
+
+QUtf8StringView Comando::coluna(int i) const
+{
+    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_consulta, i));
+    return t ? QUtf8StringView(t, sqlite3_column_bytes(m_consulta, i)) : QUtf8StringView();
+}
+
+bool Comando::executar(QString &erro)
+{
+    const int passo = m_consulta ? sqlite3_step(m_consulta) : SQLITE_MISUSE;
+    sqlite3_reset(m_consulta);
+    if (passo == SQLITE_DONE)
+        return true;
+    erro = descricao();
+    return false;
+}
+
+QString Comando::descricao() const
+{
+    if (!m_db)
+        return Banco::descricao(QSqlError());
+    return descricaoSqlite(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+}
+
 bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int *linhas)
 {
     return escrever(

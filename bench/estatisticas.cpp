@@ -16,7 +16,7 @@ namespace {
 // the contacts' folded group key (the group row holds the same key). The totals' text is made too, as the window makes its label.
 LinhasBrutas estatisticasBrutas(sqlite3 *db, std::string &totais)
 {
-    sqlite3_stmt *st = prepararBruto(db, "SELECT count(*), sum(tipo = 'f') FROM agenda");
+    sqlite3_stmt *st = prepararBruto(db, "SELECT count(*), count(CASE WHEN tipo = 'f' THEN 1 END) FROM agenda");
     if (sqlite3_step(st) == SQLITE_ROW) {
         const sqlite3_int64 fisicas = sqlite3_column_int64(st, 1);
         totais = "Total de contatos cadastrados: " + std::to_string(sqlite3_column_int64(st, 0))

@@ -45,7 +45,7 @@ void frmestagenda::carregar()
     qint64 juridicas = 0;
     QSqlQuery totais(banco);
     // A person is exactly "f"; anything else, upper-case "F" and empty included, is a company.
-    if (totais.exec(QStringLiteral("SELECT count(*), sum(tipo = 'f') FROM agenda")) && totais.next()) {
+    if (totais.exec(QStringLiteral("SELECT count(*), count(CASE WHEN tipo = 'f' THEN 1 END) FROM agenda")) && totais.next()) {
         fisicas = totais.value(1).toLongLong();
         juridicas = totais.value(0).toLongLong() - fisicas;
     }

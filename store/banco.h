@@ -160,6 +160,22 @@ QString conferirCopia(const QString &origem, const Arquivo &atual);
 // and `anterior` is not left behind.
 bool restaurar(const QString &origem, const Arquivo &atual, const QString &anterior, QString *erro);
 
+// What went wrong with the database, whatever the engine: the messages are built from it.
+enum class Erro {
+    NaoAberto,    // no connection is open
+    Ocupado,      // another user holds what is needed; a retry may go through
+    Duplicado,    // a unique value is taken
+    NaoEhBanco,   // the file is no database
+    Danificado,   // the data cannot be read as written
+    SemPermissao, // no right to write
+    NaoAbre,      // the file or its folder cannot be opened
+    DiscoCheio,
+    EntradaSaida, // a passing failure to read or write
+    SemMemoria,
+    Outro,
+};
+Erro tipoDoErro(const QSqlError &erro);
+
 // A Portuguese description of a failed statement, for the person's message box.
 QString descricao(const QSqlError &erro);
 

@@ -66,7 +66,7 @@ bool preencherChaves(QSqlDatabase &db, const QSet<qint64> &gruposTolerados, QStr
         gravar.addBindValue(linha);
         if (!gravar.exec()
             && !(gruposTolerados.contains(linha)
-                 && (gravar.lastError().nativeErrorCode().toInt() & 0xFF) == SQLITE_CONSTRAINT))
+                 && Banco::tipoDoErro(gravar.lastError()) == Banco::Erro::Duplicado))
             return falhar(gravar);
     }
     return true;

@@ -265,19 +265,14 @@ QString descricaoSqlite(int codigo, const QString &texto)
 
 bool passageira(const QSqlError &erro)
 {
-    switch (erro.nativeErrorCode().toInt() & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_IOERR:
-        return true;
-    default:
-        return false;
-    }
+    const Banco::Erro tipo = Banco::tipoDoErro(erro);
+    return tipo == Banco::Erro::Ocupado || tipo == Banco::Erro::EntradaSaida;
 }
 
 bool danificado(int codigo)
 {
-    return (codigo & 0xFF) == SQLITE_CORRUPT || (codigo & 0xFF) == SQLITE_NOTADB;
+    const Banco::Erro tipo = Banco::tipoDoErro(erroSqlite(codigo, {}));
+    return tipo == Banco::Erro::Danificado || tipo == Banco::Erro::NaoEhBanco;
 }
 
 QString resumoSenha(const QString &sal, const QString &senha)
@@ -629,37 +624,64 @@ bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int 
         erro);
 }
 
-QString descricao(const QSqlError &erro)
+Erro tipoDoErro(const QSqlError &erro)
 {
     if (erro.nativeErrorCode().isEmpty() && erro.type() != QSqlError::StatementError)
-        return QStringLiteral("o banco de dados não está aberto.");
-    const QString texto = erro.databaseText();
-    const int codigo = erro.nativeErrorCode().toInt();
-    switch (codigo & 0xFF) {
+        return Erro::NaoAberto;
+    switch (erro.nativeErrorCode().toInt() & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return QStringLiteral("o banco de dados está em uso por outro usuário; tente novamente.");
+        return Erro::Ocupado;
     case SQLITE_CONSTRAINT:
-        return QStringLiteral("já existe um registro com este valor.");
+        return Erro::Duplicado;
     case SQLITE_NOTADB:
-        return QStringLiteral("o arquivo não é um banco de dados.");
+        return Erro::NaoEhBanco;
     case SQLITE_CORRUPT:
-        return QStringLiteral("o banco de dados está danificado.");
+        return Erro::Danificado;
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return QStringLiteral("não há permissão para gravar no banco de dados.");
+        return Erro::SemPermissao;
     case SQLITE_CANTOPEN:
-        return QStringLiteral("o arquivo do banco de dados não pôde ser aberto (a pasta falta ou não há permissão).");
+        return Erro::NaoAbre;
     case SQLITE_FULL:
-        return QStringLiteral("o disco está cheio.");
+        return Erro::DiscoCheio;
     case SQLITE_IOERR:
-        return QStringLiteral("falha de leitura ou gravação no arquivo do banco de dados.");
+        return Erro::EntradaSaida;
     case SQLITE_NOMEM:
-        return QStringLiteral("não há memória suficiente.");
+        return Erro::SemMemoria;
     default:
-        // SQLite's own words, in English, only for what has no description above.
-        return texto.isEmpty() ? erro.text() : texto;
+        return Erro::Outro;
     }
+}
+
+QString descricao(const QSqlError &erro)
+{
+    switch (tipoDoErro(erro)) {
+    case Erro::NaoAberto:
+        return QStringLiteral("o banco de dados não está aberto.");
+    case Erro::Ocupado:
+        return QStringLiteral("o banco de dados está em uso por outro usuário; tente novamente.");
+    case Erro::Duplicado:
+        return QStringLiteral("já existe um registro com este valor.");
+    case Erro::NaoEhBanco:
+        return QStringLiteral("o arquivo não é um banco de dados.");
+    case Erro::Danificado:
+        return QStringLiteral("o banco de dados está danificado.");
+    case Erro::SemPermissao:
+        return QStringLiteral("não há permissão para gravar no banco de dados.");
+    case Erro::NaoAbre:
+        return QStringLiteral("o arquivo do banco de dados não pôde ser aberto (a pasta falta ou não há permissão).");
+    case Erro::DiscoCheio:
+        return QStringLiteral("o disco está cheio.");
+    case Erro::EntradaSaida:
+        return QStringLiteral("falha de leitura ou gravação no arquivo do banco de dados.");
+    case Erro::SemMemoria:
+        return QStringLiteral("não há memória suficiente.");
+    case Erro::Outro:
+        break;
+    }
+    // The engine's own words, in English, only for what has no description above.
+    return erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
 }
 
 bool conferirLeitura(const QSqlError &erro)

@@ -15,8 +15,11 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -183,6 +186,27 @@ int benchVcard(int n)
     Medida::zerarPico();
     importar();
     const double memoria = Medida::picoMemoriaMb() - antes;
+
+    // Another user's reads while a whole import runs: the longest one of them waits for the import's
+    // commit at most, not for the import.
+    esvaziar();
+    std::atomic<bool> importando = true;
+    double maiorEspera = 0;
+    std::thread outroUsuario([&] {
+        sqlite3 *outro = Medida::abrirBruto(Banco::caminhoLocal());
+        sqlite3_busy_timeout(outro, 60000);
+        while (importando) {
+            const auto inicio = std::chrono::steady_clock::now();
+            sqlite3_exec(outro, "SELECT count(*) FROM agenda", nullptr, nullptr, nullptr);
+            maiorEspera = std::max(maiorEspera, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        sqlite3_close(outro);
+    });
+    importar();
+    importando = false;
+    outroUsuario.join();
+    std::printf("vcard_importar_leitura_de_outro  max=%.0fms\n", maiorEspera);
 
     const Medida::Tempos importacao = Medida::emTurnos(
         {importar, esvaziar}, {[&] { inserirBruto(bruto, linhas); }, [&] {

@@ -75,9 +75,10 @@ void frmcompromisso::carregarConsulta(const QString &sql)
     ui->lstcompromisso->limpar();
     const Banco::Acao acao;
     ConectarBanco();
-    auto consulta = std::make_unique<Leitura>(Conexao(), sql);
-    LerLinha lerLinha = leitorCompromisso(*consulta, Plataforma::atual().agora().date());
-    ui->lstcompromisso->carregar(std::move(consulta), std::move(lerLinha));
+    // Today is taken at each read, so that a list shown anew after midnight counts from the new day.
+    carregarLista(sql, {}, [](const Leitura &consulta) {
+        return leitorCompromisso(consulta, Plataforma::atual().agora().date());
+    });
 }
 
 void frmcompromisso::Carregartudo()

@@ -16,8 +16,8 @@
 
 namespace {
 
-// The birthday list's eight columns as a plain reader keeps them: the stored date (one trailing blank)
-// moved to dd/mm/yyyy, the type label by the list's own test.
+// The birthday list's eight columns as a plain reader keeps them, keyed by `código`: the stored date
+// (one trailing blank) moved to dd/mm/yyyy, the type label by the list's own test.
 LinhasBrutas aniversariantesBrutos(sqlite3 *db, const char *sql)
 {
     sqlite3_stmt *st = prepararBruto(db, sql);
@@ -25,9 +25,10 @@ LinhasBrutas aniversariantesBrutos(sqlite3 *db, const char *sql)
     int indices[8];
     for (int i = 0; i < 8; ++i)
         indices[i] = colunaBruta(st, campos[i]);
+    const int codigo = colunaBruta(st, "código");
     LinhasBrutas linhas(8);
     while (sqlite3_step(st) == SQLITE_ROW) {
-        linhas.novaLinha(0);
+        linhas.novaLinha(sqlite3_column_int64(st, codigo));
         std::string_view data = textoBruto(st, indices[0]);
         const std::string_view cru = data;
         while (!data.empty() && data.back() == ' ')

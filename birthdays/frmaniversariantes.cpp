@@ -41,7 +41,7 @@ QString consultaAniversariantes(int mes)
            + QStringLiteral("%1").arg(mes, 2, 10, QChar(u'0')) + QStringLiteral("/%'");
 }
 
-LinhasLista linhasAniversariantes(Leitura &consulta)
+LerLinha leitorAniversariantes(const Leitura &consulta)
 {
     static const std::array<QStringView, 8> campos = {u"nascimento", u"nome", u"grupo", u"tipo",
                                                       u"tel2",       u"cel",  u"email", u"site"};
@@ -49,9 +49,8 @@ LinhasLista linhasAniversariantes(Leitura &consulta)
     for (size_t i = 0; i < campos.size(); ++i)
         indices[i] = consulta.coluna(campos[i]);
 
-    LinhasLista linhas(8);
-    while (consulta.proxima()) {
-        linhas.novaLinha();
+    return [indices, codigo = consulta.coluna(u"código")](const Leitura &consulta, LinhasLista &linhas) {
+        linhas.novaLinha(consulta.inteiro(codigo));
         celulaData(linhas, consulta.texto(indices[0]));
         for (size_t i = 1; i < campos.size(); ++i) {
             const QUtf8StringView valor = consulta.texto(indices[i]);
@@ -60,8 +59,7 @@ LinhasLista linhasAniversariantes(Leitura &consulta)
             else
                 linhas.celula(valor);
         }
-    }
-    return linhas;
+    };
 }
 
 frmaniversariantes::frmaniversariantes(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmaniversariantes)
@@ -97,11 +95,7 @@ void frmaniversariantes::Carregarfiltro()
     ConectarBanco();
     // Only a month picked from the list is ever put in the query.
     const int mes = ui->cbomes1->currentIndex() + 1;
-    if (mes >= 1 && mes <= 12) {
-        Leitura consulta(Conexao(), consultaAniversariantes(mes));
-        if (consulta.valida())
-            ui->lstcontato->definirLinhas(linhasAniversariantes(consulta));
-    }
+    carregarLista(mes >= 1 && mes <= 12 ? consultaAniversariantes(mes) : QString(), {}, leitorAniversariantes);
     ui->lbltopo->setText(QStringLiteral("Aniversariantes do mês de ") + ui->cbomes1->currentText());
 }
 

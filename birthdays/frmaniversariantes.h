@@ -17,9 +17,9 @@ QList<Coluna> colunasAniversariantes();
 // The contacts born in month `mes` (1 to 12) of any year; the month comes from the program, never
 // from typed text.
 QString consultaAniversariantes(int mes);
-// Reads every row of a query over `agenda` (select *) in the birthday layout, the type shown as
-// "Pessoa Física" for "f" in either case.
-LinhasLista linhasAniversariantes(Leitura &consulta);
+// Appends the current row of a query over `agenda` (select *) in the birthday layout, the type shown
+// as "Pessoa Física" for "f" in either case; the key is `código`.
+LerLinha leitorAniversariantes(const Leitura &consulta);
 
 // The contacts born in a chosen month, with their group, kind, phones, e-mail and site.
 class frmaniversariantes : public JanelaLista

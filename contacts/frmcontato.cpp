@@ -57,6 +57,12 @@ QUrl enderecoDoSite(const QString &site)
     return url;
 }
 
+// The contact layout with its own kind column, as a list window reads each row.
+LerLinha lerContato(const Leitura &consulta)
+{
+    return leitorContato(consulta);
+}
+
 } // namespace
 
 frmcontato::frmcontato(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmcontato)
@@ -118,9 +124,7 @@ void frmcontato::Carregartudo()
     ui->lstcontato->limpar();
     const Banco::Acao acao;
     ConectarBanco();
-    auto consulta = std::make_unique<Leitura>(Conexao(), QStringLiteral("select * from agenda order by ordem_nome"));
-    LerLinha lerLinha = leitorContato(*consulta);
-    ui->lstcontato->carregar(std::move(consulta), std::move(lerLinha));
+    carregarLista(QStringLiteral("select * from agenda order by ordem_nome"), {}, lerContato);
     ui->lbltopo->setText(QStringLiteral("Exibindo todos os contatos"));
 }
 
@@ -130,13 +134,10 @@ void frmcontato::Carregarfiltro()
     ui->lstcontato->limpar();
     const Banco::Acao acao;
     ConectarBanco();
-    if (!coluna.isEmpty()) {
-        auto consulta = std::make_unique<Leitura>(
-            Conexao(), QStringLiteral("select * from agenda where %1 like ? order by ordem_nome").arg(coluna),
-            QVariantList{u'%' + Textos::aparar(ui->txtbusca->text()) + u'%'});
-        LerLinha lerLinha = leitorContato(*consulta);
-        ui->lstcontato->carregar(std::move(consulta), std::move(lerLinha));
-    }
+    const QString sql = coluna.isEmpty()
+                            ? QString()
+                            : QStringLiteral("select * from agenda where %1 like ? order by ordem_nome").arg(coluna);
+    carregarLista(sql, {u'%' + Textos::aparar(ui->txtbusca->text()) + u'%'}, lerContato);
     ui->lbltopo->setText(QStringLiteral("Filtrando dados por ") + ui->cbotipo->currentText()
                          + QStringLiteral(" - ") + ui->txtbusca->text());
 }

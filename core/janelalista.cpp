@@ -5,6 +5,7 @@
 #include "plataforma.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QToolBar>
 
@@ -15,6 +16,7 @@ void JanelaLista::ligar(ListaTabela *lista, QToolBar *barra, Chaves botoes, Chav
     definirChaves(botoes);
     connect(barra, &QToolBar::actionTriggered, this, &JanelaLista::acionar);
     connect(lista, &ListaTabela::duploClique, this, &JanelaLista::editar);
+    connect(&m_mudancas, &QTimer::timeout, this, &JanelaLista::conferirMudancas);
     if (entradas.size() == 0)
         return;
 
@@ -71,4 +73,44 @@ void JanelaLista::remover()
 
 void JanelaLista::excluir(int)
 {
+}
+
+namespace {
+// How often an open list asks whether another connection saved.
+constexpr int IntervaloMudancasMs = 1000;
+} // namespace
+
+void JanelaLista::carregarLista(const QString &sql, const QVariantList &valores, Leitor leitor)
+{
+    m_sql = sql;
+    m_valores = valores;
+    m_leitor = std::move(leitor);
+    // Looked at before the read: a save that comes after it shows at the next look.
+    Banco::mudouDesde(m_marca);
+    auto consulta = std::make_unique<Leitura>(Conexao(), m_sql, m_valores);
+    LerLinha lerLinha = m_leitor(*consulta);
+    m_lista->carregar(std::move(consulta), std::move(lerLinha));
+    if (!m_mudancas.isActive())
+        m_mudancas.start(IntervaloMudancasMs);
+}
+
+void JanelaLista::conferirMudancas()
+{
+    // Never under the person's hands: not while the list still reads, nor while a dialog or message
+    // box of ours, the list's pop-up menu or a drop-down is open.
+    if (!isVisible() || m_sql.isEmpty() || m_lista->carregando() || QApplication::activeModalWidget()
+        || QApplication::activePopupWidget() || !Banco::mudouDesde(m_marca))
+        return;
+    const Banco::Atualizacao atualizacao;
+    auto consulta = std::make_unique<Leitura>(Conexao(), m_sql, m_valores);
+    const bool valida = consulta->valida();
+    LerLinha lerLinha = m_leitor(*consulta);
+    if (m_lista->recarregar(std::move(consulta), std::move(lerLinha)))
+        return;
+    // Another user's lock passes: the rows shown stay, and the next look tries again. Any other
+    // failure was told, and the list shows nothing, as after a load that failed.
+    if (atualizacao.travou() || !valida)
+        m_marca = {};
+    else
+        m_lista->limpar();
 }

@@ -1,17 +1,21 @@
 #pragma once
 
+#include "banco.h"
+#include "listatabela.h"
+
 #include <QMainWindow>
+#include <QTimer>
 
 #include <initializer_list>
 #include <utility>
 
-class ListaTabela;
 class QAction;
 class QToolBar;
 
 // What every list window shares: its toolbar keys and their dispatch, its pop-up menu, the export and
-// print entries, and remove with its question. Each window keeps its own texts, names and queries and
-// overrides the routines it has; a key whose routine a window lacks does nothing.
+// print entries, remove with its question, and the list kept up to date with other users' saves. Each
+// window keeps its own texts, names and queries and overrides the routines it has; a key whose routine
+// a window lacks does nothing.
 class JanelaLista : public QMainWindow
 {
     Q_OBJECT
@@ -40,8 +44,21 @@ protected:
     // The record behind row `linha`, confirmed for removal; a failure leaves it, and the reload shows it.
     virtual void excluir(int linha);
 
+    // How each row of a query is read into the list.
+    using Leitor = std::function<LerLinha(const Leitura &consulta)>;
+    // Loads the list from `sql` with `valores` on the shared connection as ConectarBanco() left it, and
+    // keeps the query: while the window is open, the list shows it anew within about a second of a
+    // save by another connection (another program, another PC).
+    void carregarLista(const QString &sql, const QVariantList &valores, Leitor leitor);
+
 private:
     void acionar(const QAction *acao);
+    void conferirMudancas();
 
     ListaTabela *m_lista = nullptr;
+    QString m_sql;
+    QVariantList m_valores;
+    Leitor m_leitor;
+    Banco::Marca m_marca;
+    QTimer m_mudancas;
 };

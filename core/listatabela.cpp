@@ -11,10 +11,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -319,8 +321,14 @@ constexpr int EsperaPinturaMs = 100;
 void ListaTabela::carregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha)
 {
     limpar();
+    iniciarCarga(std::move(consulta), std::move(lerLinha));
+}
+
+bool ListaTabela::iniciarCarga(std::unique_ptr<Leitura> consulta, LerLinha lerLinha)
+{
     if (!consulta || !consulta->valida())
-        return;
+        return false;
+    cancelarCarga();
     m_consulta = std::move(consulta);
     m_lerLinha = std::move(lerLinha);
     m_consulta->aoFechar([this] { concluir(); });
@@ -331,7 +339,11 @@ void ListaTabela::carregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha)
     LinhasLista linhas(colunas());
     const Parte parte = lerParte(linhas, qMax(tela, 64), -1);
     if (parte == Parte::Trocada)
-        return;
+        return true;
+    if (m_consulta->falhou()) {
+        cancelarCarga();
+        return false;
+    }
     m_modelo.definirLinhas(std::move(linhas));
     if (contagem() > 0)
         selecionar(0);
@@ -345,6 +357,40 @@ void ListaTabela::carregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha)
     } else {
         m_proximaParte.start(0);
     }
+    return true;
+}
+
+bool ListaTabela::recarregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha)
+{
+    const int atual = currentIndex().isValid() ? currentIndex().row() : -1;
+    const int primeira = indexAt(QPoint(0, 0)).row();
+    const std::optional<qint64> escolhida = atual >= 0 ? std::optional(chave(atual)) : std::nullopt;
+    const std::optional<qint64> topo = primeira >= 0 ? std::optional(chave(primeira)) : std::nullopt;
+    const int vertical = verticalScrollBar()->value();
+    const int horizontal = horizontalScrollBar()->value();
+    if (!iniciarCarga(std::move(consulta), std::move(lerLinha)))
+        return false;
+
+    const auto linhaDa = [this](const std::optional<qint64> &procurada) {
+        for (int i = 0; procurada && i < contagem(); ++i)
+            if (chave(i) == *procurada)
+                return i;
+        return -1;
+    };
+    // Rows the first screen lacks are read now, so that the place is found.
+    if ((escolhida && linhaDa(escolhida) < 0) || (topo && linhaDa(topo) < 0))
+        concluir();
+    if (const int linha = linhaDa(escolhida); linha >= 0)
+        selecionar(linha);
+    else if (atual >= 0)
+        selecionar(qMin(atual, contagem() - 1));
+    executeDelayedItemsLayout();
+    if (const int linha = linhaDa(topo); linha >= 0)
+        scrollTo(m_modelo.index(linha, 0), QAbstractItemView::PositionAtTop);
+    else
+        verticalScrollBar()->setValue(vertical);
+    horizontalScrollBar()->setValue(horizontal);
+    return true;
 }
 
 void ListaTabela::concluir()

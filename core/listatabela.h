@@ -142,6 +142,10 @@ public:
     // screen at once, the rest a part at a time through the event loop, so the window is never blank
     // and stays responsive. limpar(), definirLinhas() and another carregar() drop what is left.
     void carregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha);
+    // Shows the rows of `consulta` as carregar() does, keeping the selected row and the first row in
+    // view by their keys where they are still listed. When the first screen cannot be read, the rows
+    // shown stay and false comes back.
+    bool recarregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha);
     bool carregando() const { return m_consulta != nullptr; }
     // Reads what the load has left now: whatever acts on the whole list waits for it.
     void concluir();
@@ -171,6 +175,8 @@ protected:
 private:
     void aplicarLarguras();
     void cancelarCarga();
+    // Starts reading `consulta` in place of the rows shown; false when it cannot be read, leaving them.
+    bool iniciarCarga(std::unique_ptr<Leitura> consulta, LerLinha lerLinha);
     enum class Parte { Resta, Fim, Trocada };
     // Reads rows until `maximo` of them (-1: no limit) or `prazoNs` (-1: none) have passed: Fim once
     // the query has no row left, Trocada when another load replaced this one meanwhile.

@@ -87,6 +87,21 @@ QString abrir(const QString &nome, const QString &caminho, const QString &senha,
 // connection (tests shorten it).
 void definirEspera(int ms);
 
+// Where the shared connection's data stood at one look: a save committed by any other connection
+// (another program, another PC) moves it on. An empty mark stands for no look yet.
+struct Marca
+{
+    int conexao = 0;
+    qint64 versao = -1;
+    bool operator==(const Marca &) const = default;
+};
+
+// Whether another connection saved since the look that left `marca`, or the shared connection was
+// opened anew since then; true leaves the present look in `marca`. One cheap question to the file
+// that waits for no lock and tells no one: when the connection is not open, or another user holds
+// the file at the moment, false comes back and `marca` stays, so a later look tells.
+bool mudouDesde(Marca &marca);
+
 // Runs `passo` during each restore, after the current data is kept and before the copy's is written
 // (tests look at the file's lock there).
 void definirPassoDaRestauracao(std::function<void()> passo);
@@ -195,6 +210,17 @@ public:
     ~Acao();
     Acao(const Acao &) = delete;
     Acao &operator=(const Acao &) = delete;
+};
+
+// A read the person did not ask for, such as a list showing another user's save: an action whose
+// reads wait for no lock and tell no one of a lock, since the caller tries again later; travou()
+// says whether one was met. Other failures are told as in any action.
+class Atualizacao : public Acao
+{
+public:
+    Atualizacao();
+    ~Atualizacao();
+    bool travou() const;
 };
 
 // Drops the shared connection (tests remove files under it).

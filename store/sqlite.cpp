@@ -500,6 +500,32 @@ void definirEspera(int ms)
         sqlite3_busy_timeout(handle, ms);
 }
 
+namespace {
+// Refreshes under way (Banco::Atualizacao), and whether a read in them met another user's lock.
+int atualizacoes = 0;
+bool atualizacaoTravou = false;
+} // namespace
+
+bool mudouDesde(Marca &marca)
+{
+    sqlite3 *sqlite = handleDe(Conexao());
+    if (!sqlite)
+        return false;
+    // The question takes the file's shared lock for a moment: a writer holding it is not waited for.
+    sqlite3_busy_timeout(sqlite, 0);
+    Marca agora;
+    sqlite3_stmt *consulta = nullptr;
+    if (sqlite3_prepare_v2(sqlite, "PRAGMA data_version", -1, &consulta, nullptr) == SQLITE_OK
+        && sqlite3_step(consulta) == SQLITE_ROW)
+        agora = {conexoes, sqlite3_column_int64(consulta, 0)};
+    sqlite3_finalize(consulta);
+    sqlite3_busy_timeout(sqlite, acaoSemEspera ? 0 : esperaMs);
+    if (agora == Marca() || agora == marca)
+        return false;
+    marca = agora;
+    return true;
+}
+
 Salvamento::Salvamento()
 {
     ++salvamentos;
@@ -690,6 +716,10 @@ bool conferirLeitura(const QSqlError &erro)
         return true;
     if (erro.nativeErrorCode().isEmpty())
         return false;
+    if (atualizacoes > 0 && (erro.nativeErrorCode().toInt() & 0xFF) == SQLITE_BUSY) {
+        atualizacaoTravou = true;
+        return false;
+    }
     const bool avisar = !acaoAvisada;
     leituraFalhou(Conexao());
     acaoAvisada = acoes > 0;
@@ -716,6 +746,25 @@ Acao::~Acao()
             sqlite3_busy_timeout(handle, esperaMs);
     acaoSemEspera = false;
     acaoAvisada = false;
+}
+
+Atualizacao::Atualizacao()
+{
+    ++atualizacoes;
+    atualizacaoTravou = false;
+    acaoSemEspera = true;
+    if (sqlite3 *handle = handleDe(Conexao()))
+        sqlite3_busy_timeout(handle, 0);
+}
+
+Atualizacao::~Atualizacao()
+{
+    --atualizacoes;
+}
+
+bool Atualizacao::travou() const
+{
+    return atualizacaoTravou;
 }
 
 void fechar()

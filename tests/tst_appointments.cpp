@@ -1,7 +1,9 @@
 #include "ambiente.h"
+#include "gravadorexterno.h"
 #include "plataformafalsa.h"
 
 #include "banco.h"
+#include "conexao.h"
 #include "configuracoes.h"
 #include "frmcadcompromisso.h"
 #include "frmcompromisso.h"
@@ -13,6 +15,7 @@
 #include "seletordata.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -163,6 +166,8 @@ private slots:
     void init() { Ambiente::limpar(); }
 
     void janelaEControles();
+    void outroProgramaGrava_data();
+    void outroProgramaGrava();
     void listaEmOrdemDeData_data();
     void listaEmOrdemDeData();
     void estatus_data();
@@ -1047,6 +1052,54 @@ void tst_appointments::cargaEmPartesIgualCargaUnica()
     QVERIFY2(Ambiente::mesmasLinhas(*lista(), deUmaVez, &diferenca), qPrintable(diferenca));
     QCOMPARE(lista()->selecionada(), 0);
     QCOMPARE(lista()->selectionModel()->selectedRows().size(), 1);
+}
+
+void tst_appointments::outroProgramaGrava_data()
+{
+    QTest::addColumn<bool>("filtrado");
+    QTest::newRow("todos") << false;
+    QTest::newRow("entre duas datas") << true;
+}
+
+void tst_appointments::outroProgramaGrava()
+{
+    QFETCH(bool, filtrado);
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/rede-XXXXXX"));
+    const QString caminho = pasta.filePath(QStringLiteral("rede.mdb"));
+    Ambiente::usarArquivoEmRede(caminho);
+    // Sixty appointments of January 2027, and one of 2028 that the range leaves out.
+    Ambiente::executarEm(caminho, QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 59)"
+        " INSERT INTO compromisso (Data, hora, Titulo, local, descricao)"
+        " SELECT printf('2027/01/%02d', 1 + i / 2), '10:00 ', printf('Reunião %02d', i), ' ', ' ' FROM n"));
+    Ambiente::executarEm(caminho, QStringLiteral("INSERT INTO compromisso (Data, hora, Titulo, local, descricao)"
+                                                 " VALUES ('2028/01/01', '10:00 ', 'Mais tarde', ' ', ' ')"));
+    abrir();
+    if (filtrado)
+        filtrar(QStringLiteral("01/12/2026"), QStringLiteral("31/12/2027"));
+    const QString cabecalho = topo();
+    const int linhas = lista()->contagem();
+    QCOMPARE(linhas, filtrado ? 60 : 61);
+    // Dates typed without "Verificar" change nothing, neither now nor at a refresh.
+    if (filtrado)
+        digitar(filho<SeletorData>(janela, "cbodata2")->campo(), QStringLiteral("31/12/2028"));
+    lista()->selecionar(40);
+    lista()->scrollTo(lista()->model()->index(30, 0), QAbstractItemView::PositionAtTop);
+    QCOMPARE(lista()->indexAt(QPoint(0, 0)).row(), 30);
+    const qint64 escolhida = lista()->chave(40);
+    const qint64 primeira = lista()->chave(30);
+
+    // Its third save is an appointment of 31/12/2026, before all others.
+    Gravador gravador(caminho, 3, QStringLiteral("0"), pasta.path());
+    QVERIFY(gravador.terminar());
+    QTRY_COMPARE_WITH_TIMEOUT(lista()->contagem(), linhas + 1, 3000);
+    QCOMPARE(titulos().first(), QStringLiteral("p0-2"));
+    QCOMPARE(titulos().contains(QStringLiteral("Mais tarde")), !filtrado);
+    QCOMPARE(lista()->chave(lista()->selecionada()), escolhida);
+    QCOMPARE(lista()->chave(lista()->indexAt(QPoint(0, 0)).row()), primeira);
+    QCOMPARE(topo(), cabecalho);
+    QVERIFY(plataforma.mensagens.isEmpty());
 }
 
 LUMARO_TEST_MAIN(tst_appointments)

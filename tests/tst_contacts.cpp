@@ -1,4 +1,5 @@
 #include "ambiente.h"
+#include "gravadorexterno.h"
 #include "plataformafalsa.h"
 
 #include "conexao.h"
@@ -9,7 +10,12 @@
 #include "listatabela.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -62,6 +68,23 @@ void inserirMuitos()
         " 'Brasil ', 'RJ ', 'Cidade ' || (i % 11), 'Centro ', 'Rua ' || i, '20000-000 ', ' ', ' ',"
         " 'c' || i || '@exemplo.com.br ', ' ', '', ' ' FROM n").arg(Muitos));
 }
+
+// A contact file in `pasta`'s network folder, with `n` contacts "Quitéria 001" on, opened by the program.
+QString arquivoEmRede(const QTemporaryDir &pasta, int n)
+{
+    const QString caminho = pasta.filePath(QStringLiteral("rede.mdb"));
+    Ambiente::usarArquivoEmRede(caminho);
+    ConectarBanco();
+    for (int i = 1; i <= n; ++i)
+        if (QString erro; !Banco::gravar(QStringLiteral("INSERT INTO agenda (nome, grupo, tipo, cidade) VALUES (?, ' ', 'f', 'Rio ')"),
+                                         {QStringLiteral("Quitéria %1").arg(i, 3, 10, QChar(u'0'))}, &erro))
+            qFatal("%s", qPrintable(erro));
+    return caminho;
+}
+
+// Well over a refresh's second, to see that none came.
+constexpr int SemAtualizacaoMs = 2500;
+constexpr int AtualizacaoMs = 3000;
 
 } // namespace
 
@@ -130,6 +153,11 @@ private slots:
     void teclaDuranteCarga();
     void removerDuranteCarga();
     void gravarConcluiACarga();
+    void outroProgramaGrava();
+    void buscaSegueNaAtualizacao();
+    void atualizacaoEsperaOQueEstaAberto_data();
+    void atualizacaoEsperaOQueEstaAberto();
+    void atualizacaoComArquivoTravado();
 };
 
 void tst_contacts::janelaEControles()
@@ -702,6 +730,119 @@ void tst_contacts::gravarConcluiACarga()
     QVERIFY(!lista()->carregando());
     QCOMPARE(lista()->contagem(), Muitos);
     QCOMPARE(lista()->texto(0, 1), QStringLiteral("Contato 00001"));
+}
+
+void tst_contacts::outroProgramaGrava()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/rede-XXXXXX"));
+    const QString caminho = arquivoEmRede(pasta, 120);
+    abrir();
+    lista()->concluir();
+    lista()->selecionar(70);
+    lista()->scrollTo(lista()->model()->index(60, 0), QAbstractItemView::PositionAtTop);
+    QCOMPARE(lista()->indexAt(QPoint(0, 0)).row(), 60);
+    const qint64 escolhida = lista()->chave(70);
+    const qint64 primeira = lista()->chave(60);
+
+    // Another program saves a contact that comes first in the order: every row moves down by one.
+    Gravador gravador(caminho, 1, QStringLiteral("0"), pasta.path());
+    QVERIFY(gravador.terminar());
+    QTRY_COMPARE_WITH_TIMEOUT(lista()->contagem(), 121, AtualizacaoMs);
+    QCOMPARE(lista()->texto(0, 1), QStringLiteral("p0-0"));
+    QCOMPARE(lista()->chave(lista()->selecionada()), escolhida);
+    QCOMPARE(lista()->chave(lista()->indexAt(QPoint(0, 0)).row()), primeira);
+    QCOMPARE(topo(), QStringLiteral("Exibindo todos os contatos"));
+    QVERIFY(plataforma.mensagens.isEmpty());
+
+    // Nothing changes: the list is not read again.
+    QSignalSpy recargas(lista()->model(), &QAbstractItemModel::modelReset);
+    QTest::qWait(SemAtualizacaoMs);
+    QCOMPARE(recargas.count(), 0);
+}
+
+void tst_contacts::buscaSegueNaAtualizacao()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/rede-XXXXXX"));
+    const QString caminho = arquivoEmRede(pasta, 5);
+    abrir();
+    QApplication::setActiveWindow(janela);
+    busca()->setFocus();
+    digitar(QStringLiteral("p0"));
+    QCOMPARE(lista()->contagem(), 0);
+    QVERIFY(busca()->hasFocus());
+    // Another field chosen applies from the next keystroke only, not from a refresh.
+    campo()->setCurrentIndex(campo()->findText(QStringLiteral("Cidade")));
+
+    Gravador gravador(caminho, 1, QStringLiteral("0"), pasta.path());
+    QVERIFY(gravador.terminar());
+    QTRY_COMPARE_WITH_TIMEOUT(coluna(1), QStringList{QStringLiteral("p0-0")}, AtualizacaoMs);
+    QCOMPARE(topo(), QStringLiteral("Filtrando dados por Nome do contato - p0"));
+    QCOMPARE(busca()->text(), QStringLiteral("p0"));
+    QVERIFY(busca()->hasFocus());
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_contacts::atualizacaoEsperaOQueEstaAberto_data()
+{
+    QTest::addColumn<QString>("aberto");
+    QTest::newRow("menu da lista") << "menu";
+    QTest::newRow("diálogo") << "diálogo";
+}
+
+void tst_contacts::atualizacaoEsperaOQueEstaAberto()
+{
+    QFETCH(QString, aberto);
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/rede-XXXXXX"));
+    const QString caminho = arquivoEmRede(pasta, 3);
+    abrir();
+    QMenu *menu = janela->findChild<QMenu *>(QStringLiteral("mnupopup"));
+    QDialog dialogo(janela);
+    if (aberto == QLatin1String("menu")) {
+        QTest::mouseClick(lista()->viewport(), Qt::RightButton, {}, lista()->visualRect(lista()->model()->index(0, 0)).center());
+        QVERIFY(menu->isVisible());
+    } else {
+        dialogo.open();
+        QVERIFY(QApplication::activeModalWidget());
+    }
+    Ambiente::executarEm(caminho, QStringLiteral("INSERT INTO agenda (nome) VALUES ('Do outro PC')"));
+    QTest::qWait(SemAtualizacaoMs);
+    QCOMPARE(lista()->contagem(), 3);
+
+    menu->close();
+    dialogo.close();
+    QTRY_COMPARE_WITH_TIMEOUT(lista()->contagem(), 4, AtualizacaoMs);
+    QVERIFY(coluna(1).contains(QStringLiteral("Do outro PC")));
+}
+
+void tst_contacts::atualizacaoComArquivoTravado()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/rede-XXXXXX"));
+    const QString caminho = arquivoEmRede(pasta, 3);
+    abrir();
+    {
+        // Another PC saves in a long transaction, holding the file the whole time.
+        QSqlDatabase outro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outro-pc"));
+        outro.setDatabaseName(caminho);
+        QVERIFY(outro.open());
+        QSqlQuery q(outro);
+        QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Do outro PC')")));
+        // The refresh neither waits for the lock nor tells of it.
+        QElapsedTimer relogio;
+        relogio.start();
+        QTest::qWait(SemAtualizacaoMs);
+        QVERIFY2(relogio.elapsed() < SemAtualizacaoMs + 1500, qPrintable(QString::number(relogio.elapsed())));
+        QVERIFY(plataforma.mensagens.isEmpty());
+        QCOMPARE(lista()->contagem(), 3);
+        QVERIFY(q.exec(QStringLiteral("COMMIT")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("outro-pc"));
+    QTRY_COMPARE_WITH_TIMEOUT(lista()->contagem(), 4, AtualizacaoMs);
+    QVERIFY(plataforma.mensagens.isEmpty());
 }
 
 LUMARO_TEST_MAIN(tst_contacts)

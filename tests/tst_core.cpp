@@ -1,4 +1,5 @@
 #include "ambiente.h"
+#include "gravadorexterno.h"
 #include "arquivos.h"
 #include "plataformafalsa.h"
 #include "sqlitefuncoes.h"
@@ -41,6 +42,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QWindow>
 
 #include <sqlite3.h>
@@ -160,62 +162,6 @@ int carga(int completa, int reduzida)
     return qEnvironmentVariableIsSet("LUMARO_CARGA_COMPLETA") ? completa : reduzida;
 }
 
-// Another program saving into `caminho` through Banco, with settings of its own.
-class Gravador
-{
-public:
-    Gravador(const QString &caminho, int gravacoes, const QString &id, const QString &config)
-    {
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), config + u'/' + id);
-        m_processo.setProcessEnvironment(ambiente);
-        m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_processo.start(QCoreApplication::applicationDirPath() + QStringLiteral("/lumaro-gravador"),
-                         {caminho, QString::number(gravacoes), id});
-    }
-    ~Gravador()
-    {
-        m_processo.kill();
-        m_processo.waitForFinished();
-    }
-    Gravador(const Gravador &) = delete;
-    Gravador &operator=(const Gravador &) = delete;
-
-    // Waits for the next acknowledged save; false when the program ended instead.
-    bool esperarLinha()
-    {
-        while (!m_processo.canReadLine())
-            if (!m_processo.waitForReadyRead(30000))
-                return m_processo.canReadLine();
-        m_linhas << QString::fromUtf8(m_processo.readLine()).trimmed();
-        return true;
-    }
-    void matar()
-    {
-        m_processo.kill();
-        m_processo.waitForFinished();
-        lerResto();
-    }
-    bool terminar()
-    {
-        const bool terminou = m_processo.waitForFinished(120000);
-        lerResto();
-        return terminou && m_processo.exitStatus() == QProcess::NormalExit && m_processo.exitCode() == 0;
-    }
-    const QStringList &linhas() const { return m_linhas; }
-
-private:
-    void lerResto()
-    {
-        for (const QByteArray &linha : m_processo.readAllStandardOutput().split('\n'))
-            if (!linha.isEmpty())
-                m_linhas << QString::fromUtf8(linha);
-    }
-
-    QProcess m_processo;
-    QStringList m_linhas;
-};
-
 // Every acknowledged save is in the file once, and each contact holds its last acknowledged edit or,
 // after a kill, an edit made after it that was committed but not yet acknowledged.
 void conferirGravacoes(const QString &caminho, const QStringList &linhas, bool morto)
@@ -328,6 +274,11 @@ private slots:
     void variosProgramasGravando_data();
     void variosProgramasGravando();
     void programaMortoNoMeioDasGravacoes();
+    void mudancasDeOutraConexao();
+    void mudancasComArquivoTravado();
+    void atualizacaoComArquivoTravado();
+    void recarregarMantemOLugar_data();
+    void recarregarMantemOLugar();
 
     void likeSemCaso_data();
     void likeSemCaso();
@@ -947,6 +898,142 @@ void tst_core::programaMortoNoMeioDasGravacoes()
         Banco::fechar();
         conferirGravacoes(caminho, linhas, true);
     }
+}
+
+void tst_core::mudancasDeOutraConexao()
+{
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    Banco::Marca marca;
+    QVERIFY(Banco::mudouDesde(marca));
+    QVERIFY(!Banco::mudouDesde(marca));
+    // A save of this connection is no news to it.
+    gravarContato(QStringLiteral("Nosso"));
+    QVERIFY(!Banco::mudouDesde(marca));
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Deles')"));
+    QVERIFY(Banco::mudouDesde(marca));
+    QVERIFY(!Banco::mudouDesde(marca));
+    // A connection opened anew has nothing to compare with the old one's looks.
+    Banco::fechar();
+    ConectarBanco();
+    QVERIFY(Banco::mudouDesde(marca));
+    QVERIFY(!Banco::mudouDesde(marca));
+    Banco::fechar();
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Outro')"));
+    QVERIFY(!Banco::mudouDesde(marca));
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_core::mudancasComArquivoTravado()
+{
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    Banco::Marca marca;
+    Banco::mudouDesde(marca);
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Deles')"));
+    bool mudou = true;
+    const qint64 ms = Ambiente::medirComArquivoTravado([&] { mudou = Banco::mudouDesde(marca); });
+    QVERIFY(!mudou);
+    QVERIFY2(ms < Ambiente::EsperaTravado / 2, qPrintable(QString::number(ms)));
+    // The save is told once the file is free again, and the lock wait is back.
+    QVERIFY(Banco::mudouDesde(marca));
+    QVERIFY(plataforma.mensagens.isEmpty());
+    plataforma.mensagens.clear();
+    const qint64 espera = Ambiente::medirComArquivoTravado([] {
+        const Banco::Acao acao;
+        Leitura consulta(Conexao(), QStringLiteral("select nome from agenda"));
+        consulta.proxima();
+    });
+    QVERIFY2(espera >= Ambiente::EsperaTravado, qPrintable(QString::number(espera)));
+}
+
+void tst_core::atualizacaoComArquivoTravado()
+{
+    PlataformaFalsa plataforma;
+    inserirContatos({QStringLiteral("Ana"), QStringLiteral("Bia")});
+    ListaTabela lista;
+    lista.definirColunas({{"Nome", 100, 0}});
+    const LerLinha lerLinha = [](const Leitura &consulta, LinhasLista &linhas) {
+        linhas.novaLinha(consulta.inteiro(0));
+        linhas.celula(consulta.texto(1));
+    };
+    const auto consulta = [] { return std::make_unique<Leitura>(Conexao(), QStringLiteral("select \"código\", nome from agenda")); };
+    lista.carregar(consulta(), lerLinha);
+    QCOMPARE(lista.contagem(), 2);
+
+    // A refresh meets another user's lock: it waits for nothing, tells no one, and the rows stay.
+    bool recarregou = true;
+    bool travou = false;
+    const qint64 ms = Ambiente::medirComArquivoTravado([&] {
+        const Banco::Atualizacao atualizacao;
+        recarregou = lista.recarregar(consulta(), lerLinha);
+        travou = atualizacao.travou();
+    });
+    QVERIFY(!recarregou);
+    QVERIFY(travou);
+    QVERIFY2(ms < Ambiente::EsperaTravado / 2, qPrintable(QString::number(ms)));
+    QVERIFY(plataforma.mensagens.isEmpty());
+    QCOMPARE(lista.contagem(), 2);
+    QCOMPARE(lista.texto(1, 0), QStringLiteral("Bia"));
+
+    // The person's own load under the same lock waits and tells, once.
+    const qint64 espera = Ambiente::medirComArquivoTravado([&] {
+        const Banco::Acao acao;
+        lista.carregar(consulta(), lerLinha);
+    });
+    QVERIFY2(espera >= Ambiente::EsperaTravado, qPrintable(QString::number(espera)));
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(lista.contagem(), 0);
+}
+
+void tst_core::recarregarMantemOLugar_data()
+{
+    QTest::addColumn<QString>("mudanca");
+    QTest::addColumn<int>("escolhidaDepois"); // the row the selection should be on
+    QTest::addColumn<int>("topoDepois");      // the first row in view
+    // Rows 0 to 299 are "Nome 000" on; row 120 is at the top, row 125 is selected.
+    QTest::newRow("um contato antes") << "INSERT INTO agenda (nome) VALUES ('Aaa')" << 126 << 121;
+    QTest::newRow("o escolhido removido") << "DELETE FROM agenda WHERE nome = 'Nome 125'" << 125 << 120;
+    QTest::newRow("o do topo removido") << "DELETE FROM agenda WHERE nome = 'Nome 120'" << 124 << 120;
+    QTest::newRow("nada mudou") << "" << 125 << 120;
+}
+
+void tst_core::recarregarMantemOLugar()
+{
+    QFETCH(QString, mudanca);
+    QFETCH(int, escolhidaDepois);
+    QFETCH(int, topoDepois);
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    Ambiente::executar(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299)"
+                                      " INSERT INTO agenda (nome) SELECT printf('Nome %03d', i) FROM n"));
+    ListaTabela lista;
+    lista.definirColunas({{"Nome", 100, 0}, {"Outra", 600, 0}});
+    lista.resize(300, 200);
+    lista.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lista));
+    const LerLinha lerLinha = [](const Leitura &consulta, LinhasLista &linhas) {
+        linhas.novaLinha(consulta.inteiro(0));
+        linhas.celula(consulta.texto(1));
+    };
+    const auto consulta = [] {
+        return std::make_unique<Leitura>(Conexao(), QStringLiteral("select \"código\", nome from agenda order by nome"));
+    };
+    lista.carregar(consulta(), lerLinha);
+    lista.concluir();
+    lista.selecionar(125);
+    lista.scrollTo(lista.model()->index(120, 0), QAbstractItemView::PositionAtTop);
+    lista.horizontalScrollBar()->setValue(50);
+    QCOMPARE(lista.indexAt(QPoint(0, 0)).row(), 120);
+
+    if (!mudanca.isEmpty())
+        Ambiente::executar(mudanca);
+    QVERIFY(lista.recarregar(consulta(), lerLinha));
+    QCOMPARE(lista.contagem(), mudanca.startsWith(QLatin1String("INSERT")) ? 301 : mudanca.isEmpty() ? 300 : 299);
+    QCOMPARE(lista.selecionada(), escolhidaDepois);
+    QCOMPARE(lista.indexAt(QPoint(0, 0)).row(), topoDepois);
+    QCOMPARE(lista.horizontalScrollBar()->value(), 50);
+    QVERIFY(plataforma.mensagens.isEmpty());
 }
 
 void tst_core::likeSemCaso_data()

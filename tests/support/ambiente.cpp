@@ -72,6 +72,30 @@ void criarBanco(const QString &caminho)
         qFatal("%s", qPrintable(erro));
 }
 
+void usarArquivoEmRede(const QString &caminho)
+{
+    criarBanco(caminho);
+    Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
+    Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+}
+
+void executarEm(const QString &caminho, const QString &sql, const QVariantList &valores)
+{
+    const QString nome = QStringLiteral("teste-outro-pc");
+    {
+        QSqlDatabase outro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        outro.setDatabaseName(caminho);
+        QSqlQuery q(outro);
+        if (!outro.open() || !q.prepare(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(outro.lastError().text()));
+        for (const QVariant &v : valores)
+            q.addBindValue(v);
+        if (!q.exec())
+            qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
 void fecharArquivo()
 {
     QSqlDatabase::removeDatabase(NomeTeste);

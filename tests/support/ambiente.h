@@ -23,6 +23,13 @@ void limpar();
 // A database of the program at `caminho`, such as the network settings or --banco name.
 void criarBanco(const QString &caminho);
 
+// A database of the program at `caminho`, named by the settings as the file in the network folder.
+void usarArquivoEmRede(const QString &caminho);
+
+// Runs `sql` on the file at `caminho` through a plain connection of its own, as another PC saves, and
+// fails the test when it fails.
+void executarEm(const QString &caminho, const QString &sql, const QVariantList &valores = {});
+
 // A plain connection to the local file, to look at what the program stored.
 QSqlDatabase arquivo();
 

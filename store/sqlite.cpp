@@ -1,4 +1,5 @@
 #include "banco.h"
+#include "leitura.h"
 #include "sqlite.h"
 
 #include "arquivos.h"
@@ -63,7 +64,6 @@ bool copiaDeLeituraAtual = false;
 // Set by the last opening that had to read an older file through such a copy.
 bool abriuCopiaDeLeitura = false;
 int conexoes = 0;
-std::vector<Leitura *> leiturasAbertas; // those that said how they finish
 
 // Why the last conectar() left no open connection ("" when it opened one).
 Falha falhaDaConexao;
@@ -343,90 +343,60 @@ Falha abrirConexao(const QString &nome, const QString &caminho, const QString &s
 
 } // namespace Sqlite
 
-Leitura::Leitura(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+namespace {
+
+class LeituraSqlite : public LeituraMotor
+{
+public:
+    explicit LeituraSqlite(sqlite3_stmt *consulta) : m_consulta(consulta) {}
+    ~LeituraSqlite() override { sqlite3_finalize(m_consulta); }
+
+    bool proxima(QSqlError &erro) override
+    {
+        const int rc = sqlite3_step(m_consulta);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE) {
+            sqlite3 *banco = sqlite3_db_handle(m_consulta);
+            erro = erroSqlite(sqlite3_extended_errcode(banco), QString::fromUtf8(sqlite3_errmsg(banco)));
+        }
+        return false;
+    }
+    int colunas() const override { return sqlite3_column_count(m_consulta); }
+    QString nome(int coluna) const override { return QString::fromUtf8(sqlite3_column_name(m_consulta, coluna)); }
+    QUtf8StringView texto(int coluna) const override
+    {
+        const auto *texto = reinterpret_cast<const char *>(sqlite3_column_text(m_consulta, coluna));
+        return texto ? QUtf8StringView(texto, sqlite3_column_bytes(m_consulta, coluna)) : QUtf8StringView();
+    }
+    qint64 inteiro(int coluna) const override { return sqlite3_column_int64(m_consulta, coluna); }
+
+private:
+    sqlite3_stmt *m_consulta;
+};
+
+} // namespace
+
+std::unique_ptr<LeituraMotor> Sqlite::novaLeitura(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
 {
     sqlite3 *sqlite = handleDe(db);
-    if (!sqlite)
-        return;
-    if (sqlite3_prepare16_v2(sqlite, sql.utf16(), int(sql.size() * 2), &m_consulta, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(m_consulta);
-        m_consulta = nullptr;
-        return;
+    sqlite3_stmt *consulta = nullptr;
+    if (!sqlite || sqlite3_prepare16_v2(sqlite, sql.utf16(), int(sql.size() * 2), &consulta, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(consulta);
+        return nullptr;
     }
     for (int i = 0; i < valores.size(); ++i) {
         const QVariant &valor = valores[i];
         if (valor.isNull()) {
-            sqlite3_bind_null(m_consulta, i + 1);
+            sqlite3_bind_null(consulta, i + 1);
         } else if (valor.typeId() == QMetaType::Int || valor.typeId() == QMetaType::LongLong) {
-            sqlite3_bind_int64(m_consulta, i + 1, valor.toLongLong());
+            sqlite3_bind_int64(consulta, i + 1, valor.toLongLong());
         } else {
             const QString texto = semSurrogatasSoltas(valor.toString());
-            sqlite3_bind_text16(m_consulta, i + 1, texto.utf16(), int(texto.size() * 2), SQLITE_TRANSIENT);
+            sqlite3_bind_text16(consulta, i + 1, texto.utf16(), int(texto.size() * 2), SQLITE_TRANSIENT);
         }
     }
-}
-
-Leitura::~Leitura()
-{
-    if (m_concluir)
-        std::erase(leiturasAbertas, this);
-    sqlite3_finalize(m_consulta);
-}
-
-void Leitura::aoFechar(std::function<void()> concluir)
-{
-    if (!m_concluir)
-        leiturasAbertas.push_back(this);
-    m_concluir = std::move(concluir);
-}
-
-void Leitura::concluirAbertas()
-{
-    // Finishing a read destroys it, which takes it off the list.
-    while (!leiturasAbertas.empty()) {
-        Leitura *leitura = leiturasAbertas.back();
-        std::function<void()> concluir = std::move(leitura->m_concluir);
-        leiturasAbertas.pop_back();
-        leitura->m_concluir = nullptr;
-        concluir();
-    }
-}
-
-bool Leitura::proxima()
-{
-    if (!m_consulta || m_falhou)
-        return false;
-    const int rc = sqlite3_step(m_consulta);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc != SQLITE_DONE) {
-        m_falhou = true;
-        sqlite3 *banco = sqlite3_db_handle(m_consulta);
-        Banco::conferirLeitura(erroSqlite(sqlite3_extended_errcode(banco), QString::fromUtf8(sqlite3_errmsg(banco))));
-    }
-    return false;
-}
-
-int Leitura::coluna(QStringView nome) const
-{
-    const int colunas = m_consulta ? sqlite3_column_count(m_consulta) : 0;
-    for (int i = 0; i < colunas; ++i)
-        if (QString::fromUtf8(sqlite3_column_name(m_consulta, i)).compare(nome, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-QUtf8StringView Leitura::texto(int coluna) const
-{
-    if (!m_consulta || coluna < 0)
-        return {};
-    const auto *texto = reinterpret_cast<const char *>(sqlite3_column_text(m_consulta, coluna));
-    return texto ? QUtf8StringView(texto, sqlite3_column_bytes(m_consulta, coluna)) : QUtf8StringView();
-}
-
-qint64 Leitura::inteiro(int coluna) const
-{
-    return m_consulta && coluna >= 0 ? sqlite3_column_int64(m_consulta, coluna) : 0;
+    return std::make_unique<LeituraSqlite>(consulta);
 }
 
 QSqlDatabase Conexao()

@@ -1,5 +1,5 @@
 #include "banco.h"
-#include "leitura.h"
+#include "motor.h"
 #include "sqlite.h"
 
 #include "arquivos.h"
@@ -300,8 +300,7 @@ void leituraFalhou(const QSqlDatabase &db)
     if (acoes == 0 || acaoSemEspera)
         return;
     acaoSemEspera = true;
-    if (sqlite3 *handle = handleDe(db))
-        sqlite3_busy_timeout(handle, 0);
+    motorDe(db).definirEspera(db, 0);
 }
 
 bool executar(QSqlDatabase &db, const QString &sql, Falha *falha, QVariant *primeiro)
@@ -377,7 +376,26 @@ private:
 
 } // namespace
 
-std::unique_ptr<LeituraMotor> Sqlite::novaLeitura(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+namespace {
+
+class MotorSqlite : public Motor
+{
+public:
+    std::unique_ptr<LeituraMotor> ler(const QSqlDatabase &db, const QString &sql,
+                                      const QVariantList &valores) const override;
+    QString inicioDaEscrita() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    void definirEspera(const QSqlDatabase &db, int ms) const override
+    {
+        if (sqlite3 *handle = handleDe(db))
+            sqlite3_busy_timeout(handle, ms);
+    }
+    qint64 versaoDosDados(const QSqlDatabase &db) const override;
+};
+
+} // namespace
+
+std::unique_ptr<LeituraMotor> MotorSqlite::ler(const QSqlDatabase &db, const QString &sql,
+                                               const QVariantList &valores) const
 {
     sqlite3 *sqlite = handleDe(db);
     sqlite3_stmt *consulta = nullptr;
@@ -397,6 +415,29 @@ std::unique_ptr<LeituraMotor> Sqlite::novaLeitura(const QSqlDatabase &db, const 
         }
     }
     return std::make_unique<LeituraSqlite>(consulta);
+}
+
+qint64 MotorSqlite::versaoDosDados(const QSqlDatabase &db) const
+{
+    sqlite3 *sqlite = handleDe(db);
+    if (!sqlite)
+        return -1;
+    // The question takes the file's shared lock for a moment: a writer holding it is not waited for.
+    sqlite3_busy_timeout(sqlite, 0);
+    qint64 versao = -1;
+    sqlite3_stmt *consulta = nullptr;
+    if (sqlite3_prepare_v2(sqlite, "PRAGMA data_version", -1, &consulta, nullptr) == SQLITE_OK
+        && sqlite3_step(consulta) == SQLITE_ROW)
+        versao = sqlite3_column_int64(consulta, 0);
+    sqlite3_finalize(consulta);
+    sqlite3_busy_timeout(sqlite, acaoSemEspera ? 0 : esperaMs);
+    return versao;
+}
+
+const Motor &Sqlite::motor()
+{
+    static const MotorSqlite sqlite;
+    return sqlite;
 }
 
 QSqlDatabase Conexao()
@@ -466,8 +507,8 @@ QString abrir(const QString &nome, const QString &caminho, const QString &senha,
 void definirEspera(int ms)
 {
     esperaMs = ms;
-    if (sqlite3 *handle = acaoSemEspera ? nullptr : handleDe(Conexao()))
-        sqlite3_busy_timeout(handle, ms);
+    if (!acaoSemEspera)
+        motorDe(Conexao()).definirEspera(Conexao(), ms);
 }
 
 namespace {
@@ -478,18 +519,9 @@ bool atualizacaoTravou = false;
 
 bool mudouDesde(Marca &marca)
 {
-    sqlite3 *sqlite = handleDe(Conexao());
-    if (!sqlite)
-        return false;
-    // The question takes the file's shared lock for a moment: a writer holding it is not waited for.
-    sqlite3_busy_timeout(sqlite, 0);
-    Marca agora;
-    sqlite3_stmt *consulta = nullptr;
-    if (sqlite3_prepare_v2(sqlite, "PRAGMA data_version", -1, &consulta, nullptr) == SQLITE_OK
-        && sqlite3_step(consulta) == SQLITE_ROW)
-        agora = {conexoes, sqlite3_column_int64(consulta, 0)};
-    sqlite3_finalize(consulta);
-    sqlite3_busy_timeout(sqlite, acaoSemEspera ? 0 : esperaMs);
+    const QSqlDatabase db = Conexao();
+    const qint64 versao = db.isOpen() ? motorDe(db).versaoDosDados(db) : -1;
+    const Marca agora = versao < 0 ? Marca() : Marca{conexoes, versao};
     if (agora == Marca() || agora == marca)
         return false;
     marca = agora;
@@ -514,7 +546,7 @@ bool escrever(const std::function<bool(QSqlDatabase &, QString &)> &passos, QStr
     bool ok = db.isOpen();
     if (!ok)
         motivo = falhaDaConexao ? falhaDaConexao.texto : descricao(QSqlError());
-    ok = ok && executar(db, QStringLiteral("BEGIN IMMEDIATE"), motivo);
+    ok = ok && executar(db, motorDe(db).inicioDaEscrita(), motivo);
     if (ok) {
         const QSet<qint64> tolerados = gruposSemChave(db);
         ok = passos(db, motivo) && preencherChaves(db, tolerados, motivo)
@@ -712,8 +744,7 @@ Acao::~Acao()
     if (--acoes > 0)
         return;
     if (acaoSemEspera)
-        if (sqlite3 *handle = handleDe(Conexao()))
-            sqlite3_busy_timeout(handle, esperaMs);
+        motorDe(Conexao()).definirEspera(Conexao(), esperaMs);
     acaoSemEspera = false;
     acaoAvisada = false;
 }
@@ -723,8 +754,7 @@ Atualizacao::Atualizacao()
     ++atualizacoes;
     atualizacaoTravou = false;
     acaoSemEspera = true;
-    if (sqlite3 *handle = handleDe(Conexao()))
-        sqlite3_busy_timeout(handle, 0);
+    motorDe(Conexao()).definirEspera(Conexao(), 0);
 }
 
 Atualizacao::~Atualizacao()

@@ -1,5 +1,5 @@
 #include "banco.h"
-#include "leitura.h"
+#include "motor.h"
 
 #include <vector>
 
@@ -11,8 +11,12 @@ Leitura::Leitura(const QSqlDatabase &db, const QString &sql, const QVariantList 
 {
     if (!db.isOpen())
         return;
-    m_motor = db.driverName() == QLatin1String("QPSQL") ? Postgres::novaLeitura(db, sql, valores)
-                                                         : Sqlite::novaLeitura(db, sql, valores);
+    m_motor = motorDe(db).ler(db, sql, valores);
+}
+
+const Motor &motorDe(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL") ? Postgres::motor() : Sqlite::motor();
 }
 
 Leitura::~Leitura()

@@ -1,4 +1,4 @@
-#include "leitura.h"
+#include "motor.h"
 
 #include <QSqlDriver>
 
@@ -150,16 +150,58 @@ private:
     QSqlError m_erro;
 };
 
+class MotorPostgres : public Motor
+{
+public:
+    std::unique_ptr<LeituraMotor> ler(const QSqlDatabase &db, const QString &sql,
+                                      const QVariantList &valores) const override
+    {
+        PGconn *conexao = conexaoDe(db);
+        return conexao ? std::make_unique<LeituraPostgres>(conexao, sql, valores) : nullptr;
+    }
+    QString inicioDaEscrita() const override { return QStringLiteral("BEGIN"); }
+    void definirEspera(const QSqlDatabase &db, int ms) const override
+    {
+        // Waits for row and table locks only; a statement that runs long is not cut short.
+        if (PGconn *conexao = conexaoDe(db))
+            executar(conexao, ("SET lock_timeout = " + QByteArray::number(ms)).constData());
+    }
+    qint64 versaoDosDados(const QSqlDatabase &db) const override
+    {
+        PGconn *conexao = conexaoDe(db);
+        if (!conexao)
+            return -1;
+        // LISTEN inside a read transaction would end with it: it waits for a moment between them.
+        if (conexao != m_ouvindo) {
+            if (PQtransactionStatus(conexao) != PQTRANS_IDLE || executar(conexao, "LISTEN lumaro").isValid())
+                return -1;
+            m_ouvindo = conexao;
+            m_avisos = 0;
+        }
+        if (!PQconsumeInput(conexao))
+            return -1;
+        while (PGnotify *aviso = PQnotifies(conexao)) {
+            // Our own saves are no news to us.
+            if (aviso->be_pid != PQbackendPID(conexao))
+                ++m_avisos;
+            PQfreemem(aviso);
+        }
+        return m_avisos;
+    }
+
+private:
+    mutable PGconn *m_ouvindo = nullptr;
+    mutable qint64 m_avisos = 0;
+};
+
 } // namespace
 
 namespace Postgres {
 
-std::unique_ptr<LeituraMotor> novaLeitura(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+const Motor &motor()
 {
-    PGconn *conexao = conexaoDe(db);
-    if (!conexao)
-        return nullptr;
-    return std::make_unique<LeituraPostgres>(conexao, sql, valores);
+    static const MotorPostgres postgres;
+    return postgres;
 }
 
 QString numerarMarcadores(const QString &sql)

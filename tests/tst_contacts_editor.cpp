@@ -97,7 +97,7 @@ void inserirGrupos(const QStringList &nomes)
 QStringList gruposGravados()
 {
     QSqlQuery q(Ambiente::arquivo());
-    q.exec(QStringLiteral("SELECT nome FROM grupo ORDER BY rowid"));
+    q.exec(QStringLiteral("SELECT nome FROM grupo ORDER BY \"código\""));
     QStringList nomes;
     while (q.next())
         nomes << q.value(0).toString();

@@ -16,7 +16,7 @@ namespace {
 
 // The listed group's row: the one of that exact name, else the one another user renamed only in letter
 // case. A case-duplicate that another tool wrote has no key, and is matched only by its own name.
-const char *const LinhaDoGrupo = "SELECT rowid FROM grupo WHERE nome = ? OR chave = ? ORDER BY nome = ? DESC LIMIT 1";
+const char *const LinhaDoGrupo = "SELECT \"código\" FROM grupo WHERE nome = ? OR chave = ? ORDER BY nome = ? DESC LIMIT 1";
 
 } // namespace
 
@@ -96,9 +96,9 @@ void frmgrupo::editar()
         return;
     int linhas = 0;
     // No row renamed (another user removed the group) is a failure too.
-    if (!Banco::gravar(QStringLiteral("UPDATE grupo SET nome = ? WHERE rowid = (%1)").arg(QLatin1String(LinhaDoGrupo)),
-                       {novo, antigo, Banco::chaveGrupo(antigo), antigo},
-                       nullptr, &linhas)
+    if (!Banco::gravar(
+            QStringLiteral("UPDATE grupo SET nome = ? WHERE \"código\" = (%1)").arg(QString::fromUtf8(LinhaDoGrupo)),
+            {novo, antigo, Banco::chaveGrupo(antigo), antigo}, nullptr, &linhas)
         || linhas == 0) {
         Plataforma::atual().mensagem(
             this, QStringLiteral("Já existe um grupo de contato com o nome cadastrado, por favor digite outro nome!"),
@@ -120,7 +120,7 @@ void frmgrupo::remover()
         QStringLiteral("Remover"), QMessageBox::Question, QMessageBox::Yes | QMessageBox::No);
     if (resposta != QMessageBox::Yes)
         return;
-    Banco::gravar(QStringLiteral("DELETE FROM grupo WHERE rowid = (%1)").arg(QLatin1String(LinhaDoGrupo)),
+    Banco::gravar(QStringLiteral("DELETE FROM grupo WHERE \"código\" = (%1)").arg(QString::fromUtf8(LinhaDoGrupo)),
                   {nome, Banco::chaveGrupo(nome), nome}, nullptr);
     CarregarGrupo();
 }

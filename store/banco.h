@@ -55,7 +55,7 @@ QSqlDatabase Conexao();
 
 namespace Banco {
 
-inline constexpr int VersaoEsquema = 2;
+inline constexpr int VersaoEsquema = 3;
 
 // The local database file, created with its tables on first use.
 QString caminhoLocal();
@@ -81,7 +81,7 @@ void definirAviso(std::function<void(const QString &texto)> aviso);
 // Opens `caminho` on the connection named `nome`; returns "" or a description of the failure in
 // Portuguese. Only the local file is created when missing. A file that is not ours is not changed.
 // `passageira` tells whether a retry may mend the failure (another user holds the file, an I/O error).
-// An older file is upgraded in place, after a copy of it is kept beside it ("dados.mdb.v1").
+// An older file is upgraded in place, after a copy of it is kept beside it ("dados.mdb.v2").
 QString abrir(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
               bool *passageira = nullptr);
 

@@ -54,12 +54,12 @@ bool preencherChaves(QSqlDatabase &db, const QSet<qint64> &gruposTolerados, QStr
                       [](const QString &grupo) { return Banco::chaveGrupo(grupo); }))
         return false;
 
-    if (!lerPendentes("SELECT rowid, nome FROM grupo WHERE chave IS NULL"))
+    if (!lerPendentes("SELECT \"código\", nome FROM grupo WHERE chave IS NULL"))
         return falhar(ler);
     // The groups that were waiting come first: a new group that repeats one of them is the one refused.
     std::stable_partition(pendentes.begin(), pendentes.end(),
                           [&](const QPair<qint64, QString> &grupo) { return gruposTolerados.contains(grupo.first); });
-    gravar.prepare(QStringLiteral("UPDATE grupo SET chave = ? WHERE rowid = ?"));
+    gravar.prepare(QStringLiteral("UPDATE grupo SET chave = ? WHERE \"código\" = ?"));
     for (const auto &[linha, nome] : pendentes) {
         gravar.addBindValue(Banco::chaveGrupo(nome));
         gravar.addBindValue(linha);
@@ -76,7 +76,7 @@ QSet<qint64> gruposSemChave(QSqlDatabase &db)
     QSet<qint64> linhas;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT rowid FROM grupo WHERE chave IS NULL")))
+    if (q.exec(QStringLiteral("SELECT \"código\" FROM grupo WHERE chave IS NULL")))
         while (q.next())
             linhas.insert(q.value(0).toLongLong());
     return linhas;

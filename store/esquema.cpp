@@ -31,17 +31,18 @@ const char *const ChavesAgenda[] = {
     "CREATE TRIGGER agenda_grupo_alterado AFTER UPDATE OF grupo ON agenda BEGIN"
     " UPDATE agenda SET chave_grupo = NULL WHERE \"código\" = NEW.\"código\"; END",
 };
+const char *const TabelaGrupo =
+    "CREATE TABLE grupo (\"código\" INTEGER PRIMARY KEY AUTOINCREMENT, nome TEXT NOT NULL, chave TEXT)";
 const char *const ChavesGrupo[] = {
     "CREATE UNIQUE INDEX grupo_chave ON grupo (chave)",
     "CREATE TRIGGER grupo_nome_alterado AFTER UPDATE OF nome ON grupo BEGIN"
-    " UPDATE grupo SET chave = NULL WHERE rowid = NEW.rowid; END",
+    " UPDATE grupo SET chave = NULL WHERE \"código\" = NEW.\"código\"; END",
 };
 const char *const TabelaVersaoChaves = "CREATE TABLE chaves (versao TEXT NOT NULL)";
 const char *const OutrasTabelas[] = {
     "CREATE TABLE compromisso (codigo INTEGER PRIMARY KEY AUTOINCREMENT, Data TEXT, hora TEXT, Titulo TEXT,"
     " local TEXT, descricao TEXT)",
     "CREATE INDEX compromisso_data ON compromisso (Data)",
-    "CREATE TABLE grupo (nome TEXT NOT NULL, chave TEXT)",
     "CREATE TABLE anotacoes (mes TEXT NOT NULL, texto TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE senha (sal TEXT NOT NULL, resumo TEXT NOT NULL)",
 };
@@ -49,7 +50,7 @@ const char *const OutrasTabelas[] = {
 const char *const Meses[] = {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO",
                              "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
 
-// The file's bytes as they were before an upgrade from `versao`: "dados.mdb.v1" beside it. A copy
+// The file's bytes as they were before an upgrade from `versao`: "dados.mdb.v2" beside it. A copy
 // left there by an upgrade that was cut short serves again when it holds the same bytes; `nova` tells
 // whether this call made the copy.
 QString guardarAntesDeMigrar(QSqlDatabase &db, const QString &caminho, int versao, bool *nova)
@@ -82,11 +83,27 @@ QStringList passosVersao2()
         QStringLiteral("DROP TABLE agenda"),
         QStringLiteral("ALTER TABLE agenda_nova RENAME TO agenda"),
         QStringLiteral("DROP INDEX IF EXISTS grupo_nome"),
+        // The index and the trigger of the group keys come with the table of version 3.
         QStringLiteral("ALTER TABLE grupo ADD COLUMN chave TEXT"),
         QString::fromUtf8(TabelaVersaoChaves),
     };
     for (const char *sql : ChavesAgenda)
         passos << QString::fromUtf8(sql);
+    return passos;
+}
+
+// Up to version 2 a group had only SQLite's own row number for a key, which other engines lack; it
+// becomes the group's "código", so the groups keep their numbers and their order.
+QStringList passosVersao3()
+{
+    QStringList passos = {
+        QStringLiteral("DROP TRIGGER IF EXISTS grupo_nome_alterado"),
+        QStringLiteral("DROP INDEX IF EXISTS grupo_chave"),
+        QStringLiteral("ALTER TABLE grupo RENAME TO grupo_antigo"),
+        QString::fromUtf8(TabelaGrupo),
+        QStringLiteral("INSERT INTO grupo (\"código\", nome, chave) SELECT rowid, nome, chave FROM grupo_antigo"),
+        QStringLiteral("DROP TABLE grupo_antigo"),
+    };
     for (const char *sql : ChavesGrupo)
         passos << QString::fromUtf8(sql);
     return passos;
@@ -102,6 +119,7 @@ struct Migracao
 const Migracao Migracoes[] = {
     {1, [] { return QStringList(); }},
     {2, passosVersao2},
+    {3, passosVersao3},
 };
 static_assert(std::size(Migracoes) == Banco::VersaoEsquema);
 
@@ -124,6 +142,7 @@ Falha criarEsquema(QSqlDatabase &db, const QString &senha)
     ok = ok && executar(db, QString::fromUtf8(TabelaAgenda).arg(QStringLiteral("agenda")), &falha);
     for (const char *sql : OutrasTabelas)
         ok = ok && executar(db, sql, &falha);
+    ok = ok && executar(db, TabelaGrupo, &falha);
     for (const char *sql : ChavesAgenda)
         ok = ok && executar(db, sql, &falha);
     for (const char *sql : ChavesGrupo)

@@ -97,7 +97,7 @@ void inserirGrupos(const QStringList &nomes)
 QStringList gruposGravados()
 {
     QSqlQuery q(Ambiente::arquivo());
-    q.exec(QStringLiteral("SELECT nome FROM grupo ORDER BY rowid"));
+    q.exec(QStringLiteral("SELECT nome FROM grupo ORDER BY \"código\""));
     QStringList nomes;
     while (q.next())
         nomes << q.value(0).toString();
@@ -1001,10 +1001,17 @@ private slots:
         QTest::addColumn<int>("linha");
         QTest::addColumn<QString>("novoNome"); // empty: remove the group
         QTest::addColumn<QStringList>("grupos");
-        QTest::newRow("remover a cópia") << 1 << QString() << QStringList{QStringLiteral("Família")};
-        QTest::newRow("remover o original") << 0 << QString() << QStringList{QStringLiteral("família")};
-        QTest::newRow("renomear a cópia") << 1 << QStringLiteral("Parentes")
-                                         << QStringList{QStringLiteral("Família"), QStringLiteral("Parentes")};
+        QTest::addColumn<bool>("versao2"); // the file is of version 2, upgraded when the window opens
+        for (const bool versao2 : {false, true}) {
+            const char *sufixo = versao2 ? ", arquivo da versão 2" : "";
+            QTest::addRow("remover a cópia%s", sufixo) << 1 << QString() << QStringList{QStringLiteral("Família")}
+                                                       << versao2;
+            QTest::addRow("remover o original%s", sufixo) << 0 << QString() << QStringList{QStringLiteral("família")}
+                                                          << versao2;
+            QTest::addRow("renomear a cópia%s", sufixo)
+                << 1 << QStringLiteral("Parentes") << QStringList{QStringLiteral("Família"), QStringLiteral("Parentes")}
+                << versao2;
+        }
     }
 
     void grupoRepetidoPorOutraFerramenta()
@@ -1012,11 +1019,17 @@ private slots:
         QFETCH(int, linha);
         QFETCH(QString, novoNome);
         QFETCH(QStringList, grupos);
+        QFETCH(bool, versao2);
         PlataformaFalsa plataforma;
         inserirGrupos({QStringLiteral("Família")});
         ConectarBanco();
         // Another tool adds the same name in other letters: it keeps no key.
         inserirGrupos({QStringLiteral("família")});
+        if (versao2) {
+            Banco::fechar();
+            Ambiente::fecharArquivo();
+            Ambiente::rebaixarParaVersao2(Banco::caminhoLocal());
+        }
 
         frmgrupo *janela = mostrar<frmgrupo>();
         auto *lista = filho<ListaTabela>(janela, "lstgrupo");

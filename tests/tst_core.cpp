@@ -215,9 +215,10 @@ void encherEDanificar()
     Ambiente::danificar(QFileInfo(Banco::caminhoLocal()).size() / 2, 16384);
 }
 
-// Turns a file of ours back into the first schema, whose tables named the program's collations.
+// Turns a closed file of ours back into the first schema, whose tables named the program's collations.
 void rebaixarParaVersao1(const QString &caminho)
 {
+    Ambiente::rebaixarParaVersao2(caminho);
     Ferramenta f(caminho);
     QVERIFY(Banco::registrarColacoes(f.handle()) == SQLITE_OK);
     const QString colunas = QStringLiteral("\"código\", nome, grupo, tipo, cpf, nascimento, pais, estado, cidade,"
@@ -229,7 +230,6 @@ void rebaixarParaVersao1(const QString &caminho)
         " endereco TEXT, tel TEXT, tel2 TEXT, cel TEXT, email TEXT, site TEXT, local TEXT, adicionais TEXT);"
         "INSERT INTO velha (%1) SELECT %1 FROM agenda;"
         "DROP TABLE agenda; ALTER TABLE velha RENAME TO agenda;"
-        "UPDATE sqlite_sequence SET seq = 10 WHERE name = 'agenda';"
         "CREATE INDEX agenda_nome ON agenda (nome);"
         "CREATE INDEX agenda_grupo ON agenda (rtrim(grupo, ' ') COLLATE SEMCASO);"
         "DROP TRIGGER grupo_nome_alterado; DROP INDEX grupo_chave; ALTER TABLE grupo DROP COLUMN chave;"
@@ -295,8 +295,8 @@ private slots:
     void arquivoLegivelPorFerramentas();
     void chavesRefeitasComOutroColador_data();
     void chavesRefeitasComOutroColador();
-    void migracaoDaVersao1_data();
-    void migracaoDaVersao1();
+    void migracaoDeVersaoAntiga_data();
+    void migracaoDeVersaoAntiga();
     void migracaoQueFalhaNaoDeixaCopias();
     void leituraDeArquivoDanificado();
     void arquivoSomenteLeitura_data();
@@ -1350,46 +1350,65 @@ void tst_core::chavesRefeitasComOutroColador()
     QCOMPARE(ordem(), QStringList({"Zé", "Ana"}));
 }
 
-void tst_core::migracaoDaVersao1_data()
+void tst_core::migracaoDeVersaoAntiga_data()
 {
-    QTest::addColumn<bool>("semIndiceDosGrupos");
     QTest::addColumn<int>("versao");
+    QTest::addColumn<bool>("semIndiceDosGrupos");
     QTest::addColumn<QString>("copiaAntes");
     QTest::addColumn<QString>("copia");
-    QTest::newRow("arquivo da versão 1") << false << 1 << "" << ".v1";
-    // Made by hand or by an early build: the index of the group names is missing.
-    QTest::newRow("sem o índice dos grupos") << true << 1 << "" << ".v1";
+    // A group that another tool added in other letters: the one of the two that keeps no key ("" for none).
+    QTest::addColumn<QString>("semChave");
+    QTest::newRow("arquivo da versão 2") << 2 << false << "" << ".v2" << "FAMÍLIA";
+    QTest::newRow("arquivo da versão 1") << 1 << false << "" << ".v1" << "";
+    // Made by hand or by an early build: the index of the group names is missing, so the first of two
+    // names that fold alike takes the key.
+    QTest::newRow("sem o índice dos grupos") << 1 << true << "" << ".v1" << "Família";
     // Ours from before the version was set.
-    QTest::newRow("versão 0") << false << 0 << "" << ".v0";
+    QTest::newRow("versão 0") << 0 << false << "" << ".v0" << "";
     // An upgrade cut short after its copy: the copy serves again.
-    QTest::newRow("cópia de uma atualização interrompida") << false << 1 << "igual" << ".v1";
-    QTest::newRow("cópia de outro arquivo") << false << 1 << "outra" << ".v1-2";
+    QTest::newRow("cópia de uma atualização interrompida") << 1 << false << "igual" << ".v1" << "";
+    QTest::newRow("cópia de outro arquivo") << 1 << false << "outra" << ".v1-2" << "";
+    QTest::newRow("cópia de uma atualização interrompida, versão 2") << 2 << false << "igual" << ".v2" << "FAMÍLIA";
+    QTest::newRow("cópia de outro arquivo, versão 2") << 2 << false << "outra" << ".v2-2" << "FAMÍLIA";
 }
 
-void tst_core::migracaoDaVersao1()
+void tst_core::migracaoDeVersaoAntiga()
 {
-    QFETCH(bool, semIndiceDosGrupos);
     QFETCH(int, versao);
+    QFETCH(bool, semIndiceDosGrupos);
     QFETCH(QString, copiaAntes);
     QFETCH(QString, copia);
+    QFETCH(QString, semChave);
     PlataformaFalsa plataforma;
     ConectarBanco();
     gravarContato(QStringLiteral("Zé"), QStringLiteral("Família "));
     gravarContato(QStringLiteral("Álvaro"), QStringLiteral("FAMÍLIA "));
-    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Família')"), {}, nullptr));
+    for (const QString &grupo : {u"Trabalho"_qs, u"Amigos"_qs, u"Família"_qs, u"Vizinhos"_qs})
+        QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES (?)"), {grupo}, nullptr));
+    QVERIFY(Banco::gravar(QStringLiteral("DELETE FROM grupo WHERE nome = 'Amigos'"), {}, nullptr));
     Banco::fechar();
     Ambiente::fecharArquivo();
-    rebaixarParaVersao1(Banco::caminhoLocal());
-    if (semIndiceDosGrupos)
-        Ferramenta(Banco::caminhoLocal()).executar(QStringLiteral("DROP INDEX grupo_nome"));
-    if (versao == 0)
-        Ferramenta(Banco::caminhoLocal()).executar(QStringLiteral("PRAGMA user_version = 0"));
-    const QByteArray antes = resumoArquivo(Banco::caminhoLocal());
+    if (versao == 2)
+        Ambiente::rebaixarParaVersao2(Banco::caminhoLocal());
+    else
+        rebaixarParaVersao1(Banco::caminhoLocal());
     {
+        Ferramenta f(Banco::caminhoLocal());
+        if (semIndiceDosGrupos)
+            f.executar(QStringLiteral("DROP INDEX grupo_nome"));
+        if (versao == 0)
+            f.executar(QStringLiteral("PRAGMA user_version = 0"));
+        f.executar(QStringLiteral("UPDATE sqlite_sequence SET seq = 10 WHERE name = 'agenda'"));
+        // In the number the removed group left free, before the group it repeats.
+        if (!semChave.isEmpty())
+            f.executar(QStringLiteral("INSERT INTO grupo (rowid, nome) VALUES (2, 'FAMÍLIA')"));
+    }
+    const QByteArray antes = resumoArquivo(Banco::caminhoLocal());
+    if (versao < 2) {
         Ferramenta f(Banco::caminhoLocal());
         QVERIFY(f.ler(QStringLiteral("PRAGMA integrity_check")).value(0).contains(u"no such collation"));
     }
-    const QString primeira = Banco::caminhoLocal() + QStringLiteral(".v1");
+    const QString primeira = Banco::caminhoLocal() + QStringLiteral(".v%1").arg(versao);
     if (copiaAntes == QLatin1String("igual"))
         QVERIFY(QFile::copy(Banco::caminhoLocal(), primeira));
     else if (copiaAntes == QLatin1String("outra"))
@@ -1404,7 +1423,7 @@ void tst_core::migracaoDaVersao1()
         QCOMPARE(resumoArquivo(primeira), primeiraAntes);
     QStringList arquivos = {"dados.mdb", "dados.mdb" + copia};
     if (copiaAntes == QLatin1String("outra"))
-        arquivos.append(QStringLiteral("dados.mdb.v1"));
+        arquivos.append(QFileInfo(primeira).fileName());
     arquivos.sort();
     QCOMPARE(QFileInfo(Banco::caminhoLocal()).dir().entryList(QDir::Files, QDir::Name), arquivos);
     QCOMPARE(nomes(QStringLiteral("PRAGMA user_version")), QStringList({QString::number(Banco::VersaoEsquema)}));
@@ -1412,16 +1431,46 @@ void tst_core::migracaoDaVersao1()
              QStringList({"Álvaro|FAMÍLIA |f", "Zé|Família |f"}));
     QCOMPARE(nomes(QStringLiteral("select count(*) from agenda where chave_grupo = ?"), {Banco::chaveGrupo(u"família")}),
              QStringList({"2"}));
-    // The keys of removed contacts are not given out again, and groups stay unique.
+    // Every group keeps its number, so its order, its name and its key.
+    auto grupos = [](QStringList lista, const QString &repetido) {
+        if (!repetido.isEmpty())
+            lista.insert(1, QStringLiteral("2|FAMÍLIA"));
+        return lista;
+    };
+    const QString numerados = QStringLiteral("select \"código\" || '|' || nome from grupo order by \"código\"");
+    QCOMPARE(nomes(numerados), grupos({"1|Trabalho", "3|Família", "4|Vizinhos"}, semChave));
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo where chave is null")),
+             semChave.isEmpty() ? QStringList() : QStringList({semChave}));
+    QStringList comChave = {"Trabalho", "Família", "Vizinhos"};
+    if (!semChave.isEmpty())
+        comChave.append(QStringLiteral("FAMÍLIA"));
+    comChave.removeOne(semChave);
+    for (const QString &grupo : comChave)
+        QCOMPARE(nomes(QStringLiteral("select nome from grupo where chave = ?"), {Banco::chaveGrupo(grupo)}),
+                 QStringList({grupo}));
+
+    // The keys of removed contacts and groups are not given out again, groups stay unique, and a
+    // renamed group gives its name up.
     gravarContato(QStringLiteral("Bia"));
     QCOMPARE(nomes(QStringLiteral("select \"código\" from agenda where nome = 'Bia'")), QStringList({"11"}));
     QVERIFY(!Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('família')"), {}, nullptr));
+    QVERIFY(Banco::gravar(QStringLiteral("DELETE FROM grupo WHERE nome = 'Vizinhos'"), {}, nullptr));
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Amigos')"), {}, nullptr));
+    QVERIFY(Banco::gravar(QStringLiteral("UPDATE grupo SET nome = 'Clientes' WHERE nome = 'Trabalho'"), {}, nullptr));
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Trabalho')"), {}, nullptr));
+    QCOMPARE(nomes(numerados), grupos({"1|Clientes", "3|Família", "5|Amigos", "6|Trabalho"}, semChave));
     Banco::fechar();
 
     Ferramenta f(Banco::caminhoLocal());
     QCOMPARE(f.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
     for (const QString &sql : f.ler(QStringLiteral("select sql from sqlite_master where sql is not null")))
         QVERIFY2(!sql.contains(QStringLiteral("collate"), Qt::CaseInsensitive), qPrintable(sql));
+    // The groups' table, index and trigger as a new file has them.
+    QTemporaryDir pasta;
+    const QString novo = pasta.filePath(QStringLiteral("novo.mdb"));
+    criarBancoComContato(novo, QStringLiteral("Ana"));
+    const QString esquema = QStringLiteral("select sql from sqlite_master where tbl_name = 'grupo' order by name");
+    QCOMPARE(f.ler(esquema), Ferramenta(novo).ler(esquema));
 }
 
 void tst_core::migracaoQueFalhaNaoDeixaCopias()
@@ -1476,24 +1525,29 @@ void tst_core::leituraDeArquivoDanificado()
 void tst_core::arquivoSomenteLeitura_data()
 {
     QTest::addColumn<bool>("pastaTambem");
-    QTest::addColumn<bool>("versao1");
+    QTest::addColumn<int>("versao");
     // A share mounted read-only: neither the file nor its folder (where the journal goes) takes writes.
-    QTest::newRow("compartilhamento") << true << false;
-    QTest::newRow("arquivo") << false << false;
+    QTest::newRow("compartilhamento") << true << Banco::VersaoEsquema;
+    QTest::newRow("arquivo") << false << Banco::VersaoEsquema;
     // An older file is not upgraded where it cannot be written, yet its lists show.
-    QTest::newRow("compartilhamento, versão 1") << true << true;
-    QTest::newRow("arquivo da versão 1") << false << true;
+    QTest::newRow("compartilhamento, versão 2") << true << 2;
+    QTest::newRow("arquivo da versão 2") << false << 2;
+    QTest::newRow("compartilhamento, versão 1") << true << 1;
+    QTest::newRow("arquivo da versão 1") << false << 1;
 }
 
 void tst_core::arquivoSomenteLeitura()
 {
     QFETCH(bool, pastaTambem);
-    QFETCH(bool, versao1);
+    QFETCH(int, versao);
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
     criarBancoComContato(caminho, QStringLiteral("Ana"));
-    if (versao1)
+    Ferramenta(caminho).executar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Trabalho'), ('Família')"));
+    if (versao == 2)
+        Ambiente::rebaixarParaVersao2(caminho);
+    else if (versao == 1)
         rebaixarParaVersao1(caminho);
     Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
     const auto leitura = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
@@ -1516,6 +1570,7 @@ void tst_core::arquivoSomenteLeitura()
     QVERIFY(Conexao().isOpen());
     QVERIFY(plataforma.mensagens.isEmpty());
     QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")), QStringList({"Ana"}));
+    QCOMPARE(nomes(QStringLiteral("select nome from grupo order by \"código\"")), QStringList({"Trabalho", "Família"}));
     QString erro;
     QVERIFY(!Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Bia')"), {}, &erro));
     QCOMPARE(erro, QStringLiteral("não há permissão para gravar no banco de dados."));
@@ -1524,7 +1579,7 @@ void tst_core::arquivoSomenteLeitura()
     QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList({"compartilhado.mdb"}));
     QVERIFY(QDir(temporaria.path()).isEmpty());
 
-    if (versao1) {
+    if (versao < Banco::VersaoEsquema) {
         // Another user, who may write, adds a contact: the next reading shows it.
         comoUsuario.reset();
         QFile::setPermissions(caminho, leitura | QFile::WriteOwner);
@@ -1644,6 +1699,7 @@ void tst_core::restauracao_data()
     QTest::addColumn<QString>("erro");
     const QString copiaRuim = QStringLiteral("a cópia %1 não pode ser restaurada: ");
     QTest::newRow("cópia boa") << "boa" << "bom" << "";
+    QTest::newRow("cópia da versão 2") << "v2" << "bom" << "";
     QTest::newRow("cópia da versão 1") << "v1" << "bom" << "";
     QTest::newRow("banco de outro programa") << "outro" << "bom" << copiaRuim + "o arquivo não é um banco de dados do Lumaro.";
     QTest::newRow("cópia danificada") << "danificada" << "bom" << copiaRuim + "o banco de dados está danificado.";
@@ -1700,7 +1756,9 @@ void tst_core::restauracao()
     } else {
         criarBancoComContato(origem, QStringLiteral("Restaurado"),
                    caso == QLatin1String("senha") ? QStringLiteral("outra senha") : Configuracoes::SenhaPadrao);
-        if (caso == QLatin1String("v1"))
+        if (caso == QLatin1String("v2"))
+            Ambiente::rebaixarParaVersao2(origem);
+        else if (caso == QLatin1String("v1"))
             rebaixarParaVersao1(origem);
         if (caso == QLatin1String("danificada")) {
             QFile arquivo(origem);

@@ -179,6 +179,36 @@ void danificar(qint64 posicao, qint64 bytes)
         qFatal("cannot damage %s", qPrintable(arquivo.fileName()));
 }
 
+void rebaixarParaVersao2(const QString &caminho)
+{
+    const QString nome = QStringLiteral("teste-rebaixar");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+        db.setDatabaseName(caminho);
+        if (!db.open())
+            qFatal("cannot open %s: %s", qPrintable(caminho), qPrintable(db.lastError().text()));
+        const QStringList passos = {
+            QStringLiteral("BEGIN"),
+            QStringLiteral("DROP TRIGGER grupo_nome_alterado"),
+            QStringLiteral("DROP INDEX grupo_chave"),
+            QStringLiteral("ALTER TABLE grupo RENAME TO grupo_v3"),
+            QStringLiteral("CREATE TABLE grupo (nome TEXT NOT NULL, chave TEXT)"),
+            QStringLiteral("INSERT INTO grupo (rowid, nome, chave) SELECT \"código\", nome, chave FROM grupo_v3"),
+            QStringLiteral("DROP TABLE grupo_v3"),
+            QStringLiteral("CREATE UNIQUE INDEX grupo_chave ON grupo (chave)"),
+            QStringLiteral("CREATE TRIGGER grupo_nome_alterado AFTER UPDATE OF nome ON grupo BEGIN"
+                           " UPDATE grupo SET chave = NULL WHERE rowid = NEW.rowid; END"),
+            QStringLiteral("PRAGMA user_version = 2"),
+            QStringLiteral("COMMIT"),
+        };
+        QSqlQuery q(db);
+        for (const QString &sql : passos)
+            if (!q.exec(sql))
+                qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    }
+    QSqlDatabase::removeDatabase(nome);
+}
+
 bool mesmasLinhas(const ListaTabela &lista, const LinhasLista &linhas, QString *diferenca)
 {
     if (lista.contagem() != linhas.contagem()) {

@@ -60,6 +60,10 @@ qint64 medirComArquivoTravado(const std::function<void()> &acao);
 // disk or another machine can damage it after this run checked it.
 void danificar(qint64 posicao, qint64 bytes);
 
+// Turns the closed file of ours at `caminho` back into schema version 2, whose group rows had no key
+// column of their own, keeping each group's number as its row number.
+void rebaixarParaVersao2(const QString &caminho);
+
 // Whether `lista` shows exactly `linhas`: the same keys and texts, in the same order; the first
 // difference goes to `diferenca`.
 bool mesmasLinhas(const ListaTabela &lista, const LinhasLista &linhas, QString *diferenca);

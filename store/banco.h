@@ -10,12 +10,14 @@
 #include <QVariantList>
 
 #include <functional>
+#include <memory>
 
+class LeituraMotor;
 struct sqlite3;
 struct sqlite3_stmt;
 
-// Reads a query forward only, straight from SQLite on a connection of ours: a list of 100 000 rows
-// then costs no QVariant per cell. Values are bound, never spliced into the SQL.
+// Reads a query forward only, straight from the engine on a connection of ours: a list of 100 000
+// rows then costs no QVariant per cell. Values are bound, never spliced into the SQL.
 class Leitura
 {
 public:
@@ -25,7 +27,7 @@ public:
     Leitura &operator=(const Leitura &) = delete;
 
     // False when the connection is not open or the statement failed to prepare.
-    bool valida() const { return m_consulta != nullptr; }
+    bool valida() const { return m_motor != nullptr; }
     // False at the end, and when a row cannot be read (a damaged page, an I/O error): that failure
     // is told to the person once, and falhou() turns true.
     bool proxima();
@@ -43,7 +45,7 @@ public:
     static void concluirAbertas();
 
 private:
-    sqlite3_stmt *m_consulta = nullptr;
+    std::unique_ptr<LeituraMotor> m_motor;
     bool m_falhou = false;
     std::function<void()> m_concluir;
 };

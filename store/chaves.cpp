@@ -1,12 +1,11 @@
 #include "banco.h"
+#include "motor.h"
 #include "sqlite.h"
 
 #include "sqlitefuncoes.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -120,8 +119,8 @@ void prepararChaves(QSqlDatabase &db)
     Leitura::concluirAbertas();
     // Only a rebuild is worth waiting for the lock; missing keys are filled by the next save anyway.
     if (!reconstruir)
-        sqlite3_busy_timeout(handleDe(db), 0);
-    if (executar(db, "BEGIN IMMEDIATE")) {
+        motorDe(db).definirEspera(db, 0);
+    if (executar(db, motorDe(db).inicioDaEscrita())) {
         QString erro;
         bool ok = !reconstruir
                   || (executar(db, "UPDATE agenda SET ordem_nome = NULL, chave_grupo = NULL")
@@ -130,7 +129,7 @@ void prepararChaves(QSqlDatabase &db)
         if (!ok)
             executar(db, "ROLLBACK");
     }
-    sqlite3_busy_timeout(handleDe(db), esperaMs);
+    motorDe(db).definirEspera(db, esperaMs);
 }
 
 } // namespace Sqlite

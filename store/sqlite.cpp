@@ -1,4 +1,5 @@
 #include "banco.h"
+#include "motor.h"
 #include "sqlite.h"
 
 #include "arquivos.h"
@@ -63,7 +64,6 @@ bool copiaDeLeituraAtual = false;
 // Set by the last opening that had to read an older file through such a copy.
 bool abriuCopiaDeLeitura = false;
 int conexoes = 0;
-std::vector<Leitura *> leiturasAbertas; // those that said how they finish
 
 // Why the last conectar() left no open connection ("" when it opened one).
 Falha falhaDaConexao;
@@ -300,8 +300,7 @@ void leituraFalhou(const QSqlDatabase &db)
     if (acoes == 0 || acaoSemEspera)
         return;
     acaoSemEspera = true;
-    if (sqlite3 *handle = handleDe(db))
-        sqlite3_busy_timeout(handle, 0);
+    motorDe(db).definirEspera(db, 0);
 }
 
 bool executar(QSqlDatabase &db, const QString &sql, Falha *falha, QVariant *primeiro)
@@ -343,90 +342,102 @@ Falha abrirConexao(const QString &nome, const QString &caminho, const QString &s
 
 } // namespace Sqlite
 
-Leitura::Leitura(const QSqlDatabase &db, const QString &sql, const QVariantList &valores)
+namespace {
+
+class LeituraSqlite : public LeituraMotor
+{
+public:
+    explicit LeituraSqlite(sqlite3_stmt *consulta) : m_consulta(consulta) {}
+    ~LeituraSqlite() override { sqlite3_finalize(m_consulta); }
+
+    bool proxima(QSqlError &erro) override
+    {
+        const int rc = sqlite3_step(m_consulta);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE) {
+            sqlite3 *banco = sqlite3_db_handle(m_consulta);
+            erro = erroSqlite(sqlite3_extended_errcode(banco), QString::fromUtf8(sqlite3_errmsg(banco)));
+        }
+        return false;
+    }
+    int colunas() const override { return sqlite3_column_count(m_consulta); }
+    QString nome(int coluna) const override { return QString::fromUtf8(sqlite3_column_name(m_consulta, coluna)); }
+    QUtf8StringView texto(int coluna) const override
+    {
+        const auto *texto = reinterpret_cast<const char *>(sqlite3_column_text(m_consulta, coluna));
+        return texto ? QUtf8StringView(texto, sqlite3_column_bytes(m_consulta, coluna)) : QUtf8StringView();
+    }
+    qint64 inteiro(int coluna) const override { return sqlite3_column_int64(m_consulta, coluna); }
+
+private:
+    sqlite3_stmt *m_consulta;
+};
+
+} // namespace
+
+namespace {
+
+class MotorSqlite : public Motor
+{
+public:
+    std::unique_ptr<LeituraMotor> ler(const QSqlDatabase &db, const QString &sql,
+                                      const QVariantList &valores) const override;
+    QString inicioDaEscrita() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    void definirEspera(const QSqlDatabase &db, int ms) const override
+    {
+        if (sqlite3 *handle = handleDe(db))
+            sqlite3_busy_timeout(handle, ms);
+    }
+    qint64 versaoDosDados(const QSqlDatabase &db) const override;
+};
+
+} // namespace
+
+std::unique_ptr<LeituraMotor> MotorSqlite::ler(const QSqlDatabase &db, const QString &sql,
+                                               const QVariantList &valores) const
 {
     sqlite3 *sqlite = handleDe(db);
-    if (!sqlite)
-        return;
-    if (sqlite3_prepare16_v2(sqlite, sql.utf16(), int(sql.size() * 2), &m_consulta, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(m_consulta);
-        m_consulta = nullptr;
-        return;
+    sqlite3_stmt *consulta = nullptr;
+    if (!sqlite || sqlite3_prepare16_v2(sqlite, sql.utf16(), int(sql.size() * 2), &consulta, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(consulta);
+        return nullptr;
     }
     for (int i = 0; i < valores.size(); ++i) {
         const QVariant &valor = valores[i];
         if (valor.isNull()) {
-            sqlite3_bind_null(m_consulta, i + 1);
+            sqlite3_bind_null(consulta, i + 1);
         } else if (valor.typeId() == QMetaType::Int || valor.typeId() == QMetaType::LongLong) {
-            sqlite3_bind_int64(m_consulta, i + 1, valor.toLongLong());
+            sqlite3_bind_int64(consulta, i + 1, valor.toLongLong());
         } else {
             const QString texto = semSurrogatasSoltas(valor.toString());
-            sqlite3_bind_text16(m_consulta, i + 1, texto.utf16(), int(texto.size() * 2), SQLITE_TRANSIENT);
+            sqlite3_bind_text16(consulta, i + 1, texto.utf16(), int(texto.size() * 2), SQLITE_TRANSIENT);
         }
     }
+    return std::make_unique<LeituraSqlite>(consulta);
 }
 
-Leitura::~Leitura()
+qint64 MotorSqlite::versaoDosDados(const QSqlDatabase &db) const
 {
-    if (m_concluir)
-        std::erase(leiturasAbertas, this);
-    sqlite3_finalize(m_consulta);
+    sqlite3 *sqlite = handleDe(db);
+    if (!sqlite)
+        return -1;
+    // The question takes the file's shared lock for a moment: a writer holding it is not waited for.
+    sqlite3_busy_timeout(sqlite, 0);
+    qint64 versao = -1;
+    sqlite3_stmt *consulta = nullptr;
+    if (sqlite3_prepare_v2(sqlite, "PRAGMA data_version", -1, &consulta, nullptr) == SQLITE_OK
+        && sqlite3_step(consulta) == SQLITE_ROW)
+        versao = sqlite3_column_int64(consulta, 0);
+    sqlite3_finalize(consulta);
+    sqlite3_busy_timeout(sqlite, acaoSemEspera ? 0 : esperaMs);
+    return versao;
 }
 
-void Leitura::aoFechar(std::function<void()> concluir)
+const Motor &Sqlite::motor()
 {
-    if (!m_concluir)
-        leiturasAbertas.push_back(this);
-    m_concluir = std::move(concluir);
-}
-
-void Leitura::concluirAbertas()
-{
-    // Finishing a read destroys it, which takes it off the list.
-    while (!leiturasAbertas.empty()) {
-        Leitura *leitura = leiturasAbertas.back();
-        std::function<void()> concluir = std::move(leitura->m_concluir);
-        leiturasAbertas.pop_back();
-        leitura->m_concluir = nullptr;
-        concluir();
-    }
-}
-
-bool Leitura::proxima()
-{
-    if (!m_consulta || m_falhou)
-        return false;
-    const int rc = sqlite3_step(m_consulta);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc != SQLITE_DONE) {
-        m_falhou = true;
-        sqlite3 *banco = sqlite3_db_handle(m_consulta);
-        Banco::conferirLeitura(erroSqlite(sqlite3_extended_errcode(banco), QString::fromUtf8(sqlite3_errmsg(banco))));
-    }
-    return false;
-}
-
-int Leitura::coluna(QStringView nome) const
-{
-    const int colunas = m_consulta ? sqlite3_column_count(m_consulta) : 0;
-    for (int i = 0; i < colunas; ++i)
-        if (QString::fromUtf8(sqlite3_column_name(m_consulta, i)).compare(nome, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-QUtf8StringView Leitura::texto(int coluna) const
-{
-    if (!m_consulta || coluna < 0)
-        return {};
-    const auto *texto = reinterpret_cast<const char *>(sqlite3_column_text(m_consulta, coluna));
-    return texto ? QUtf8StringView(texto, sqlite3_column_bytes(m_consulta, coluna)) : QUtf8StringView();
-}
-
-qint64 Leitura::inteiro(int coluna) const
-{
-    return m_consulta && coluna >= 0 ? sqlite3_column_int64(m_consulta, coluna) : 0;
+    static const MotorSqlite sqlite;
+    return sqlite;
 }
 
 QSqlDatabase Conexao()
@@ -496,8 +507,8 @@ QString abrir(const QString &nome, const QString &caminho, const QString &senha,
 void definirEspera(int ms)
 {
     esperaMs = ms;
-    if (sqlite3 *handle = acaoSemEspera ? nullptr : handleDe(Conexao()))
-        sqlite3_busy_timeout(handle, ms);
+    if (!acaoSemEspera)
+        motorDe(Conexao()).definirEspera(Conexao(), ms);
 }
 
 namespace {
@@ -508,18 +519,9 @@ bool atualizacaoTravou = false;
 
 bool mudouDesde(Marca &marca)
 {
-    sqlite3 *sqlite = handleDe(Conexao());
-    if (!sqlite)
-        return false;
-    // The question takes the file's shared lock for a moment: a writer holding it is not waited for.
-    sqlite3_busy_timeout(sqlite, 0);
-    Marca agora;
-    sqlite3_stmt *consulta = nullptr;
-    if (sqlite3_prepare_v2(sqlite, "PRAGMA data_version", -1, &consulta, nullptr) == SQLITE_OK
-        && sqlite3_step(consulta) == SQLITE_ROW)
-        agora = {conexoes, sqlite3_column_int64(consulta, 0)};
-    sqlite3_finalize(consulta);
-    sqlite3_busy_timeout(sqlite, acaoSemEspera ? 0 : esperaMs);
+    const QSqlDatabase db = Conexao();
+    const qint64 versao = db.isOpen() ? motorDe(db).versaoDosDados(db) : -1;
+    const Marca agora = versao < 0 ? Marca() : Marca{conexoes, versao};
     if (agora == Marca() || agora == marca)
         return false;
     marca = agora;
@@ -544,7 +546,7 @@ bool escrever(const std::function<bool(QSqlDatabase &, QString &)> &passos, QStr
     bool ok = db.isOpen();
     if (!ok)
         motivo = falhaDaConexao ? falhaDaConexao.texto : descricao(QSqlError());
-    ok = ok && executar(db, QStringLiteral("BEGIN IMMEDIATE"), motivo);
+    ok = ok && executar(db, motorDe(db).inicioDaEscrita(), motivo);
     if (ok) {
         const QSet<qint64> tolerados = gruposSemChave(db);
         ok = passos(db, motivo) && preencherChaves(db, tolerados, motivo)
@@ -742,8 +744,7 @@ Acao::~Acao()
     if (--acoes > 0)
         return;
     if (acaoSemEspera)
-        if (sqlite3 *handle = handleDe(Conexao()))
-            sqlite3_busy_timeout(handle, esperaMs);
+        motorDe(Conexao()).definirEspera(Conexao(), esperaMs);
     acaoSemEspera = false;
     acaoAvisada = false;
 }
@@ -753,8 +754,7 @@ Atualizacao::Atualizacao()
     ++atualizacoes;
     atualizacaoTravou = false;
     acaoSemEspera = true;
-    if (sqlite3 *handle = handleDe(Conexao()))
-        sqlite3_busy_timeout(handle, 0);
+    motorDe(Conexao()).definirEspera(Conexao(), 0);
 }
 
 Atualizacao::~Atualizacao()

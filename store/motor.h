@@ -1,0 +1,54 @@
+#pragma once
+
+// What differs between the engines behind the shared connection; nothing above the store includes this.
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QUtf8StringView>
+#include <QVariantList>
+
+#include <memory>
+
+class LeituraMotor
+{
+public:
+    virtual ~LeituraMotor() = default;
+    // The next row; false at the end, and on a failure, which `erro` then describes.
+    virtual bool proxima(QSqlError &erro) = 0;
+    virtual int colunas() const = 0;
+    virtual QString nome(int coluna) const = 0;
+    // Valid until the next row; empty for NULL.
+    virtual QUtf8StringView texto(int coluna) const = 0;
+    virtual qint64 inteiro(int coluna) const = 0;
+};
+
+class Motor
+{
+public:
+    virtual ~Motor() = default;
+    // Null when the statement cannot be prepared; a failure to start the query may instead be told
+    // by the reader's first proxima().
+    virtual std::unique_ptr<LeituraMotor> ler(const QSqlDatabase &db, const QString &sql,
+                                              const QVariantList &valores) const = 0;
+    // The statement that opens a write transaction.
+    virtual QString inicioDaEscrita() const = 0;
+    // How long the statements on `db` wait for another user's lock.
+    virtual void definirEspera(const QSqlDatabase &db, int ms) const = 0;
+    // A number that moves when another connection commits, without waiting for a lock; -1 when it
+    // cannot be told at the moment.
+    virtual qint64 versaoDosDados(const QSqlDatabase &db) const = 0;
+};
+
+// The engine of an open connection (SQLite's for one that is not open).
+const Motor &motorDe(const QSqlDatabase &db);
+
+namespace Sqlite {
+const Motor &motor();
+}
+
+namespace Postgres {
+const Motor &motor();
+// `sql` with each `?` outside quotes numbered $1, $2, … as the server's statements take them.
+QString numerarMarcadores(const QString &sql);
+}

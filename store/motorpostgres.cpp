@@ -1,0 +1,229 @@
+#include "motor.h"
+
+#include <QSqlDriver>
+
+#include <libpq-fe.h>
+
+#include <cstdlib>
+
+namespace {
+
+// Rows are fetched from a cursor a batch at a time: the first batch is about a screen, so a list shows
+// it at once, and the batches grow so a long read makes few round trips.
+constexpr int PrimeiroLote = 128;
+constexpr int MaiorLote = 8192;
+
+// The cursors live in a read transaction of our own, begun by the first open read and ended by the last.
+int cursoresAbertos = 0;
+bool transacaoNossa = false;
+quint64 cursores = 0;
+
+PGconn *conexaoDe(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "pg_conn*") == 0 ? *static_cast<PGconn *const *>(handle.constData())
+                                                                          : nullptr;
+}
+
+QSqlError erroDe(const PGresult *resultado, PGconn *conexao)
+{
+    const char *estado = resultado ? PQresultErrorField(resultado, PG_DIAG_SQLSTATE) : nullptr;
+    const char *texto = resultado ? PQresultErrorMessage(resultado) : PQerrorMessage(conexao);
+    return QSqlError(QString(), QString::fromUtf8(texto).trimmed(), QSqlError::StatementError,
+                     QString::fromLatin1(estado ? estado : ""));
+}
+
+// Runs a statement that gives no rows; "" or the failure.
+QSqlError executar(PGconn *conexao, const char *sql)
+{
+    PGresult *resultado = PQexec(conexao, sql);
+    const QSqlError erro = PQresultStatus(resultado) == PGRES_COMMAND_OK ? QSqlError() : erroDe(resultado, conexao);
+    PQclear(resultado);
+    return erro;
+}
+
+class LeituraPostgres : public LeituraMotor
+{
+public:
+    LeituraPostgres(PGconn *conexao, const QString &sql, const QVariantList &valores) : m_conexao(conexao)
+    {
+        if (cursoresAbertos == 0 && PQtransactionStatus(conexao) == PQTRANS_IDLE) {
+            m_erro = executar(conexao, "BEGIN READ ONLY");
+            transacaoNossa = !m_erro.isValid();
+        }
+        if (m_erro.isValid())
+            return;
+        ++cursoresAbertos;
+        m_aberto = true;
+        m_cursor = "lumaro_leitura_" + QByteArray::number(++cursores);
+
+        QList<QByteArray> textos;
+        std::vector<const char *> parametros;
+        textos.reserve(valores.size());
+        for (const QVariant &valor : valores)
+            textos << (valor.isNull() ? QByteArray() : valor.toString().toUtf8());
+        for (qsizetype i = 0; i < textos.size(); ++i)
+            parametros.push_back(valores[i].isNull() ? nullptr : textos[i].constData());
+        const QByteArray declaracao = "DECLARE " + m_cursor + " NO SCROLL CURSOR FOR "
+                                      + Postgres::numerarMarcadores(sql).toUtf8();
+        PGresult *resultado = PQexecParams(conexao, declaracao.constData(), int(parametros.size()), nullptr,
+                                           parametros.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(resultado) != PGRES_COMMAND_OK)
+            m_erro = erroDe(resultado, conexao);
+        PQclear(resultado);
+        if (!m_erro.isValid())
+            buscar(PrimeiroLote);
+    }
+
+    ~LeituraPostgres() override
+    {
+        PQclear(m_lote);
+        if (!m_aberto)
+            return;
+        if (PQtransactionStatus(m_conexao) == PQTRANS_INTRANS)
+            executar(m_conexao, ("CLOSE " + m_cursor).constData());
+        if (--cursoresAbertos == 0 && transacaoNossa) {
+            transacaoNossa = false;
+            // Nothing was written: ending it either way lets go of the snapshot, also after a failure.
+            executar(m_conexao, "ROLLBACK");
+        }
+    }
+
+    bool proxima(QSqlError &erro) override
+    {
+        if (m_erro.isValid()) {
+            erro = m_erro;
+            return false;
+        }
+        if (!m_lote)
+            return false;
+        if (++m_linha < PQntuples(m_lote))
+            return true;
+        if (m_ultimo)
+            return false;
+        buscar(qMin(m_pedido * 4, MaiorLote));
+        if (m_erro.isValid()) {
+            erro = m_erro;
+            return false;
+        }
+        return ++m_linha < PQntuples(m_lote);
+    }
+
+    int colunas() const override { return m_lote ? PQnfields(m_lote) : 0; }
+    QString nome(int coluna) const override { return QString::fromUtf8(PQfname(m_lote, coluna)); }
+    QUtf8StringView texto(int coluna) const override
+    {
+        if (!m_lote || m_linha >= PQntuples(m_lote) || coluna >= PQnfields(m_lote)
+            || PQgetisnull(m_lote, m_linha, coluna))
+            return {};
+        return QUtf8StringView(PQgetvalue(m_lote, m_linha, coluna), PQgetlength(m_lote, m_linha, coluna));
+    }
+    qint64 inteiro(int coluna) const override
+    {
+        const QUtf8StringView valor = texto(coluna);
+        return valor.isEmpty() ? 0 : std::strtoll(valor.data(), nullptr, 10);
+    }
+
+private:
+    void buscar(int linhas)
+    {
+        m_pedido = linhas;
+        PQclear(m_lote);
+        m_lote = PQexec(m_conexao, ("FETCH " + QByteArray::number(linhas) + " FROM " + m_cursor).constData());
+        m_linha = -1;
+        if (PQresultStatus(m_lote) != PGRES_TUPLES_OK) {
+            m_erro = erroDe(m_lote, m_conexao);
+            PQclear(m_lote);
+            m_lote = nullptr;
+            return;
+        }
+        m_ultimo = PQntuples(m_lote) < linhas;
+    }
+
+    PGconn *m_conexao;
+    QByteArray m_cursor;
+    PGresult *m_lote = nullptr;
+    int m_linha = -1;
+    int m_pedido = 0;
+    bool m_ultimo = false;
+    bool m_aberto = false;
+    QSqlError m_erro;
+};
+
+class MotorPostgres : public Motor
+{
+public:
+    std::unique_ptr<LeituraMotor> ler(const QSqlDatabase &db, const QString &sql,
+                                      const QVariantList &valores) const override
+    {
+        PGconn *conexao = conexaoDe(db);
+        return conexao ? std::make_unique<LeituraPostgres>(conexao, sql, valores) : nullptr;
+    }
+    QString inicioDaEscrita() const override { return QStringLiteral("BEGIN"); }
+    void definirEspera(const QSqlDatabase &db, int ms) const override
+    {
+        // Waits for row and table locks only; a statement that runs long is not cut short.
+        if (PGconn *conexao = conexaoDe(db))
+            executar(conexao, ("SET lock_timeout = " + QByteArray::number(ms)).constData());
+    }
+    qint64 versaoDosDados(const QSqlDatabase &db) const override
+    {
+        PGconn *conexao = conexaoDe(db);
+        if (!conexao)
+            return -1;
+        // LISTEN inside a read transaction would end with it: it waits for a moment between them.
+        if (conexao != m_ouvindo) {
+            if (PQtransactionStatus(conexao) != PQTRANS_IDLE || executar(conexao, "LISTEN lumaro").isValid())
+                return -1;
+            m_ouvindo = conexao;
+            m_avisos = 0;
+        }
+        if (!PQconsumeInput(conexao))
+            return -1;
+        while (PGnotify *aviso = PQnotifies(conexao)) {
+            // Our own saves are no news to us.
+            if (aviso->be_pid != PQbackendPID(conexao))
+                ++m_avisos;
+            PQfreemem(aviso);
+        }
+        return m_avisos;
+    }
+
+private:
+    mutable PGconn *m_ouvindo = nullptr;
+    mutable qint64 m_avisos = 0;
+};
+
+} // namespace
+
+namespace Postgres {
+
+const Motor &motor()
+{
+    static const MotorPostgres postgres;
+    return postgres;
+}
+
+QString numerarMarcadores(const QString &sql)
+{
+    QString numerada;
+    numerada.reserve(sql.size() + 8);
+    QChar aspas;
+    int numero = 0;
+    for (const QChar c : sql) {
+        if (!aspas.isNull()) {
+            // A doubled quote inside a literal closes and reopens it, which this reading does too.
+            if (c == aspas)
+                aspas = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            aspas = c;
+        } else if (c == u'?') {
+            numerada += u'$' + QString::number(++numero);
+            continue;
+        }
+        numerada += c;
+    }
+    return numerada;
+}
+
+} // namespace Postgres

@@ -207,6 +207,8 @@ void tst_servidor::comandoPreparado()
         }
         // A refusal is told, and the statement serves again.
         inserir.texto(1, "1");
+        inserir.texto(2, "Outra");
+        inserir.blob(3, "");
         QString erro;
         QVERIFY(!inserir.executar(erro));
         QVERIFY(!erro.isEmpty());

@@ -12,9 +12,8 @@
 #include <functional>
 #include <memory>
 
+class ComandoMotor;
 class LeituraMotor;
-struct sqlite3;
-struct sqlite3_stmt;
 
 // Reads a query forward only, straight from the engine on a connection of ours: a list of 100 000
 // rows then costs no QVariant per cell. Values are bound, never spliced into the SQL.
@@ -141,7 +140,7 @@ public:
     Comando(const Comando &) = delete;
     Comando &operator=(const Comando &) = delete;
 
-    bool valido() const { return m_consulta != nullptr; }
+    bool valido() const { return m_motor != nullptr; }
     // Values from 1; never stored as NULL.
     void texto(int i, QByteArrayView valor);
     void blob(int i, QByteArrayView valor);
@@ -155,8 +154,8 @@ public:
     QString descricao() const;
 
 private:
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_consulta = nullptr;
+    std::unique_ptr<ComandoMotor> m_motor;
+    QSqlError m_erro;
     bool m_falhou = false;
 };
 

@@ -76,3 +76,61 @@ qint64 Leitura::inteiro(int coluna) const
 {
     return m_motor && coluna >= 0 ? m_motor->inteiro(coluna) : 0;
 }
+
+namespace Banco {
+
+Comando::Comando(const QSqlDatabase &db, const QString &sql)
+{
+    if (db.isOpen())
+        m_motor = motorDe(db).comando(db, sql, m_erro);
+}
+
+Comando::~Comando() = default;
+
+void Comando::texto(int i, QByteArrayView valor)
+{
+    if (m_motor)
+        m_motor->texto(i, valor);
+}
+
+void Comando::blob(int i, QByteArrayView valor)
+{
+    if (m_motor)
+        m_motor->blob(i, valor);
+}
+
+bool Comando::proxima()
+{
+    // Without a statement, the failure to prepare it stays the one told.
+    if (!m_motor) {
+        m_falhou = true;
+        return false;
+    }
+    m_erro = {};
+    const bool linha = m_motor->proxima(m_erro);
+    m_falhou = m_erro.isValid();
+    return linha;
+}
+
+QUtf8StringView Comando::coluna(int i) const
+{
+    return m_motor ? m_motor->coluna(i) : QUtf8StringView();
+}
+
+bool Comando::executar(QString &erro)
+{
+    if (m_motor) {
+        m_erro = {};
+        if (m_motor->executar(m_erro))
+            return true;
+    }
+    erro = descricao();
+    return false;
+}
+
+QString Comando::descricao() const
+{
+    return Banco::descricao(m_erro);
+}
+
+} // namespace Banco

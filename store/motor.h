@@ -3,6 +3,7 @@
 // What differs between the engines behind the shared connection; nothing above the store includes this.
 
 #include <QSqlDatabase>
+#include <QByteArrayView>
 #include <QSqlError>
 #include <QString>
 #include <QUtf8StringView>
@@ -23,6 +24,20 @@ public:
     virtual qint64 inteiro(int coluna) const = 0;
 };
 
+// A prepared statement run many times, its values bound from buffers that live until it has run.
+class ComandoMotor
+{
+public:
+    virtual ~ComandoMotor() = default;
+    virtual void texto(int i, QByteArrayView valor) = 0;
+    virtual void blob(int i, QByteArrayView valor) = 0;
+    // The next row of a query; false at its end, and on a failure, which `erro` then describes.
+    virtual bool proxima(QSqlError &erro) = 0;
+    virtual QUtf8StringView coluna(int i) const = 0;
+    // Runs a statement that gives no rows, ready to run again.
+    virtual bool executar(QSqlError &erro) = 0;
+};
+
 class Motor
 {
 public:
@@ -31,6 +46,8 @@ public:
     // by the reader's first proxima().
     virtual std::unique_ptr<LeituraMotor> ler(const QSqlDatabase &db, const QString &sql,
                                               const QVariantList &valores) const = 0;
+    // Null when the statement cannot be prepared, with `erro` saying why.
+    virtual std::unique_ptr<ComandoMotor> comando(const QSqlDatabase &db, const QString &sql, QSqlError &erro) const = 0;
     // The statement that opens a write transaction.
     virtual QString inicioDaEscrita() const = 0;
     // How long the statements on `db` wait for another user's lock.

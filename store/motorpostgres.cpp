@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -150,6 +151,104 @@ private:
     QSqlError m_erro;
 };
 
+// A statement prepared on the server. A text goes as text, which the server reads as the column's type
+// needs (a number, a date); a blob goes in binary form with its length, so nothing in it is escaped.
+class ComandoPostgres : public ComandoMotor
+{
+public:
+    ComandoPostgres(PGconn *conexao, QByteArray nome) : m_conexao(conexao), m_nome(std::move(nome)) {}
+    ~ComandoPostgres() override
+    {
+        terminarConsulta();
+        // In a failed transaction the server refuses it; the name is never used again anyway.
+        ::executar(m_conexao, ("DEALLOCATE " + m_nome).constData());
+    }
+
+    void texto(int i, QByteArrayView valor) override
+    {
+        // A text value ends at its NUL, so it is copied with one.
+        ligar(i, {}, 0);
+        m_textos[i - 1] = valor.toByteArray();
+        m_valores[i - 1] = m_textos[i - 1].constData();
+    }
+    void blob(int i, QByteArrayView valor) override { ligar(i, valor, 1); }
+
+    bool proxima(QSqlError &erro) override
+    {
+        PQclear(m_linha);
+        m_linha = nullptr;
+        if (!m_consultando) {
+            // Row by row: a query over every contact need not be held whole in memory.
+            if (!PQsendQueryPrepared(m_conexao, m_nome.constData(), int(m_valores.size()), m_valores.data(),
+                                     m_tamanhos.data(), m_formatos.data(), 0)
+                || !PQsetSingleRowMode(m_conexao)) {
+                erro = erroDe(nullptr, m_conexao);
+                return false;
+            }
+            m_consultando = true;
+        }
+        m_linha = PQgetResult(m_conexao);
+        if (PQresultStatus(m_linha) == PGRES_SINGLE_TUPLE)
+            return true;
+        if (PQresultStatus(m_linha) != PGRES_TUPLES_OK)
+            erro = erroDe(m_linha, m_conexao);
+        terminarConsulta();
+        return false;
+    }
+
+    QUtf8StringView coluna(int i) const override
+    {
+        if (!m_linha || PQntuples(m_linha) == 0 || i >= PQnfields(m_linha) || PQgetisnull(m_linha, 0, i))
+            return {};
+        return QUtf8StringView(PQgetvalue(m_linha, 0, i), PQgetlength(m_linha, 0, i));
+    }
+
+    bool executar(QSqlError &erro) override
+    {
+        PGresult *resultado = PQexecPrepared(m_conexao, m_nome.constData(), int(m_valores.size()), m_valores.data(),
+                                             m_tamanhos.data(), m_formatos.data(), 0);
+        const bool ok = PQresultStatus(resultado) == PGRES_COMMAND_OK;
+        if (!ok)
+            erro = erroDe(resultado, m_conexao);
+        PQclear(resultado);
+        return ok;
+    }
+
+private:
+    void ligar(int i, QByteArrayView valor, int formato)
+    {
+        if (i > int(m_valores.size())) {
+            m_valores.resize(i, "");
+            m_tamanhos.resize(i, 0);
+            m_formatos.resize(i, 0);
+            m_textos.resize(i);
+        }
+        m_valores[i - 1] = valor.data() ? valor.data() : "";
+        m_tamanhos[i - 1] = int(valor.size());
+        m_formatos[i - 1] = formato;
+    }
+    // What is left of a query is read and dropped, so the connection serves the next statement.
+    void terminarConsulta()
+    {
+        PQclear(m_linha);
+        m_linha = nullptr;
+        if (!m_consultando)
+            return;
+        m_consultando = false;
+        while (PGresult *resto = PQgetResult(m_conexao))
+            PQclear(resto);
+    }
+
+    PGconn *m_conexao;
+    QByteArray m_nome;
+    std::vector<const char *> m_valores;
+    std::vector<int> m_tamanhos;
+    std::vector<int> m_formatos;
+    std::vector<QByteArray> m_textos;
+    PGresult *m_linha = nullptr;
+    bool m_consultando = false;
+};
+
 class MotorPostgres : public Motor
 {
 public:
@@ -158,6 +257,20 @@ public:
     {
         PGconn *conexao = conexaoDe(db);
         return conexao ? std::make_unique<LeituraPostgres>(conexao, sql, valores) : nullptr;
+    }
+    std::unique_ptr<ComandoMotor> comando(const QSqlDatabase &db, const QString &sql, QSqlError &erro) const override
+    {
+        PGconn *conexao = conexaoDe(db);
+        if (!conexao)
+            return nullptr;
+        static quint64 comandos = 0;
+        QByteArray nome = "lumaro_comando_" + QByteArray::number(++comandos);
+        PGresult *resultado = PQprepare(conexao, nome.constData(), Postgres::numerarMarcadores(sql).toUtf8().constData(), 0, nullptr);
+        const bool ok = PQresultStatus(resultado) == PGRES_COMMAND_OK;
+        if (!ok)
+            erro = erroDe(resultado, conexao);
+        PQclear(resultado);
+        return ok ? std::make_unique<ComandoPostgres>(conexao, std::move(nome)) : nullptr;
     }
     QString inicioDaEscrita() const override { return QStringLiteral("BEGIN"); }
     void definirEspera(const QSqlDatabase &db, int ms) const override

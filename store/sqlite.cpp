@@ -378,11 +378,67 @@ private:
 
 namespace {
 
+class ComandoSqlite : public ComandoMotor
+{
+public:
+    explicit ComandoSqlite(sqlite3_stmt *consulta) : m_consulta(consulta) {}
+    ~ComandoSqlite() override { sqlite3_finalize(m_consulta); }
+
+    void texto(int i, QByteArrayView valor) override
+    {
+        sqlite3_bind_text(m_consulta, i, valor.data() ? valor.data() : "", int(valor.size()), SQLITE_STATIC);
+    }
+    void blob(int i, QByteArrayView valor) override
+    {
+        sqlite3_bind_blob(m_consulta, i, valor.data() ? valor.data() : "", int(valor.size()), SQLITE_STATIC);
+    }
+    bool proxima(QSqlError &erro) override
+    {
+        const int passo = sqlite3_step(m_consulta);
+        if (passo != SQLITE_ROW && passo != SQLITE_DONE)
+            erro = erroDoBanco();
+        return passo == SQLITE_ROW;
+    }
+    QUtf8StringView coluna(int i) const override
+    {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_consulta, i));
+        return t ? QUtf8StringView(t, sqlite3_column_bytes(m_consulta, i)) : QUtf8StringView();
+    }
+    bool executar(QSqlError &erro) override
+    {
+        const int passo = sqlite3_step(m_consulta);
+        if (passo != SQLITE_DONE)
+            erro = erroDoBanco();
+        sqlite3_reset(m_consulta);
+        return passo == SQLITE_DONE;
+    }
+
+private:
+    QSqlError erroDoBanco() const
+    {
+        sqlite3 *banco = sqlite3_db_handle(m_consulta);
+        return erroSqlite(sqlite3_extended_errcode(banco), QString::fromUtf8(sqlite3_errmsg(banco)));
+    }
+
+    sqlite3_stmt *m_consulta;
+};
+
 class MotorSqlite : public Motor
 {
 public:
     std::unique_ptr<LeituraMotor> ler(const QSqlDatabase &db, const QString &sql,
                                       const QVariantList &valores) const override;
+    std::unique_ptr<ComandoMotor> comando(const QSqlDatabase &db, const QString &sql, QSqlError &erro) const override
+    {
+        sqlite3 *sqlite = handleDe(db);
+        sqlite3_stmt *consulta = nullptr;
+        if (sqlite && sqlite3_prepare16_v2(sqlite, sql.utf16(), int(sql.size() * 2), &consulta, nullptr) == SQLITE_OK)
+            return std::make_unique<ComandoSqlite>(consulta);
+        sqlite3_finalize(consulta);
+        if (sqlite)
+            erro = erroSqlite(sqlite3_extended_errcode(sqlite), QString::fromUtf8(sqlite3_errmsg(sqlite)));
+        return nullptr;
+    }
     QString inicioDaEscrita() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     void definirEspera(const QSqlDatabase &db, int ms) const override
     {
@@ -575,59 +631,6 @@ bool escreverLote(const std::function<bool(QSqlDatabase &, QString &)> &passos, 
     if (mudou)
         executar(db, QStringLiteral("PRAGMA main.cache_spill = %1").arg(antes.toLongLong()));
     return ok;
-}
-
-Comando::Comando(const QSqlDatabase &db, const QString &sql) : m_db(handleDe(db))
-{
-    if (m_db && sqlite3_prepare16_v2(m_db, sql.utf16(), int(sql.size() * 2), &m_consulta, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(m_consulta);
-        m_consulta = nullptr;
-    }
-}
-
-Comando::~Comando()
-{
-    sqlite3_finalize(m_consulta);
-}
-
-void Comando::texto(int i, QByteArrayView valor)
-{
-    sqlite3_bind_text(m_consulta, i, valor.data() ? valor.data() : "", int(valor.size()), SQLITE_STATIC);
-}
-
-void Comando::blob(int i, QByteArrayView valor)
-{
-    sqlite3_bind_blob(m_consulta, i, valor.data() ? valor.data() : "", int(valor.size()), SQLITE_STATIC);
-}
-
-bool Comando::proxima()
-{
-    const int passo = m_consulta ? sqlite3_step(m_consulta) : SQLITE_MISUSE;
-    m_falhou = passo != SQLITE_ROW && passo != SQLITE_DONE;
-    return passo == SQLITE_ROW;
-}
-
-QUtf8StringView Comando::coluna(int i) const
-{
-    const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_consulta, i));
-    return t ? QUtf8StringView(t, sqlite3_column_bytes(m_consulta, i)) : QUtf8StringView();
-}
-
-bool Comando::executar(QString &erro)
-{
-    const int passo = m_consulta ? sqlite3_step(m_consulta) : SQLITE_MISUSE;
-    sqlite3_reset(m_consulta);
-    if (passo == SQLITE_DONE)
-        return true;
-    erro = descricao();
-    return false;
-}
-
-QString Comando::descricao() const
-{
-    if (!m_db)
-        return Banco::descricao(QSqlError());
-    return descricaoSqlite(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int *linhas)

@@ -24,6 +24,7 @@ private slots:
     void leiturasAoMesmoTempo();
     void leituraQueFalha();
     void noticiasDeOutraConexao();
+    void comandoPreparado();
 
 private:
     QSqlDatabase m_db;
@@ -185,6 +186,63 @@ void tst_servidor::noticiasDeOutraConexao()
         QCOMPARE(motor.versaoDosDados(m_db), depois);
     }
     QVERIFY(m_servidor->executar(QStringLiteral("DROP TRIGGER t_aviso ON t; DROP FUNCTION avisar()")));
+}
+
+void tst_servidor::comandoPreparado()
+{
+    QVERIFY(m_servidor->executar(QStringLiteral("CREATE TABLE c (id bigint PRIMARY KEY, nome text NOT NULL, chave bytea);"
+                                                " ALTER TABLE c OWNER TO lumaro")));
+    {
+        Banco::Comando inserir(m_db, QStringLiteral("INSERT INTO c (id, nome, chave) VALUES (CAST(? AS bigint), ?, ?)"));
+        QVERIFY(inserir.valido());
+        for (int i = 1; i <= 300; ++i) {
+            const QByteArray id = QByteArray::number(i);
+            const QByteArray nome = "Conceição " + id + " 'x' ?";
+            const QByteArray chave = QByteArray("\0\x01\xff", 3) + id;
+            inserir.texto(1, id);
+            inserir.texto(2, nome);
+            inserir.blob(3, chave);
+            QString erro;
+            QVERIFY2(inserir.executar(erro), qPrintable(erro));
+        }
+        // A refusal is told, and the statement serves again.
+        inserir.texto(1, "1");
+        inserir.texto(2, "Outra");
+        inserir.blob(3, "");
+        QString erro;
+        QVERIFY(!inserir.executar(erro));
+        QVERIFY(!erro.isEmpty());
+        inserir.texto(1, "301");
+        QVERIFY2(inserir.executar(erro), qPrintable(erro));
+    }
+    {
+        Banco::Comando ler(m_db, QStringLiteral("SELECT id, nome, length(chave), get_byte(chave, 2) FROM c WHERE id <= ? ORDER BY id"));
+        ler.texto(1, "300");
+        int linhas = 0;
+        while (ler.proxima()) {
+            ++linhas;
+            QCOMPARE(ler.coluna(0).toString(), QString::number(linhas));
+            QCOMPARE(ler.coluna(1).toString(), QStringLiteral("Conceição %1 'x' ?").arg(linhas));
+            QCOMPARE(ler.coluna(2).toString(), QString::number(3 + QByteArray::number(linhas).size()));
+            QCOMPARE(ler.coluna(3).toString(), QStringLiteral("255"));
+        }
+        QVERIFY(!ler.falhou());
+        QCOMPARE(linhas, 300);
+    }
+    // A query left half read leaves the connection free for the next statement.
+    {
+        Banco::Comando ler(m_db, QStringLiteral("SELECT id FROM c"));
+        QVERIFY(ler.proxima());
+    }
+    QSqlQuery q(m_db);
+    QVERIFY2(q.exec(QStringLiteral("SELECT count(*) FROM c")), qPrintable(q.lastError().text()));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toLongLong(), 301);
+    Banco::Comando errado(m_db, QStringLiteral("SELECT * FROM nao_existe"));
+    QVERIFY(!errado.valido());
+    QVERIFY(!errado.proxima());
+    QVERIFY(errado.falhou());
+    QVERIFY(errado.descricao().contains(QStringLiteral("nao_existe")));
 }
 
 QTEST_GUILESS_MAIN(tst_servidor)

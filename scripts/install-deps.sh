@@ -6,6 +6,7 @@ pacotes=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 libsqlite3-dev libicu-dev
   qt6-translations-l10n adwaita-icon-theme fonts-dejavu-core fonts-liberation2 tzdata cmake ninja-build g++ make
   dpkg-dev file appstream desktop-file-utils lintian
+  libpq-dev libqt6sql6-psql
 )
 # "fuzz": clang with libFuzzer and AddressSanitizer, for `make fuzz` only.
 [ "${1:-}" = "fuzz" ] && pacotes+=(clang libclang-rt-14-dev)

@@ -1,5 +1,6 @@
 #include "banco.h"
 #include "falha.h"
+#include "postgres.h"
 
 #include <sqlite3.h>
 
@@ -37,13 +38,61 @@ Erro tipoNoSqlite(const QSqlError &erro)
     }
 }
 
+// The server's SQLSTATEs, and the codes that stand for libpq's own connection failures.
+struct CodigoDoServidor
+{
+    const char *codigo;
+    Erro tipo;
+};
+const CodigoDoServidor CodigosDoServidor[] = {
+    {"23505", Erro::Duplicado},
+    {"42501", Erro::SemPermissao},
+    // A serialization failure, a deadlock, a lock not available, no connection slot left.
+    {"40001", Erro::Ocupado},
+    {"40P01", Erro::Ocupado},
+    {"55P03", Erro::Ocupado},
+    {"53300", Erro::Ocupado},
+    {"28P01", Erro::Autenticacao},
+    {"28000", Erro::Autenticacao},
+    {Postgres::CodigoSemSenha, Erro::Autenticacao},
+    {Postgres::CodigoTls, Erro::Tls},
+    {"3D000", Erro::BancoInexistente},
+    // The server shut down or restarted, or is not yet ready.
+    {"57P01", Erro::Inalcancavel},
+    {"57P02", Erro::Inalcancavel},
+    {"57P03", Erro::Inalcancavel},
+    {"53100", Erro::DiscoCheio},
+    {"53200", Erro::SemMemoria},
+    {"XX001", Erro::Danificado},
+    {"XX002", Erro::Danificado},
+};
+
+Erro tipoNoServidor(const QSqlError &erro)
+{
+    const QString codigo = erro.nativeErrorCode();
+    // libpq gives no SQLSTATE when it fails on its own: the connection failed or was lost.
+    if (codigo.isEmpty() || codigo.startsWith(QLatin1String("08")))
+        return Erro::Inalcancavel;
+    for (const CodigoDoServidor &c : CodigosDoServidor)
+        if (codigo == QLatin1String(c.codigo))
+            return c.tipo;
+    return Erro::Outro;
+}
+
+// `frase`, followed by what the server (or libpq) said.
+QString comMensagemDoServidor(const QString &frase, const QSqlError &erro)
+{
+    const QString mensagem = Postgres::mensagemDoServidor(erro);
+    return mensagem.isEmpty() ? frase + u'.' : frase + QStringLiteral(": ") + mensagem;
+}
+
 } // namespace
 
 namespace Banco {
 
 Erro tipoDoErro(const QSqlError &erro)
 {
-    return tipoNoSqlite(erro);
+    return Postgres::doServidor(erro) ? tipoNoServidor(erro) : tipoNoSqlite(erro);
 }
 
 QString descricao(const QSqlError &erro)
@@ -69,17 +118,27 @@ QString descricao(const QSqlError &erro)
         return QStringLiteral("falha de leitura ou gravação no arquivo do banco de dados.");
     case Erro::SemMemoria:
         return QStringLiteral("não há memória suficiente.");
+    case Erro::Inalcancavel:
+        return comMensagemDoServidor(QStringLiteral("não foi possível conectar ao servidor de banco de dados"), erro);
+    case Erro::Autenticacao:
+        return comMensagemDoServidor(QStringLiteral("usuário ou senha incorretos"), erro);
+    case Erro::Tls:
+        return comMensagemDoServidor(QStringLiteral("a conexão segura com o servidor foi recusada"), erro);
+    case Erro::BancoInexistente:
+        return comMensagemDoServidor(QStringLiteral("o banco de dados não existe no servidor"), erro);
     case Erro::Outro:
         break;
     }
     // The engine's own words, in English, only for what has no description above.
+    if (Postgres::doServidor(erro))
+        return Postgres::mensagemDoServidor(erro);
     return erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
 }
 
 bool passageira(const QSqlError &erro)
 {
     const Erro tipo = tipoDoErro(erro);
-    return tipo == Erro::Ocupado || tipo == Erro::EntradaSaida;
+    return tipo == Erro::Ocupado || tipo == Erro::EntradaSaida || tipo == Erro::Inalcancavel;
 }
 
 QString versaoMaisNova()

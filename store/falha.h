@@ -7,7 +7,8 @@
 
 namespace Banco {
 
-// A failure to open, and whether a retry may mend it (a lock held by another user, a passing I/O error).
+// A failure to open, and whether a retry may mend it (a lock held by another user, a passing I/O
+// error, a server out of reach).
 struct Falha
 {
     QString texto;

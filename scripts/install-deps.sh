@@ -3,9 +3,12 @@
 set -euo pipefail
 
 pacotes=(
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 libsqlite3-dev libicu-dev libpq-dev pkg-config libqt6sql6-psql postgresql-15
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6 libsqlite3-dev libicu-dev
   qt6-translations-l10n adwaita-icon-theme fonts-dejavu-core fonts-liberation2 tzdata cmake ninja-build g++ make
   dpkg-dev file appstream desktop-file-utils lintian
+  libpq-dev libqt6sql6-psql
+  # The tests of the server engine start a throw-away cluster with a self-signed certificate.
+  postgresql-15 postgresql-client-15 openssl
 )
 # "fuzz": clang with libFuzzer and AddressSanitizer, for `make fuzz` only.
 [ "${1:-}" = "fuzz" ] && pacotes+=(clang libclang-rt-14-dev)

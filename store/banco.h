@@ -67,6 +67,23 @@ struct Arquivo
     QString senha;
 };
 
+// A PostgreSQL server to use: where it answers, the database on it, the role and its password, and how
+// the connection is secured (a libpq sslmode; `arquivoCa` names the authority for verify-ca/verify-full).
+struct Servidor
+{
+    QString endereco;
+    int porta = 5432;
+    QString banco;
+    QString usuario;
+    QString senha;
+    QString modoTls = QStringLiteral("prefer");
+    QString arquivoCa;
+};
+
+// "" when a connection to `servidor` opens and its database holds the agenda or nothing yet; else the
+// description of what is wrong, in Portuguese. Nothing is written to the server.
+QString testarServidor(const Servidor &servidor);
+
 // Opens `arquivo` in the shared connection; the open connection serves again while it reads the same
 // file with the same password, and keys another tool left empty are still filled. Returns "" or the
 // description of a failure to tell the person, with `passageira` as in abrir(). Nothing is told within
@@ -188,6 +205,10 @@ enum class Erro {
     DiscoCheio,
     EntradaSaida, // a passing failure to read or write
     SemMemoria,
+    Inalcancavel,     // the server cannot be reached, or the connection to it was lost; a retry may go through
+    Autenticacao,     // the server refused the role or its password
+    Tls,              // the secure connection failed: refused, or the server's certificate did not verify
+    BancoInexistente, // the server has no database of that name
     Outro,
 };
 Erro tipoDoErro(const QSqlError &erro);

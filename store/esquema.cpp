@@ -1,4 +1,5 @@
 #include "banco.h"
+#include "meses.h"
 #include "sqlite.h"
 
 #include <QFile>
@@ -46,9 +47,6 @@ const char *const OutrasTabelas[] = {
     "CREATE TABLE anotacoes (mes TEXT NOT NULL, texto TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE senha (sal TEXT NOT NULL, resumo TEXT NOT NULL)",
 };
-
-const char *const Meses[] = {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO",
-                             "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
 
 // The file's bytes as they were before an upgrade from `versao`: "dados.mdb.v2" beside it. A copy
 // left there by an upgrade that was cut short serves again when it holds the same bytes; `nova` tells
@@ -148,7 +146,7 @@ Falha criarEsquema(QSqlDatabase &db, const QString &senha)
     for (const char *sql : ChavesGrupo)
         ok = ok && executar(db, sql, &falha);
     ok = ok && executar(db, TabelaVersaoChaves, &falha);
-    for (const char *mes : Meses)
+    for (const char *mes : Banco::MesesGravados)
         ok = ok && executar(db, QStringLiteral("INSERT INTO anotacoes (mes, texto) VALUES ('%1', '')")
                                     .arg(QString::fromUtf8(mes)), &falha);
     if (ok) {

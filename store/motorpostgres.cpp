@@ -1,4 +1,5 @@
 #include "motor.h"
+#include "postgres.h"
 
 #include <QSqlDriver>
 
@@ -30,8 +31,8 @@ QSqlError erroDe(const PGresult *resultado, PGconn *conexao)
 {
     const char *estado = resultado ? PQresultErrorField(resultado, PG_DIAG_SQLSTATE) : nullptr;
     const char *texto = resultado ? PQresultErrorMessage(resultado) : PQerrorMessage(conexao);
-    return QSqlError(QString(), QString::fromUtf8(texto).trimmed(), QSqlError::StatementError,
-                     QString::fromLatin1(estado ? estado : ""));
+    return Postgres::erro(QString::fromUtf8(texto).trimmed(), QString::fromLatin1(estado ? estado : ""),
+                          QSqlError::StatementError);
 }
 
 // Runs a statement that gives no rows; "" or the failure.

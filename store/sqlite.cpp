@@ -1,5 +1,6 @@
 #include "banco.h"
 #include "motor.h"
+#include "postgres.h"
 #include "sqlite.h"
 
 #include "arquivos.h"
@@ -136,7 +137,7 @@ Falha conferir(QSqlDatabase &db, const QString &senha, int *versao)
         return falha;
     *versao = valor.toInt();
     if (*versao > Banco::VersaoEsquema)
-        return {QStringLiteral("o banco de dados foi criado por uma versão mais nova do Lumaro."), false};
+        return {Banco::versaoMaisNova(), false};
 
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("SELECT sal, resumo FROM senha")))
@@ -261,12 +262,6 @@ namespace Sqlite {
 QString descricaoSqlite(int codigo, const QString &texto)
 {
     return Banco::descricao(erroSqlite(codigo, texto));
-}
-
-bool passageira(const QSqlError &erro)
-{
-    const Banco::Erro tipo = Banco::tipoDoErro(erro);
-    return tipo == Banco::Erro::Ocupado || tipo == Banco::Erro::EntradaSaida;
 }
 
 bool danificado(int codigo)
@@ -655,73 +650,15 @@ bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int 
         erro);
 }
 
-Erro tipoDoErro(const QSqlError &erro)
-{
-    if (erro.nativeErrorCode().isEmpty() && erro.type() != QSqlError::StatementError)
-        return Erro::NaoAberto;
-    switch (erro.nativeErrorCode().toInt() & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return Erro::Ocupado;
-    case SQLITE_CONSTRAINT:
-        return Erro::Duplicado;
-    case SQLITE_NOTADB:
-        return Erro::NaoEhBanco;
-    case SQLITE_CORRUPT:
-        return Erro::Danificado;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return Erro::SemPermissao;
-    case SQLITE_CANTOPEN:
-        return Erro::NaoAbre;
-    case SQLITE_FULL:
-        return Erro::DiscoCheio;
-    case SQLITE_IOERR:
-        return Erro::EntradaSaida;
-    case SQLITE_NOMEM:
-        return Erro::SemMemoria;
-    default:
-        return Erro::Outro;
-    }
-}
-
-QString descricao(const QSqlError &erro)
-{
-    switch (tipoDoErro(erro)) {
-    case Erro::NaoAberto:
-        return QStringLiteral("o banco de dados não está aberto.");
-    case Erro::Ocupado:
-        return QStringLiteral("o banco de dados está em uso por outro usuário; tente novamente.");
-    case Erro::Duplicado:
-        return QStringLiteral("já existe um registro com este valor.");
-    case Erro::NaoEhBanco:
-        return QStringLiteral("o arquivo não é um banco de dados.");
-    case Erro::Danificado:
-        return QStringLiteral("o banco de dados está danificado.");
-    case Erro::SemPermissao:
-        return QStringLiteral("não há permissão para gravar no banco de dados.");
-    case Erro::NaoAbre:
-        return QStringLiteral("o arquivo do banco de dados não pôde ser aberto (a pasta falta ou não há permissão).");
-    case Erro::DiscoCheio:
-        return QStringLiteral("o disco está cheio.");
-    case Erro::EntradaSaida:
-        return QStringLiteral("falha de leitura ou gravação no arquivo do banco de dados.");
-    case Erro::SemMemoria:
-        return QStringLiteral("não há memória suficiente.");
-    case Erro::Outro:
-        break;
-    }
-    // The engine's own words, in English, only for what has no description above.
-    return erro.databaseText().isEmpty() ? erro.text() : erro.databaseText();
-}
-
 bool conferirLeitura(const QSqlError &erro)
 {
     if (!erro.isValid())
         return true;
-    if (erro.nativeErrorCode().isEmpty())
+    // A connection that never opened was told of by conectar().
+    const Erro tipo = tipoDoErro(erro);
+    if (tipo == Erro::NaoAberto || (!Postgres::doServidor(erro) && erro.nativeErrorCode().isEmpty()))
         return false;
-    if (atualizacoes > 0 && (erro.nativeErrorCode().toInt() & 0xFF) == SQLITE_BUSY) {
+    if (atualizacoes > 0 && tipo == Erro::Ocupado) {
         atualizacaoTravou = true;
         return false;
     }
@@ -732,8 +669,8 @@ bool conferirLeitura(const QSqlError &erro)
         return false;
     // A file that opened and then reads as no database has a damaged page.
     aviso(QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: ")
-          + (danificado(erro.nativeErrorCode().toInt()) ? QStringLiteral("o banco de dados está danificado.")
-                                                        : descricao(erro)));
+          + (tipo == Erro::Danificado || tipo == Erro::NaoEhBanco ? QStringLiteral("o banco de dados está danificado.")
+                                                                  : descricao(erro)));
     return false;
 }
 

@@ -2,6 +2,8 @@
 
 // The SQLite engine's pieces that the store's own files share; nothing above the store includes this.
 
+#include "falha.h"
+
 #include <QByteArrayView>
 #include <QSet>
 #include <QSqlDatabase>
@@ -22,16 +24,10 @@ extern int esperaMs;
 // Files already checked page by page in this run.
 extern QSet<QString> conferidos;
 
-// A failure to open, and whether a retry may mend it (a lock held by another user, a passing I/O error).
-struct Falha
-{
-    QString texto;
-    bool passageira = false;
-    explicit operator bool() const { return !texto.isEmpty(); }
-};
+using Banco::Falha;
+using Banco::passageira;
 
 sqlite3 *handleDe(const QSqlDatabase &db);
-bool passageira(const QSqlError &erro);
 // Banco::descricao of an SQLite result code and its text.
 QString descricaoSqlite(int codigo, const QString &texto);
 // Whether an SQLite result code says the file is damaged.

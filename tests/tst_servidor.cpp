@@ -1,22 +1,141 @@
+#include "ambiente.h"
 #include "servidorpostgres.h"
 
 #include "banco.h"
 #include "motor.h"
+#include "postgres.h"
+#include "sqlitefuncoes.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTest>
+#include <QSqlRecord>
+#include <QTemporaryDir>
 
-// The store's engine for a database server, against a real one.
+#include <memory>
+#include <thread>
+
+namespace {
+
+// A connection of the test's own, dropped at the end of the scope.
+class Ligacao
+{
+public:
+    explicit Ligacao(QString nome) : m_nome(std::move(nome)) {}
+    ~Ligacao() { QSqlDatabase::removeDatabase(m_nome); }
+    Ligacao(const Ligacao &) = delete;
+    Ligacao &operator=(const Ligacao &) = delete;
+    const QString &nome() const { return m_nome; }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_nome, false); }
+
+private:
+    QString m_nome;
+};
+
+QString alheio(const QString &banco)
+{
+    return QStringLiteral("o banco de dados \"%1\" no servidor não é do Lumaro: ele tem tabelas de outro programa."
+                          " Indique um banco de dados vazio.")
+        .arg(banco);
+}
+
+// Each row of `sql` on `db`, its columns joined by "|".
+QStringList linhas(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    QStringList lidas;
+    if (!q.exec(sql))
+        qWarning().noquote() << sql << q.lastError().text();
+    while (q.next()) {
+        QStringList colunas;
+        for (int i = 0; i < q.record().count(); ++i)
+            colunas << q.value(i).toString();
+        lidas << colunas.join(u'|');
+    }
+    return lidas;
+}
+
+} // namespace
+
 class tst_servidor : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<ServidorPostgres> pg;
+    QTemporaryDir pasta;
+    int bancos = 0;
+
+    Banco::Servidor dono(const QString &banco = {}) const
+    {
+        return pg->servidor(ServidorPostgres::Dono, ServidorPostgres::SenhaDono, banco);
+    }
+    Banco::Servidor leitor(const QString &banco = {}) const
+    {
+        return pg->servidor(ServidorPostgres::Leitor, ServidorPostgres::SenhaLeitor, banco);
+    }
+    // A database of its own for each test, so that none sees another's schema; the test stops when the
+    // server cannot make it.
+    QString novoBanco()
+    {
+        const QString nome = QStringLiteral("teste %1").arg(++bancos);
+        if (!pg->criarBanco(nome))
+            qFatal("cannot make the database %s", qPrintable(nome));
+        return nome;
+    }
+    // What the superuser reads from `banco`, rows on lines, columns joined by "|".
+    QString consultar(const QString &banco, const QString &sql)
+    {
+        QString saida;
+        if (!pg->executar(sql, banco, &saida))
+            return QStringLiteral("(failed)");
+        return saida;
+    }
+    // Every relation outside the system's schemas, for a database that must be left as it was.
+    QString relacoes(const QString &banco)
+    {
+        return consultar(banco, QStringLiteral("SELECT n.nspname || '.' || c.relname || ':' || c.relkind::text FROM pg_class c"
+                                               " JOIN pg_namespace n ON n.oid = c.relnamespace"
+                                               " WHERE n.nspname NOT IN ('pg_catalog', 'information_schema')"
+                                               " AND n.nspname NOT LIKE 'pg\\_%' ORDER BY 1"));
+    }
+
+    QString m_banco;
+    // A database of its own opened on `ligacao` as its owner, with the schema and, beside it, a table
+    // `t` of 3000 rows (ids 1 to 3000, every even one with a note).
+    QSqlDatabase comTabela(const Ligacao &ligacao)
+    {
+        m_banco = novoBanco();
+        if (Postgres::abrirConexao(ligacao.nome(), dono(m_banco))
+            || !pg->executar(QStringLiteral("CREATE TABLE t (id bigint PRIMARY KEY, nome text, nota text);"
+                                            " INSERT INTO t SELECT i, 'Nome ' || i, CASE WHEN i % 2 = 0 THEN 'par' END"
+                                            " FROM generate_series(1, 3000) i; ALTER TABLE t OWNER TO \"%1\"")
+                                 .arg(ServidorPostgres::Dono),
+                             m_banco))
+            return {};
+        return ligacao.db();
+    }
+
 private slots:
     void initTestCase();
-    void init();
     void cleanup();
-
+    void esquemaCriadoUmaVez();
+    void esquemaComoODoArquivo();
+    void chavesEsvaziadasPelosGatilhos();
+    void reaberturaMantemDados();
+    void bancoAlheioRecusado_data();
+    void bancoAlheioRecusado();
+    void versaoMaisNovaRecusada();
+    void testarServidor_data();
+    void testarServidor();
+    void leitorAbreSemGravar();
+    void errosDeComandos_data();
+    void errosDeComandos();
+    void codigosDoServidor_data();
+    void codigosDoServidor();
     void marcadoresNumerados_data();
     void marcadoresNumerados();
     void leituraEmLotes_data();
@@ -25,32 +144,402 @@ private slots:
     void leituraQueFalha();
     void noticiasDeOutraConexao();
     void comandoPreparado();
-
-private:
-    QSqlDatabase m_db;
-    std::unique_ptr<ServidorPostgres> m_servidor;
 };
 
 void tst_servidor::initTestCase()
 {
-    m_servidor = std::make_unique<ServidorPostgres>();
-    QVERIFY2(m_servidor->falha().isEmpty(), qPrintable(m_servidor->falha()));
-}
-
-void tst_servidor::init()
-{
-    QVERIFY(m_servidor->executar(QStringLiteral("DROP TABLE IF EXISTS t; CREATE TABLE t (id bigint PRIMARY KEY, nome text, nota text);"
-                                                " INSERT INTO t SELECT i, 'Nome ' || i, CASE WHEN i % 2 = 0 THEN 'par' END"
-                                                " FROM generate_series(1, 3000) i; ALTER TABLE t OWNER TO lumaro")));
-    m_db = m_servidor->conectar(QStringLiteral("teste"));
-    QVERIFY2(m_db.isOpen(), qPrintable(m_db.lastError().text()));
+    // Only what each test sets reaches libpq: no PG* variable of the person's, no password file.
+    for (const QString &variavel : QProcessEnvironment::systemEnvironment().keys())
+        if (variavel.startsWith(QLatin1String("PG")))
+            qunsetenv(variavel.toUtf8().constData());
+    qputenv("PGPASSFILE", QFile::encodeName(pasta.filePath(QStringLiteral("nenhum"))));
+    pg = std::make_unique<ServidorPostgres>();
+    QVERIFY2(pg->falha().isEmpty(), qPrintable(pg->falha()));
 }
 
 void tst_servidor::cleanup()
 {
-    m_db = {};
-    QSqlDatabase::removeDatabase(QStringLiteral("teste"));
-    QSqlDatabase::removeDatabase(QStringLiteral("outro"));
+    // A test that stopped the server leaves it running again for the next.
+    if (pg && pg->falha().isEmpty() && !pg->rodando())
+        QVERIFY(pg->iniciar());
+}
+
+void tst_servidor::esquemaCriadoUmaVez()
+{
+    const QString banco = novoBanco();
+    // The superuser holds the schema's lock, so that both openings find the database empty and wait for
+    // it at the same moment; the one that gets it second must find the schema made.
+    Banco::Servidor superusuario = pg->servidor(QStringLiteral("postgres"), {}, banco);
+    superusuario.endereco = pg->pastaSocket();
+    Ligacao trava(QStringLiteral("trava"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), trava.nome());
+        db.setHostName(superusuario.endereco);
+        db.setPort(superusuario.porta);
+        db.setDatabaseName(banco);
+        db.setUserName(superusuario.usuario);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(Postgres::ChaveDoEsquema)));
+    }
+    auto esperando = [&] {
+        return linhas(trava.db(), QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND NOT granted"));
+    };
+    QString falhas[2];
+    std::thread programas[2];
+    for (int i = 0; i < 2; ++i)
+        programas[i] = std::thread([&, i] {
+            const QString nome = QStringLiteral("programa-%1").arg(i);
+            falhas[i] = Postgres::abrirConexao(nome, dono(banco)).texto;
+            QSqlDatabase::removeDatabase(nome);
+        });
+    auto soltar = qScopeGuard([&] {
+        QSqlQuery(trava.db()).exec(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+        for (std::thread &programa : programas)
+            programa.join();
+    });
+    QTRY_COMPARE_WITH_TIMEOUT(esperando(), QStringList({"2"}), 5000);
+    soltar.dismiss();
+    QVERIFY(QSqlQuery(trava.db()).exec(QStringLiteral("SELECT pg_advisory_unlock_all()")));
+    for (std::thread &programa : programas)
+        programa.join();
+
+    QCOMPARE(falhas[0], QString());
+    QCOMPARE(falhas[1], QString());
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT versao FROM lumaro_versao")), QString::number(Postgres::VersaoEsquema));
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT count(*) FROM anotacoes")), QStringLiteral("12"));
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT versao FROM chaves")), Banco::versaoChaves());
+}
+
+void tst_servidor::esquemaComoODoArquivo()
+{
+    const QString banco = novoBanco();
+    {
+        const Ligacao servidor(QStringLiteral("servidor"));
+        QCOMPARE(Postgres::abrirConexao(servidor.nome(), dono(banco)).texto, QString());
+    }
+    // The file's schema, as the SQLite engine makes it.
+    const QString arquivo = pasta.filePath(QStringLiteral("dados.mdb"));
+    const Ligacao sqlite(QStringLiteral("arquivo"));
+    QCOMPARE(Banco::abrir(sqlite.nome(), arquivo, QStringLiteral("senha"), true), QString());
+    const QSqlDatabase db = sqlite.db();
+
+    // The months in the same order with the same texts, the same indexes, the same columns in each table
+    // (by name without regard to case, as the program's SQL names them).
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT mes || '|' || texto FROM anotacoes ORDER BY ctid")).split(u'\n'),
+             linhas(db, QStringLiteral("SELECT mes, texto FROM anotacoes ORDER BY rowid")));
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = 'public'"
+                                             " AND indexname NOT LIKE '%\\_pkey' ORDER BY 1"))
+                 .split(u'\n'),
+             linhas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite%'"
+                                       " ORDER BY 1")));
+    for (const QString tabela : {"agenda", "compromisso", "grupo", "anotacoes", "chaves"}) {
+        QStringList noArquivo = linhas(db, QStringLiteral("SELECT lower(name) FROM pragma_table_info('%1') ORDER BY cid").arg(tabela));
+        QCOMPARE(consultar(banco, QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_name = '%1'"
+                                                 " ORDER BY ordinal_position").arg(tabela))
+                     .split(u'\n'),
+                 noArquivo);
+    }
+    // The keys given by the server, never again after their row is gone; the sort key holds any byte.
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT table_name || '.' || column_name || ':' || data_type FROM"
+                                             " information_schema.columns WHERE is_identity = 'YES'"
+                                             " OR column_name IN ('ordem_nome', 'nome') ORDER BY 1")),
+             QStringLiteral("agenda.código:bigint\nagenda.nome:text\nagenda.ordem_nome:bytea\ncompromisso.codigo:bigint\n"
+                            "grupo.código:bigint\ngrupo.nome:text"));
+    QCOMPARE(consultar(banco, QStringLiteral("INSERT INTO agenda (nome) VALUES ('Ana') RETURNING \"código\"")),
+             QStringLiteral("1"));
+    QVERIFY(pg->executar(QStringLiteral("DELETE FROM agenda"), banco));
+    QCOMPARE(consultar(banco, QStringLiteral("INSERT INTO agenda (nome) VALUES ('Bia') RETURNING \"código\"")),
+             QStringLiteral("2"));
+    // The date and the title are named as the program's SQL names them, in any letter case.
+    QVERIFY(pg->executar(QStringLiteral("INSERT INTO compromisso (Data, Titulo) VALUES ('2025/03/01', 'Reunião')"), banco));
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT codigo || ' ' || data || ' ' || TITULO FROM compromisso")),
+             QStringLiteral("1 2025/03/01 Reunião"));
+}
+
+void tst_servidor::chavesEsvaziadasPelosGatilhos()
+{
+    const QString banco = novoBanco();
+    {
+        const Ligacao servidor(QStringLiteral("servidor"));
+        QCOMPARE(Postgres::abrirConexao(servidor.nome(), dono(banco)).texto, QString());
+    }
+    QVERIFY(pg->executar(QStringLiteral("INSERT INTO agenda (nome, grupo, ordem_nome, chave_grupo)"
+                                        " VALUES ('Ana', 'Amigos', '\\x00ff', 'amigos');"
+                                        " INSERT INTO grupo (nome, chave) VALUES ('Amigos', 'amigos')"),
+                         banco));
+    auto chaves = [&] {
+        return consultar(banco, QStringLiteral("SELECT coalesce(encode(ordem_nome, 'hex'), '-') || ' '"
+                                               " || coalesce(chave_grupo, '-') || ' ' || (SELECT coalesce(chave, '-') FROM grupo)"
+                                               " FROM agenda"));
+    };
+    QCOMPARE(chaves(), QStringLiteral("00ff amigos amigos"));
+    // Another tool writes a name: only the keys made from it are emptied, for the program to fill.
+    QVERIFY(pg->executar(QStringLiteral("UPDATE agenda SET nome = 'Ana Maria'"), banco));
+    QCOMPARE(chaves(), QStringLiteral("- amigos amigos"));
+    QVERIFY(pg->executar(QStringLiteral("UPDATE agenda SET grupo = 'Família'"), banco));
+    QCOMPARE(chaves(), QStringLiteral("- - amigos"));
+    QVERIFY(pg->executar(QStringLiteral("UPDATE grupo SET nome = 'Colegas'"), banco));
+    QCOMPARE(chaves(), QStringLiteral("- - -"));
+    QVERIFY(pg->executar(QStringLiteral("UPDATE agenda SET cidade = 'Recife ', ordem_nome = '\\x01'"), banco));
+    QCOMPARE(chaves(), QStringLiteral("01 - -"));
+}
+
+void tst_servidor::reaberturaMantemDados()
+{
+    const QString banco = novoBanco();
+    for (int vez = 0; vez < 2; ++vez) {
+        const Ligacao servidor(QStringLiteral("servidor-%1").arg(vez));
+        QCOMPARE(Postgres::abrirConexao(servidor.nome(), dono(banco)).texto, QString());
+        if (vez == 0) {
+            QSqlQuery q(servidor.db());
+            QVERIFY(q.prepare(QStringLiteral("INSERT INTO agenda (nome, cidade) VALUES (?, ?)")));
+            q.addBindValue(QStringLiteral("João D'Ávila"));
+            q.addBindValue(QStringLiteral("São Paulo "));
+            QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+            QVERIFY(QSqlQuery(servidor.db()).exec(QStringLiteral("UPDATE anotacoes SET texto = 'Carnaval' WHERE mes = 'MARÇO'")));
+        }
+    }
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT nome || '|' || cidade FROM agenda")), QStringLiteral("João D'Ávila|São Paulo "));
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT count(*) || ' ' || string_agg(texto, '') FROM anotacoes")),
+             QStringLiteral("12 Carnaval"));
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT count(*) || ' ' || max(versao) FROM lumaro_versao")),
+             QStringLiteral("1 %1").arg(Postgres::VersaoEsquema));
+}
+
+void tst_servidor::bancoAlheioRecusado_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("tabela de outro programa") << "CREATE TABLE clientes (id integer PRIMARY KEY, nome text)";
+    QTest::newRow("tabela de mesmo nome sem versão") << "CREATE TABLE agenda (nome text)";
+    QTest::newRow("tabela em outro esquema") << "CREATE SCHEMA erp; CREATE TABLE erp.pedidos (id integer)";
+    QTest::newRow("só uma visão") << "CREATE VIEW resumo AS SELECT 1 AS um";
+    QTest::newRow("versão repetida") << "CREATE TABLE lumaro_versao (versao integer NOT NULL);"
+                                         " INSERT INTO lumaro_versao VALUES (3), (3)";
+    QTest::newRow("versão vazia") << "CREATE TABLE lumaro_versao (versao integer NOT NULL)";
+    QTest::newRow("versão que nunca houve") << "CREATE TABLE lumaro_versao (versao integer NOT NULL);"
+                                                " INSERT INTO lumaro_versao VALUES (1)";
+}
+
+void tst_servidor::bancoAlheioRecusado()
+{
+    QFETCH(QString, sql);
+    const QString banco = novoBanco();
+    // Made by the owner, so that it may read what it finds.
+    QVERIFY(pg->executar(QStringLiteral("SET ROLE %1; ").arg(ServidorPostgres::Dono) + sql, banco));
+    const QString antes = relacoes(banco);
+
+    QCOMPARE(Banco::testarServidor(dono(banco)), alheio(banco));
+    const Ligacao servidor(QStringLiteral("servidor"));
+    const Banco::Falha falha = Postgres::abrirConexao(servidor.nome(), dono(banco));
+    QCOMPARE(falha.texto, alheio(banco));
+    QVERIFY(!falha.passageira);
+    QVERIFY(!servidor.db().isOpen());
+    QCOMPARE(relacoes(banco), antes);
+}
+
+void tst_servidor::versaoMaisNovaRecusada()
+{
+    const QString banco = novoBanco();
+    {
+        const Ligacao servidor(QStringLiteral("servidor"));
+        QCOMPARE(Postgres::abrirConexao(servidor.nome(), dono(banco)).texto, QString());
+    }
+    QVERIFY(pg->executar(QStringLiteral("UPDATE lumaro_versao SET versao = versao + 1"), banco));
+    const QString mensagem = QStringLiteral("o banco de dados foi criado por uma versão mais nova do Lumaro.");
+    QCOMPARE(Banco::testarServidor(dono(banco)), mensagem);
+    for (const Banco::Servidor &quem : {dono(banco), leitor(banco)}) {
+        const Ligacao servidor(QStringLiteral("servidor"));
+        const Banco::Falha falha = Postgres::abrirConexao(servidor.nome(), quem);
+        QCOMPARE(falha.texto, mensagem);
+        QVERIFY(!falha.passageira);
+    }
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT versao FROM lumaro_versao")), QString::number(Postgres::VersaoEsquema + 1));
+}
+
+void tst_servidor::testarServidor_data()
+{
+    QTest::addColumn<QString>("endereco"); // "socket": the cluster's Unix socket
+    QTest::addColumn<QString>("usuario");
+    QTest::addColumn<QString>("senha");
+    QTest::addColumn<QString>("banco"); // "" for the first one
+    QTest::addColumn<QString>("modoTls");
+    QTest::addColumn<QString>("ca"); // "servidor", "alheio", "falta" or ""
+    QTest::addColumn<bool>("parado");
+    QTest::addColumn<QString>("inicio"); // how the description starts; "" when the test passes
+    QTest::addColumn<bool>("passageira");
+
+    const QString dono = ServidorPostgres::Dono;
+    const QString senha = ServidorPostgres::SenhaDono;
+    const QString errada = QStringLiteral("errada-Q7x");
+    const QString recusada = QStringLiteral("usuário ou senha incorretos: ");
+    const QString tls = QStringLiteral("a conexão segura com o servidor foi recusada: ");
+    QTest::newRow("dono") << "127.0.0.1" << dono << senha << "" << "prefer" << "" << false << "" << false;
+    QTest::newRow("dono sem TLS") << "127.0.0.1" << dono << senha << "" << "disable" << "" << false << "" << false;
+    QTest::newRow("dono verify-full") << "localhost" << dono << senha << "" << "verify-full" << "servidor" << false << ""
+                                      << false;
+    QTest::newRow("leitor") << "127.0.0.1" << ServidorPostgres::Leitor << ServidorPostgres::SenhaLeitor << "" << "require"
+                            << "" << false << "" << false;
+    QTest::newRow("socket") << "socket" << dono << "" << "" << "prefer" << "" << false << "" << false;
+    QTest::newRow("senha errada") << "127.0.0.1" << dono << errada << "" << "prefer" << "" << false << recusada << false;
+    QTest::newRow("senha de outro") << "127.0.0.1" << dono << ServidorPostgres::SenhaLeitor << "" << "require" << ""
+                                    << false << recusada << false;
+    QTest::newRow("usuário desconhecido") << "127.0.0.1" << "ninguem" << errada << "" << "require" << "" << false
+                                          << recusada << false;
+    QTest::newRow("sem senha") << "127.0.0.1" << dono << "" << "" << "require" << "" << false << recusada << false;
+    QTest::newRow("banco inexistente") << "127.0.0.1" << dono << senha << "nenhum" << "require" << "" << false
+                                       << "o banco de dados não existe no servidor: " << false;
+    QTest::newRow("servidor parado") << "127.0.0.1" << dono << senha << "" << "prefer" << "" << true
+                                     << "não foi possível conectar ao servidor de banco de dados: " << true;
+    QTest::newRow("autoridade alheia") << "127.0.0.1" << dono << senha << "" << "verify-full" << "alheio" << false << tls
+                                       << false;
+    QTest::newRow("autoridade que falta") << "127.0.0.1" << dono << senha << "" << "verify-ca" << "falta" << false << tls
+                                          << false;
+    QTest::newRow("modo desconhecido") << "127.0.0.1" << dono << senha << "" << "verify-tudo" << "" << false
+                                       << "o modo de conexão segura \"verify-tudo\" não existe." << false;
+}
+
+void tst_servidor::testarServidor()
+{
+    QFETCH(QString, endereco);
+    QFETCH(QString, usuario);
+    QFETCH(QString, senha);
+    QFETCH(QString, banco);
+    QFETCH(QString, modoTls);
+    QFETCH(QString, ca);
+    QFETCH(bool, parado);
+    QFETCH(QString, inicio);
+    QFETCH(bool, passageira);
+
+    Banco::Servidor servidor = pg->servidor(usuario, senha, banco);
+    if (endereco == QLatin1String("socket"))
+        endereco = pg->pastaSocket();
+    servidor.endereco = endereco;
+    servidor.modoTls = modoTls;
+    // The authority from a folder whose name a connection string must quote.
+    const QString pastaCa = pasta.filePath(QStringLiteral("autoridade d'o escritório"));
+    QDir().mkpath(pastaCa);
+    if (!ca.isEmpty()) {
+        servidor.arquivoCa = pastaCa + QStringLiteral("/ca.crt");
+        QFile::remove(servidor.arquivoCa);
+        if (ca != QLatin1String("falta"))
+            QVERIFY(QFile::copy(ca == QLatin1String("servidor") ? pg->certificado() : pg->certificadoAlheio(),
+                                servidor.arquivoCa));
+    }
+    if (parado)
+        QVERIFY(pg->parar());
+
+    const QString texto = Banco::testarServidor(servidor);
+    if (inicio.isEmpty()) {
+        QCOMPARE(texto, QString());
+        return;
+    }
+    QVERIFY2(texto.startsWith(inicio), qPrintable(texto));
+    QVERIFY2(texto.size() > inicio.size() || !inicio.endsWith(QLatin1String(": ")), "the server's own words are missing");
+    if (!senha.isEmpty())
+        QVERIFY2(!texto.contains(senha), qPrintable(texto));
+    // The program's own opening says the same, and whether a retry may mend it.
+    const Ligacao conexao(QStringLiteral("servidor"));
+    const Banco::Falha falha = Postgres::abrirConexao(conexao.nome(), servidor);
+    QCOMPARE(falha.texto, texto);
+    QCOMPARE(falha.passageira, passageira);
+}
+
+void tst_servidor::leitorAbreSemGravar()
+{
+    // On a database no one has given the schema, the reader cannot make it, and says so.
+    const QString banco = novoBanco();
+    {
+        const Ligacao servidor(QStringLiteral("leitor"));
+        const Banco::Falha falha = Postgres::abrirConexao(servidor.nome(), leitor(banco));
+        QCOMPARE(falha.texto, QStringLiteral("não foi possível criar as tabelas do Lumaro no servidor: não há permissão para"
+                                             " gravar no banco de dados."));
+        QVERIFY(!falha.passageira);
+        QCOMPARE(relacoes(banco), QString());
+    }
+    {
+        const Ligacao servidor(QStringLiteral("dono"));
+        QCOMPARE(Postgres::abrirConexao(servidor.nome(), dono(banco)).texto, QString());
+    }
+    // Once it is made, the reader opens it, which writes nothing, and reads it.
+    const Ligacao servidor(QStringLiteral("leitor"));
+    QCOMPARE(Postgres::abrirConexao(servidor.nome(), leitor(banco)).texto, QString());
+    QCOMPARE(linhas(servidor.db(), QStringLiteral("SELECT current_user, count(*) FROM anotacoes")),
+             QStringList({ServidorPostgres::Leitor + QStringLiteral("|12")}));
+}
+
+void tst_servidor::errosDeComandos_data()
+{
+    QTest::addColumn<bool>("comoLeitor");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("reiniciar"); // the server restarts before the statement
+    QTest::addColumn<int>("tipo");
+    QTest::addColumn<bool>("passageira");
+    QTest::addColumn<QString>("inicio");
+
+    QTest::newRow("grupo repetido") << false << "INSERT INTO grupo (nome, chave) VALUES ('Amigos', 'amigos'), ('AMIGOS', 'amigos')"
+                                    << false << int(Banco::Erro::Duplicado) << false
+                                    << "já existe um registro com este valor.";
+    QTest::newRow("leitor gravando") << true << "INSERT INTO grupo (nome) VALUES ('Amigos')" << false
+                                     << int(Banco::Erro::SemPermissao) << false
+                                     << "não há permissão para gravar no banco de dados.";
+    QTest::newRow("servidor reiniciado") << false << "SELECT count(*) FROM agenda" << true << int(Banco::Erro::Inalcancavel)
+                                         << true << "não foi possível conectar ao servidor de banco de dados: ";
+    // Without a description of ours, the server's own words, without the code QPSQL adds to them.
+    QTest::newRow("tabela que falta") << false << "SELECT * FROM contatos" << false << int(Banco::Erro::Outro) << false
+                                      << "ERROR: relation \"contatos\" does not exist";
+}
+
+void tst_servidor::errosDeComandos()
+{
+    QFETCH(bool, comoLeitor);
+    QFETCH(QString, sql);
+    QFETCH(bool, reiniciar);
+    QFETCH(int, tipo);
+    QFETCH(bool, passageira);
+    QFETCH(QString, inicio);
+    const QString banco = novoBanco();
+    {
+        const Ligacao servidor(QStringLiteral("dono"));
+        QCOMPARE(Postgres::abrirConexao(servidor.nome(), dono(banco)).texto, QString());
+    }
+    const Ligacao servidor(QStringLiteral("servidor"));
+    QCOMPARE(Postgres::abrirConexao(servidor.nome(), comoLeitor ? leitor(banco) : dono(banco)).texto, QString());
+    if (reiniciar)
+        QVERIFY(pg->reiniciar());
+    QSqlQuery q(servidor.db());
+    QVERIFY(!q.exec(sql));
+    QCOMPARE(int(Banco::tipoDoErro(q.lastError())), tipo);
+    QCOMPARE(Banco::passageira(q.lastError()), passageira);
+    const QString texto = Banco::descricao(q.lastError());
+    QVERIFY2(texto.startsWith(inicio), qPrintable(texto));
+    QVERIFY2(!QRegularExpression(QStringLiteral("\\([0-9A-Z]{5}\\)")).match(texto).hasMatch(), qPrintable(texto));
+}
+
+void tst_servidor::codigosDoServidor_data()
+{
+    // The SQLSTATEs a test cannot easily make the server send.
+    QTest::addColumn<QString>("codigo");
+    QTest::addColumn<int>("tipo");
+    QTest::newRow("serialização") << "40001" << int(Banco::Erro::Ocupado);
+    QTest::newRow("impasse") << "40P01" << int(Banco::Erro::Ocupado);
+    QTest::newRow("trava indisponível") << "55P03" << int(Banco::Erro::Ocupado);
+    QTest::newRow("conexões esgotadas") << "53300" << int(Banco::Erro::Ocupado);
+    QTest::newRow("disco cheio") << "53100" << int(Banco::Erro::DiscoCheio);
+    QTest::newRow("sem memória") << "53200" << int(Banco::Erro::SemMemoria);
+    QTest::newRow("dados danificados") << "XX001" << int(Banco::Erro::Danificado);
+    QTest::newRow("índice danificado") << "XX002" << int(Banco::Erro::Danificado);
+    QTest::newRow("conexão perdida") << "08006" << int(Banco::Erro::Inalcancavel);
+    QTest::newRow("servidor parando") << "57P02" << int(Banco::Erro::Inalcancavel);
+    QTest::newRow("servidor iniciando") << "57P03" << int(Banco::Erro::Inalcancavel);
+    QTest::newRow("libpq sem código") << "" << int(Banco::Erro::Inalcancavel);
+    QTest::newRow("chave estrangeira") << "23503" << int(Banco::Erro::Outro);
+}
+
+void tst_servidor::codigosDoServidor()
+{
+    QFETCH(QString, codigo);
+    QFETCH(int, tipo);
+    QCOMPARE(int(Banco::tipoDoErro(Postgres::erro(QStringLiteral("texto"), codigo, QSqlError::StatementError))), tipo);
 }
 
 void tst_servidor::marcadoresNumerados_data()
@@ -88,11 +577,14 @@ void tst_servidor::leituraEmLotes_data()
 
 void tst_servidor::leituraEmLotes()
 {
+    const Ligacao servidor(QStringLiteral("servidor"));
+    const QSqlDatabase db = comTabela(servidor);
+    QVERIFY(db.isOpen());
     QFETCH(QString, sql);
     QFETCH(QVariantList, valores);
     QFETCH(int, linhas);
     QFETCH(qint64, ultimo);
-    Leitura leitura(m_db, sql, valores);
+    Leitura leitura(db, sql, valores);
     QVERIFY(leitura.valida());
     const int id = leitura.coluna(u"ID");
     const int nome = leitura.coluna(u"nome");
@@ -115,10 +607,13 @@ void tst_servidor::leituraEmLotes()
 
 void tst_servidor::leiturasAoMesmoTempo()
 {
+    const Ligacao servidor(QStringLiteral("servidor"));
+    const QSqlDatabase db = comTabela(servidor);
+    QVERIFY(db.isOpen());
     // Two lists reading in parts, and a plain statement between their rows, on one connection.
-    auto primeira = std::make_unique<Leitura>(m_db, QStringLiteral("select id from t order by id"));
-    auto segunda = std::make_unique<Leitura>(m_db, QStringLiteral("select id from t order by id desc"));
-    QSqlQuery q(m_db);
+    auto primeira = std::make_unique<Leitura>(db, QStringLiteral("select id from t order by id"));
+    auto segunda = std::make_unique<Leitura>(db, QStringLiteral("select id from t order by id desc"));
+    QSqlQuery q(db);
     qint64 soma = 0;
     for (int i = 0; i < 3000; ++i) {
         QVERIFY(primeira->proxima());
@@ -144,16 +639,19 @@ void tst_servidor::leiturasAoMesmoTempo()
 
 void tst_servidor::leituraQueFalha()
 {
+    const Ligacao servidor(QStringLiteral("servidor"));
+    const QSqlDatabase db = comTabela(servidor);
+    QVERIFY(db.isOpen());
     QString texto;
     Banco::definirAviso([&texto](const QString &aviso) { texto = aviso; });
     {
-        Leitura leitura(m_db, QStringLiteral("select * from nao_existe"));
+        Leitura leitura(db, QStringLiteral("select * from nao_existe"));
         QVERIFY(!leitura.proxima());
         QVERIFY(leitura.falhou());
         QVERIFY(!leitura.proxima());
     }
     // The failed read's transaction is gone: the connection goes on serving.
-    Leitura depois(m_db, QStringLiteral("select count(*) from t"));
+    Leitura depois(db, QStringLiteral("select count(*) from t"));
     QVERIFY(depois.proxima());
     QCOMPARE(depois.inteiro(0), qint64(3000));
     Banco::definirAviso({});
@@ -161,39 +659,46 @@ void tst_servidor::leituraQueFalha()
 
 void tst_servidor::noticiasDeOutraConexao()
 {
-    QVERIFY(m_servidor->executar(QStringLiteral(
+    const Ligacao servidor(QStringLiteral("servidor"));
+    const QSqlDatabase db = comTabela(servidor);
+    QVERIFY(db.isOpen());
+    QVERIFY(pg->executar(QStringLiteral(
         "CREATE FUNCTION avisar() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_notify('lumaro', TG_TABLE_NAME);"
-        " RETURN NULL; END $$; CREATE TRIGGER t_aviso AFTER INSERT OR UPDATE OR DELETE ON t FOR EACH STATEMENT EXECUTE FUNCTION avisar()")));
-    const Motor &motor = motorDe(m_db);
+        " RETURN NULL; END $$; CREATE TRIGGER t_aviso AFTER INSERT OR UPDATE OR DELETE ON t FOR EACH STATEMENT EXECUTE FUNCTION avisar()"), m_banco));
+    const Motor &motor = motorDe(db);
     QCOMPARE(&motor, &Postgres::motor());
-    const qint64 inicio = motor.versaoDosDados(m_db);
+    const qint64 inicio = motor.versaoDosDados(db);
     QVERIFY(inicio >= 0);
-    QCOMPARE(motor.versaoDosDados(m_db), inicio);
+    QCOMPARE(motor.versaoDosDados(db), inicio);
     // Our own save is no news.
-    QSqlQuery q(m_db);
+    QSqlQuery q(db);
     QVERIFY(q.exec(QStringLiteral("UPDATE t SET nota = 'nossa' WHERE id = 1")));
-    QCOMPARE(motor.versaoDosDados(m_db), inicio);
+    QCOMPARE(motor.versaoDosDados(db), inicio);
 
-    QSqlDatabase outro = m_servidor->conectar(QStringLiteral("outro"));
+    const Ligacao outra(QStringLiteral("outro"));
+    QCOMPARE(Postgres::abrirConexao(outra.nome(), dono(m_banco)).texto, QString());
+    QSqlDatabase outro = outra.db();
     QSqlQuery deles(outro);
     QVERIFY(deles.exec(QStringLiteral("UPDATE t SET nota = 'deles' WHERE id = 2")));
-    QTRY_VERIFY(motor.versaoDosDados(m_db) > inicio);
-    const qint64 depois = motor.versaoDosDados(m_db);
+    QTRY_VERIFY(motor.versaoDosDados(db) > inicio);
+    const qint64 depois = motor.versaoDosDados(db);
     // Nothing is heard inside a read: the news waits for it to end.
     {
-        Leitura leitura(m_db, QStringLiteral("select id from t"));
+        Leitura leitura(db, QStringLiteral("select id from t"));
         QVERIFY(leitura.proxima());
-        QCOMPARE(motor.versaoDosDados(m_db), depois);
+        QCOMPARE(motor.versaoDosDados(db), depois);
     }
-    QVERIFY(m_servidor->executar(QStringLiteral("DROP TRIGGER t_aviso ON t; DROP FUNCTION avisar()")));
 }
 
 void tst_servidor::comandoPreparado()
 {
-    QVERIFY(m_servidor->executar(QStringLiteral("CREATE TABLE c (id bigint PRIMARY KEY, nome text NOT NULL, chave bytea);"
-                                                " ALTER TABLE c OWNER TO lumaro")));
+    const Ligacao servidor(QStringLiteral("servidor"));
+    const QSqlDatabase db = comTabela(servidor);
+    QVERIFY(db.isOpen());
+    QVERIFY(pg->executar(QStringLiteral("CREATE TABLE c (id bigint PRIMARY KEY, nome text NOT NULL, chave bytea);"
+                                        " ALTER TABLE c OWNER TO \"%1\"").arg(ServidorPostgres::Dono), m_banco));
     {
-        Banco::Comando inserir(m_db, QStringLiteral("INSERT INTO c (id, nome, chave) VALUES (CAST(? AS bigint), ?, ?)"));
+        Banco::Comando inserir(db, QStringLiteral("INSERT INTO c (id, nome, chave) VALUES (CAST(? AS bigint), ?, ?)"));
         QVERIFY(inserir.valido());
         for (int i = 1; i <= 300; ++i) {
             const QByteArray id = QByteArray::number(i);
@@ -216,7 +721,7 @@ void tst_servidor::comandoPreparado()
         QVERIFY2(inserir.executar(erro), qPrintable(erro));
     }
     {
-        Banco::Comando ler(m_db, QStringLiteral("SELECT id, nome, length(chave), get_byte(chave, 2) FROM c WHERE id <= ? ORDER BY id"));
+        Banco::Comando ler(db, QStringLiteral("SELECT id, nome, length(chave), get_byte(chave, 2) FROM c WHERE id <= ? ORDER BY id"));
         ler.texto(1, "300");
         int linhas = 0;
         while (ler.proxima()) {
@@ -231,19 +736,19 @@ void tst_servidor::comandoPreparado()
     }
     // A query left half read leaves the connection free for the next statement.
     {
-        Banco::Comando ler(m_db, QStringLiteral("SELECT id FROM c"));
+        Banco::Comando ler(db, QStringLiteral("SELECT id FROM c"));
         QVERIFY(ler.proxima());
     }
-    QSqlQuery q(m_db);
+    QSqlQuery q(db);
     QVERIFY2(q.exec(QStringLiteral("SELECT count(*) FROM c")), qPrintable(q.lastError().text()));
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toLongLong(), 301);
-    Banco::Comando errado(m_db, QStringLiteral("SELECT * FROM nao_existe"));
+    Banco::Comando errado(db, QStringLiteral("SELECT * FROM nao_existe"));
     QVERIFY(!errado.valido());
     QVERIFY(!errado.proxima());
     QVERIFY(errado.falhou());
     QVERIFY(errado.descricao().contains(QStringLiteral("nao_existe")));
 }
 
-QTEST_GUILESS_MAIN(tst_servidor)
+LUMARO_TEST_MAIN(tst_servidor)
 #include "tst_servidor.moc"

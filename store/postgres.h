@@ -1,0 +1,45 @@
+#pragma once
+
+// The PostgreSQL engine's pieces that the store's own files share; nothing above the store includes this.
+
+#include "banco.h"
+#include "falha.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+namespace Postgres {
+
+// The schema version prepararEsquema() leaves on a server. It keeps up with the file's.
+inline constexpr int VersaoEsquema = 3;
+static_assert(VersaoEsquema == Banco::VersaoEsquema);
+
+// The advisory lock under which a database is given its schema or upgraded ("LUMA").
+inline constexpr qint64 ChaveDoEsquema = 0x4C554D41;
+
+// libpq's own connection failures carry no SQLSTATE: these codes stand for the two that are not a
+// failure to reach the server (an error of the server with no code is one).
+inline constexpr char CodigoTls[] = "tls";
+inline constexpr char CodigoSemSenha[] = "sem-senha";
+
+// An error of the server, marked as QPSQL marks its own; `codigo` is the SQLSTATE or a code above.
+QSqlError erro(const QString &texto, const QString &codigo, QSqlError::ErrorType tipo);
+// Whether `erro` came from the server (through QPSQL or erro()) rather than from SQLite.
+bool doServidor(const QSqlError &erro);
+// The server's own message in `erro`, on one line, without the code QPSQL appends to it.
+QString mensagemDoServidor(const QSqlError &erro);
+
+// Opens a connection named `nome` to `servidor` and gives its database our schema (prepararEsquema);
+// the connection is left unopened on failure. The password reaches no message.
+Banco::Falha abrirConexao(const QString &nome, const Banco::Servidor &servidor);
+
+// "" when `db` holds our schema at `*versao` (0: the database holds no table yet); else the reason to
+// leave it alone: tables of another program, a newer version. Nothing is written.
+Banco::Falha conferirEsquema(QSqlDatabase &db, int *versao);
+
+// Gives an empty database the current schema and upgrades an older one, once however many programs
+// open it at the same moment; a database at the current version is only read.
+Banco::Falha prepararEsquema(QSqlDatabase &db);
+
+} // namespace Postgres

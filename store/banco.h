@@ -78,6 +78,7 @@ struct Servidor
     QString senha;
     QString modoTls = QStringLiteral("prefer");
     QString arquivoCa;
+    bool operator==(const Servidor &) const = default;
 };
 
 // "" when a connection to `servidor` opens and its database holds the agenda or nothing yet; else the
@@ -90,6 +91,9 @@ QString testarServidor(const Servidor &servidor);
 // an action that met a failure already, nor of a passing failure while a save is under way (its own
 // message says it): "" comes back then.
 QString conectar(const Arquivo &arquivo, bool *passageira);
+// The same for a database server: the open connection serves while it speaks to the same server as the
+// same role, and one the server dropped (a restart, a network failure) is opened anew.
+QString conectar(const Servidor &servidor, bool *passageira);
 
 // What a failed read tells the person: `aviso` receives the whole message.
 void definirAviso(std::function<void(const QString &texto)> aviso);

@@ -20,12 +20,6 @@ int cursoresAbertos = 0;
 bool transacaoNossa = false;
 quint64 cursores = 0;
 
-PGconn *conexaoDe(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver()->handle();
-    return handle.isValid() && qstrcmp(handle.typeName(), "pg_conn*") == 0 ? *static_cast<PGconn *const *>(handle.constData())
-                                                                          : nullptr;
-}
 
 QSqlError erroDe(const PGresult *resultado, PGconn *conexao)
 {
@@ -256,12 +250,12 @@ public:
     std::unique_ptr<LeituraMotor> ler(const QSqlDatabase &db, const QString &sql,
                                       const QVariantList &valores) const override
     {
-        PGconn *conexao = conexaoDe(db);
+        PGconn *conexao = Postgres::conexaoDe(db);
         return conexao ? std::make_unique<LeituraPostgres>(conexao, sql, valores) : nullptr;
     }
     std::unique_ptr<ComandoMotor> comando(const QSqlDatabase &db, const QString &sql, QSqlError &erro) const override
     {
-        PGconn *conexao = conexaoDe(db);
+        PGconn *conexao = Postgres::conexaoDe(db);
         if (!conexao)
             return nullptr;
         static quint64 comandos = 0;
@@ -277,21 +271,15 @@ public:
     void definirEspera(const QSqlDatabase &db, int ms) const override
     {
         // Waits for row and table locks only; a statement that runs long is not cut short.
-        if (PGconn *conexao = conexaoDe(db))
+        if (PGconn *conexao = Postgres::conexaoDe(db))
             executar(conexao, ("SET lock_timeout = " + QByteArray::number(ms)).constData());
     }
     qint64 versaoDosDados(const QSqlDatabase &db) const override
     {
-        PGconn *conexao = conexaoDe(db);
+        PGconn *conexao = Postgres::conexaoDe(db);
         if (!conexao)
             return -1;
-        // LISTEN inside a read transaction would end with it: it waits for a moment between them.
-        if (conexao != m_ouvindo) {
-            if (PQtransactionStatus(conexao) != PQTRANS_IDLE || executar(conexao, "LISTEN lumaro").isValid())
-                return -1;
-            m_ouvindo = conexao;
-            m_avisos = 0;
-        }
+        // The connection listens from its opening (Postgres::abrirConexao).
         if (!PQconsumeInput(conexao))
             return -1;
         while (PGnotify *aviso = PQnotifies(conexao)) {
@@ -304,13 +292,19 @@ public:
     }
 
 private:
-    mutable PGconn *m_ouvindo = nullptr;
     mutable qint64 m_avisos = 0;
 };
 
 } // namespace
 
 namespace Postgres {
+
+PGconn *conexaoDe(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "pg_conn*") == 0 ? *static_cast<PGconn *const *>(handle.constData())
+                                                                          : nullptr;
+}
 
 const Motor &motor()
 {

@@ -9,7 +9,12 @@
 #include <QSqlError>
 #include <QString>
 
+typedef struct pg_conn PGconn;
+
 namespace Postgres {
+
+// libpq's connection under an open QPSQL connection; null for any other.
+PGconn *conexaoDe(const QSqlDatabase &db);
 
 // The schema version prepararEsquema() leaves on a server. It keeps up with the file's.
 inline constexpr int VersaoEsquema = 3;

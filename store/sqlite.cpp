@@ -504,11 +504,37 @@ QString caminhoLocal()
     return pasta + QStringLiteral("/dados.mdb");
 }
 
+bool conectarNestaAcao()
+{
+    // This action met a lock or a failure already, and has told of it.
+    return !(acoes > 0 && acaoSemEspera);
+}
+
+QString trocarConexao(const std::function<Falha(const QString &nome)> &abrir, bool *passageira)
+{
+    Leitura::concluirAbertas();
+    const QString anterior = nomeAtual;
+    nomeAtual = QStringLiteral("lumaro-%1").arg(++conexoes);
+    caminhoAtual.clear();
+    abriuCopiaDeLeitura = false;
+    const Falha falha = abrir(nomeAtual);
+    falhaDaConexao = falha;
+    if (!anterior.isEmpty())
+        QSqlDatabase::removeDatabase(anterior);
+    if (falha) {
+        leituraFalhou(Conexao());
+        acaoAvisada = acoes > 0;
+    } else {
+        motorDe(Conexao()).definirEspera(Conexao(), acaoSemEspera ? 0 : esperaMs);
+    }
+    *passageira = falha.passageira;
+    return falha.passageira && salvamentos > 0 ? QString() : falha.texto;
+}
+
 QString conectar(const Arquivo &arquivo, bool *passageira)
 {
     *passageira = false;
-    // This action met a lock or a failure already, and has told of it.
-    if (acoes > 0 && acaoSemEspera)
+    if (!conectarNestaAcao())
         return {};
 
     // The open connection serves while it reads the same file with the same password: its page cache
@@ -520,25 +546,14 @@ QString conectar(const Arquivo &arquivo, bool *passageira)
         return {};
     }
 
-    Leitura::concluirAbertas();
-    const QString anterior = nomeAtual;
-    nomeAtual = QStringLiteral("lumaro-%1").arg(++conexoes);
-    abriuCopiaDeLeitura = false;
-    const Falha falha = abrirConexao(nomeAtual, arquivo.caminho, arquivo.senha, arquivo.local);
-    falhaDaConexao = falha;
-    caminhoAtual = falha ? QString() : arquivo.caminho;
+    const QString falha = trocarConexao(
+        [&](const QString &nome) { return abrirConexao(nome, arquivo.caminho, arquivo.senha, arquivo.local); },
+        passageira);
+    caminhoAtual = falhaDaConexao ? QString() : arquivo.caminho;
     senhaAtual = arquivo.senha;
     copiaDeLeituraAtual = abriuCopiaDeLeitura;
     identidadeAtual = identidade(arquivo.caminho, copiaDeLeituraAtual);
-
-    if (!anterior.isEmpty())
-        QSqlDatabase::removeDatabase(anterior);
-    if (falha) {
-        leituraFalhou(Conexao());
-        acaoAvisada = acoes > 0;
-    }
-    *passageira = falha.passageira;
-    return falha.passageira && salvamentos > 0 ? QString() : falha.texto;
+    return falha;
 }
 
 void definirAviso(std::function<void(const QString &)> avisar)

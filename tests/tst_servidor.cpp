@@ -144,6 +144,12 @@ private slots:
     void leituraQueFalha();
     void noticiasDeOutraConexao();
     void comandoPreparado();
+    void buscaComoNoArquivo_data();
+    void buscaComoNoArquivo();
+    void gravarNoServidor();
+    void servidorReiniciado();
+    void servidorForaDoAr();
+    void mudancasDeOutroPc();
 };
 
 void tst_servidor::initTestCase()
@@ -159,6 +165,8 @@ void tst_servidor::initTestCase()
 
 void tst_servidor::cleanup()
 {
+    Banco::fechar();
+    Banco::definirAviso({});
     // A test that stopped the server leaves it running again for the next.
     if (pg && pg->falha().isEmpty() && !pg->rodando())
         QVERIFY(pg->iniciar());
@@ -227,8 +235,10 @@ void tst_servidor::esquemaComoODoArquivo()
     // (by name without regard to case, as the program's SQL names them).
     QCOMPARE(consultar(banco, QStringLiteral("SELECT mes || '|' || texto FROM anotacoes ORDER BY ctid")).split(u'\n'),
              linhas(db, QStringLiteral("SELECT mes, texto FROM anotacoes ORDER BY rowid")));
+    // The server alone has the trigram index that serves a search on the name.
     QCOMPARE(consultar(banco, QStringLiteral("SELECT indexname FROM pg_indexes WHERE schemaname = 'public'"
-                                             " AND indexname NOT LIKE '%\\_pkey' ORDER BY 1"))
+                                             " AND indexname NOT LIKE '%\\_pkey' AND indexname <> 'agenda_nome_trigramas'"
+                                             " ORDER BY 1"))
                  .split(u'\n'),
              linhas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite%'"
                                        " ORDER BY 1")));
@@ -748,6 +758,171 @@ void tst_servidor::comandoPreparado()
     QVERIFY(!errado.proxima());
     QVERIFY(errado.falhou());
     QVERIFY(errado.descricao().contains(QStringLiteral("nao_existe")));
+}
+
+
+namespace {
+
+const QStringList NomesDeBusca = {
+    "Ação Social", "AÇÃO", "acao", "Élida", "élida", "ELIDA", "50% de desconto", "a_b", "a\\b", "Conceição",
+    "CONCEIÇÃO", "Pedro D'Ávila", "José", "Jose", "Ünal", "øyvind", "ØYVIND", "Ωmega", "ωmega", "Straße",
+};
+
+// The names the store's shared connection finds with `sql`, one value bound, in key order.
+QStringList achados(const QString &sql, const QString &valor)
+{
+    QStringList nomes;
+    Leitura leitura(Conexao(), sql, {valor});
+    while (leitura.proxima())
+        nomes << leitura.texto(0).toString();
+    return nomes;
+}
+
+// Every name above saved through the store, as the contact editor saves one.
+void gravarNomes()
+{
+    for (const QString &nome : NomesDeBusca)
+        if (QString erro; !Banco::gravar(QStringLiteral("INSERT INTO agenda (nome, grupo) VALUES (?, ' ')"), {nome}, &erro))
+            qFatal("%s", qPrintable(erro));
+}
+
+} // namespace
+
+void tst_servidor::buscaComoNoArquivo_data()
+{
+    QTest::addColumn<QString>("padrao");
+    QTest::newRow("ç e ã em maiúsculas") << "%AÇÃO%";
+    QTest::newRow("ç em minúsculas") << "%conceição%";
+    QTest::newRow("é") << "%ÉLIDA%";
+    QTest::newRow("acentos contam") << "%acao%";
+    QTest::newRow("sem acento não acha o acentuado") << "jose";
+    QTest::newRow("ü") << "%ünal%";
+    QTest::newRow("ø") << "%Øyv%";
+    QTest::newRow("grego") << "%ΩMEGA%";
+    QTest::newRow("sublinhado é um caractere") << "a_b";
+    QTest::newRow("barra invertida é ela mesma") << "a\\b";
+    QTest::newRow("por cento") << "50%";
+    QTest::newRow("apóstrofo") << "%d'ávila%";
+    QTest::newRow("duas letras") << "%ão%";
+    QTest::newRow("uma letra") << "%s%";
+    QTest::newRow("tudo") << "%";
+}
+
+void tst_servidor::buscaComoNoArquivo()
+{
+    QFETCH(QString, padrao);
+    const QString sql = QStringLiteral("select nome from agenda where nome like ? order by ordem_nome, \"código\"");
+    bool passageira = false;
+    QCOMPARE(Banco::conectar(Banco::Arquivo{pasta.filePath(QStringLiteral("busca.mdb")), true, QStringLiteral("s")},
+                             &passageira),
+             QString());
+    gravarNomes();
+    const QStringList noArquivo = achados(sql, padrao);
+    QVERIFY(!noArquivo.isEmpty() || padrao == QLatin1String("jose"));
+
+    QCOMPARE(Banco::conectar(dono(novoBanco()), &passageira), QString());
+    gravarNomes();
+    QCOMPARE(achados(sql, padrao), noArquivo);
+    QFile::remove(pasta.filePath(QStringLiteral("busca.mdb")));
+}
+
+void tst_servidor::gravarNoServidor()
+{
+    bool passageira = false;
+    QCOMPARE(Banco::conectar(dono(novoBanco()), &passageira), QString());
+    QCOMPARE(Conexao().driverName(), QStringLiteral("QPSQL"));
+    // The keys are filled before the commit: the dictionary order and a group that repeats another
+    // only in letter case refused in its own transaction.
+    gravarNomes();
+    QCOMPARE(achados(QStringLiteral("select nome from agenda where ordem_nome is null"), {}), QStringList());
+    QString erro;
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES (?)"), {QStringLiteral("Família")}, &erro));
+    QVERIFY(!Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES (?)"), {QStringLiteral("FAMÍLIA")}, &erro));
+    QCOMPARE(erro, QStringLiteral("já existe um registro com este valor."));
+    QCOMPARE(achados(QStringLiteral("select nome from grupo where nome like ?"), QStringLiteral("%")),
+             QStringList{QStringLiteral("Família")});
+    int linhas = 0;
+    QVERIFY(Banco::gravar(QStringLiteral("UPDATE agenda SET cidade = ? WHERE nome = ?"),
+                          {QStringLiteral("Recife "), QStringLiteral("José")}, &erro, &linhas));
+    QCOMPARE(linhas, 1);
+    // The same order as the file's.
+    QStringList ordem = NomesDeBusca;
+    const QString arquivo = pasta.filePath(QStringLiteral("ordem.mdb"));
+    QStringList noServidor = achados(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome, \"código\""),
+                                     QStringLiteral("%"));
+    QCOMPARE(Banco::conectar(Banco::Arquivo{arquivo, true, QStringLiteral("s")}, &passageira), QString());
+    gravarNomes();
+    QCOMPARE(noServidor, achados(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome, \"código\""),
+                                 QStringLiteral("%")));
+    QFile::remove(arquivo);
+}
+
+void tst_servidor::servidorReiniciado()
+{
+    QStringList avisos;
+    Banco::definirAviso([&avisos](const QString &texto) { avisos << texto; });
+    bool passageira = false;
+    const Banco::Servidor servidor = dono(novoBanco());
+    QCOMPARE(Banco::conectar(servidor, &passageira), QString());
+    gravarNomes();
+    QVERIFY(pg->reiniciar());
+    // The next action finds the connection dropped and opens another: nothing is told.
+    QCOMPARE(Banco::conectar(servidor, &passageira), QString());
+    QCOMPARE(achados(QStringLiteral("select count(*) from agenda where nome like ?"), QStringLiteral("%")),
+             QStringList{QString::number(NomesDeBusca.size())});
+    QVERIFY2(avisos.isEmpty(), qPrintable(avisos.join(u'\n')));
+}
+
+void tst_servidor::servidorForaDoAr()
+{
+    QStringList avisos;
+    Banco::definirAviso([&avisos](const QString &texto) { avisos << texto; });
+    bool passageira = false;
+    const Banco::Servidor servidor = dono(novoBanco());
+    QCOMPARE(Banco::conectar(servidor, &passageira), QString());
+    QVERIFY(pg->parar());
+    // A save during the outage fails with a clear message that a retry may mend.
+    {
+        const Banco::Salvamento salvamento;
+        QCOMPARE(Banco::conectar(servidor, &passageira), QString());
+        QVERIFY(passageira);
+        QString erro;
+        QVERIFY(!Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {QStringLiteral("Ana")}, &erro));
+        QVERIFY2(erro.startsWith(QStringLiteral("não foi possível conectar ao servidor de banco de dados")), qPrintable(erro));
+        QVERIFY(!erro.contains(ServidorPostgres::SenhaDono));
+    }
+    // Outside a save, the opening tells it, and says a retry may mend it.
+    QVERIFY(Banco::conectar(servidor, &passageira).startsWith(QStringLiteral("não foi possível conectar")));
+    QVERIFY(passageira);
+    // Pressed again once the server is back, the same save goes through.
+    QVERIFY(pg->iniciar());
+    QCOMPARE(Banco::conectar(servidor, &passageira), QString());
+    QString erro;
+    QVERIFY2(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {QStringLiteral("Ana")}, &erro), qPrintable(erro));
+    QCOMPARE(achados(QStringLiteral("select nome from agenda where nome like ?"), QStringLiteral("%")), QStringList{"Ana"});
+}
+
+void tst_servidor::mudancasDeOutroPc()
+{
+    bool passageira = false;
+    const QString banco = novoBanco();
+    QCOMPARE(Banco::conectar(dono(banco), &passageira), QString());
+    Banco::Marca marca;
+    QVERIFY(Banco::mudouDesde(marca));
+    QVERIFY(!Banco::mudouDesde(marca));
+    // Our own save is no news; another PC's is, once.
+    QString erro;
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {QStringLiteral("Nossa")}, &erro));
+    QVERIFY(!Banco::mudouDesde(marca));
+    for (const char *sql : {"INSERT INTO agenda (nome) VALUES ('Deles')", "UPDATE anotacoes SET texto = 'x' WHERE mes = 'MAIO'",
+                            "INSERT INTO compromisso (Data, Titulo) VALUES ('2027/01/01', 'Reunião')",
+                            "INSERT INTO grupo (nome) VALUES ('Amigos')"}) {
+        QVERIFY(pg->executar(QString::fromUtf8(sql), banco));
+        // The news is taken by the look that tells it: QTRY's last look must not ask again.
+        bool mudou = false;
+        QTRY_VERIFY_WITH_TIMEOUT(mudou = mudou || Banco::mudouDesde(marca), 2000);
+        QVERIFY(!Banco::mudouDesde(marca));
+    }
 }
 
 LUMARO_TEST_MAIN(tst_servidor)

@@ -63,6 +63,11 @@ QString copiaAnterior(const QDateTime &agora)
                      QStringLiteral(".") + atual.suffix());
 }
 
+bool copiarPara(const QString &destino, QString *erro)
+{
+    return copiarPara(destino, arquivoConfigurado().senha, erro);
+}
+
 QString conferirCopia(const QString &origem)
 {
     return conferirCopia(origem, arquivoConfigurado());

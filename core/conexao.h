@@ -14,7 +14,9 @@ namespace Banco {
 // Where the configured file is kept before a restore: beside it, named with the date and time.
 QString copiaAnterior(const QDateTime &agora);
 
-// Banco::conferirCopia and Banco::restaurar on the file the settings name.
+// Banco::copiarPara with the password the settings give the file; Banco::conferirCopia and
+// Banco::restaurar on the file the settings name.
+bool copiarPara(const QString &destino, QString *erro);
 QString conferirCopia(const QString &origem);
 bool restaurar(const QString &origem, const QString &anterior, QString *erro);
 

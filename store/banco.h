@@ -184,8 +184,10 @@ private:
 bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int *linhas = nullptr);
 
 // Writes a copy of the shared connection's database to `destino`, consistent while other users
-// write, and checks it before it takes the name.
-bool copiarPara(const QString &destino, QString *erro);
+// write, and checks it before it takes the name. A server's data goes into a new database file of
+// ours, the same standard SQLite file a copy of a file is, with the password `senhaDaCopia` (a file's
+// copy keeps its own).
+bool copiarPara(const QString &destino, const QString &senhaDaCopia, QString *erro);
 
 // "" when `origem` can be restored over `atual`: one of our databases, with the same password, whole,
 // of a version we read; else the description of what is wrong with it.

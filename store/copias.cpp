@@ -1,4 +1,5 @@
 #include "banco.h"
+#include "motor.h"
 #include "sqlite.h"
 
 #include "arquivos.h"
@@ -8,6 +9,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -146,6 +149,90 @@ QString copiarParaArquivo(sqlite3 *origem, const QString &destino)
     return erro;
 }
 
+// The tables of a copy, each read in the order of its key; the notes and the key version replace the
+// rows a new file is made with.
+const char *const TabelasDaCopia[][2] = {
+    {"agenda", "\"código\""}, {"compromisso", "codigo"}, {"grupo", "\"código\""}, {"anotacoes", "mes"}, {"chaves", "versao"},
+};
+
+// Copies every row `servidor` holds, as one snapshot, into `arquivo`, a new database file of ours;
+// the keys the server gave out go on after the copy's, removed ones included.
+QString copiarLinhas(QSqlDatabase &servidor, QSqlDatabase &arquivo)
+{
+    QSqlQuery ler(servidor);
+    ler.setForwardOnly(true);
+    QSqlQuery gravar(arquivo);
+    auto falhou = [](const QSqlQuery &q) { return Banco::descricao(q.lastError()); };
+    if (!gravar.exec(QStringLiteral("BEGIN")) || !gravar.exec(QStringLiteral("DELETE FROM anotacoes"))
+        || !gravar.exec(QStringLiteral("DELETE FROM chaves")))
+        return falhou(gravar);
+    for (const auto &[tabela, chave] : TabelasDaCopia) {
+        if (!ler.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QLatin1String(tabela), QString::fromUtf8(chave))))
+            return falhou(ler);
+        const QSqlRecord colunas = ler.record();
+        QStringList nomes;
+        for (int i = 0; i < colunas.count(); ++i)
+            nomes << u'"' + colunas.fieldName(i) + u'"';
+        if (!gravar.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(QLatin1String(tabela), nomes.join(u','), QStringList(nomes.size(), QStringLiteral("?")).join(u','))))
+            return falhou(gravar);
+        while (ler.next()) {
+            for (int i = 0; i < colunas.count(); ++i)
+                gravar.bindValue(i, ler.value(i));
+            if (!gravar.exec())
+                return falhou(gravar);
+        }
+        if (ler.lastError().isValid())
+            return falhou(ler);
+    }
+    for (const auto &[tabela, chave] : {std::pair{"agenda", "código"}, {"compromisso", "codigo"}, {"grupo", "código"}}) {
+        if (!ler.exec(QStringLiteral("SELECT coalesce(pg_sequence_last_value(pg_get_serial_sequence('%1', '%2')), 0)")
+                          .arg(QLatin1String(tabela), QString::fromUtf8(chave)))
+            || !ler.next())
+            return falhou(ler);
+        gravar.prepare(QStringLiteral("UPDATE sqlite_sequence SET seq = max(seq, ?) WHERE name = ?"));
+        gravar.addBindValue(ler.value(0));
+        gravar.addBindValue(QLatin1String(tabela));
+        QSqlQuery nova(arquivo);
+        nova.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT ?, ? WHERE NOT EXISTS"
+                                    " (SELECT 1 FROM sqlite_sequence WHERE name = ?)"));
+        nova.addBindValue(QLatin1String(tabela));
+        nova.addBindValue(ler.value(0));
+        nova.addBindValue(QLatin1String(tabela));
+        if (!gravar.exec() || !nova.exec())
+            return falhou(gravar.lastError().isValid() ? gravar : nova);
+    }
+    return gravar.exec(QStringLiteral("COMMIT")) ? QString() : falhou(gravar);
+}
+
+// A server's data written as the standard file a backup of a file is, which any SQLite tool reads and
+// a restore takes back, its password `senha`.
+QString copiarServidorParaArquivo(QSqlDatabase &servidor, const QString &destino, const QString &senha)
+{
+    const QString parcial = destino + QStringLiteral(".parcial");
+    QFile::remove(parcial);
+    const QString nome = QStringLiteral("lumaro-copia-do-servidor");
+    QString erro = Banco::abrir(nome, parcial, senha, true);
+    if (erro.isEmpty()) {
+        QSqlDatabase arquivo = QSqlDatabase::database(nome, false);
+        // A list still reading holds a transaction of its own; the copy reads one snapshot.
+        Leitura::concluirAbertas();
+        QSqlQuery instantaneo(servidor);
+        erro = instantaneo.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))
+                   ? copiarLinhas(servidor, arquivo)
+                   : Banco::descricao(instantaneo.lastError());
+        instantaneo.exec(QStringLiteral("ROLLBACK"));
+        if (erro.isEmpty())
+            erro = integridade(handleDe(arquivo));
+    }
+    QSqlDatabase::removeDatabase(nome);
+    if (erro.isEmpty() && std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(destino).constData()) != 0)
+        erro = QStringLiteral("não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(destino));
+    if (!erro.isEmpty())
+        QFile::remove(parcial);
+    return erro;
+}
+
 // Puts the checked copy behind `copia` in place of the file `caminho`, after keeping that file's bytes
 // as they are in `anterior`: a damaged file is kept too, since that is when a backup matters most.
 QString substituir(const QString &caminho, bool local, sqlite3 *copia, const QString &anterior)
@@ -272,10 +359,13 @@ void definirPassoDaRestauracao(std::function<void()> passo)
     passoDaRestauracao = std::move(passo);
 }
 
-bool copiarPara(const QString &destino, QString *erro)
+bool copiarPara(const QString &destino, const QString &senhaDaCopia, QString *erro)
 {
-    sqlite3 *origem = handleDe(Conexao());
-    const QString motivo = origem ? copiarParaArquivo(origem, destino) : descricao(QSqlError());
+    QSqlDatabase db = Conexao();
+    sqlite3 *origem = handleDe(db);
+    const QString motivo = origem                                     ? copiarParaArquivo(origem, destino)
+                           : db.isOpen() && motorDe(db).ehServidor() ? copiarServidorParaArquivo(db, destino, senhaDaCopia)
+                                                                      : descricao(QSqlError());
     if (erro)
         *erro = motivo;
     return motivo.isEmpty();

@@ -48,6 +48,8 @@ public:
                                               const QVariantList &valores) const = 0;
     // Null when the statement cannot be prepared, with `erro` saying why.
     virtual std::unique_ptr<ComandoMotor> comando(const QSqlDatabase &db, const QString &sql, QSqlError &erro) const = 0;
+    // Whether it is a database server's, whose data is not in a file of this machine.
+    virtual bool ehServidor() const = 0;
     // The statement that opens a write transaction.
     virtual QString inicioDaEscrita() const = 0;
     // How long the statements on `db` wait for another user's lock.

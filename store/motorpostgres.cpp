@@ -267,6 +267,7 @@ public:
         PQclear(resultado);
         return ok ? std::make_unique<ComandoPostgres>(conexao, std::move(nome)) : nullptr;
     }
+    bool ehServidor() const override { return true; }
     QString inicioDaEscrita() const override { return QStringLiteral("BEGIN"); }
     void definirEspera(const QSqlDatabase &db, int ms) const override
     {

@@ -434,6 +434,7 @@ public:
             erro = erroSqlite(sqlite3_extended_errcode(sqlite), QString::fromUtf8(sqlite3_errmsg(sqlite)));
         return nullptr;
     }
+    bool ehServidor() const override { return false; }
     QString inicioDaEscrita() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     void definirEspera(const QSqlDatabase &db, int ms) const override
     {

@@ -150,6 +150,7 @@ private slots:
     void servidorReiniciado();
     void servidorForaDoAr();
     void mudancasDeOutroPc();
+    void copiaDeSegurancaDoServidor();
 };
 
 void tst_servidor::initTestCase()
@@ -922,6 +923,53 @@ void tst_servidor::mudancasDeOutroPc()
         bool mudou = false;
         QTRY_VERIFY_WITH_TIMEOUT(mudou = mudou || Banco::mudouDesde(marca), 2000);
         QVERIFY(!Banco::mudouDesde(marca));
+    }
+}
+
+void tst_servidor::copiaDeSegurancaDoServidor()
+{
+    bool passageira = false;
+    const QString banco = novoBanco();
+    QCOMPARE(Banco::conectar(dono(banco), &passageira), QString());
+    gravarNomes();
+    QString erro;
+    for (const auto &[sql, valores] : std::initializer_list<std::pair<const char *, QVariantList>>{
+             {"INSERT INTO grupo (nome) VALUES (?)", {QStringLiteral("Família")}},
+             {"INSERT INTO compromisso (Data, hora, Titulo, local, descricao) VALUES (?, ?, ?, ?, ?)",
+              {QStringLiteral("2027/01/05"), QStringLiteral("10:00 "), QStringLiteral("Reunião\tanual"), QStringLiteral(" "),
+               QStringLiteral("linha 1\nlinha 2")}},
+             {"UPDATE anotacoes SET texto = ? WHERE mes = ?", {QStringLiteral("Carnaval"), QStringLiteral("MARÇO")}},
+             {"DELETE FROM agenda WHERE nome = ?", {QStringLiteral("Straße")}},
+         })
+        QVERIFY2(Banco::gravar(QString::fromUtf8(sql), valores, &erro), qPrintable(erro));
+    // An empty text and a NULL (left by another tool) stay apart.
+    QVERIFY(pg->executar(QStringLiteral("UPDATE agenda SET cidade = '' WHERE nome = 'José'"), banco));
+
+    const QString copia = pasta.filePath(QStringLiteral("copia-do-servidor.mdb"));
+    QVERIFY2(Banco::copiarPara(copia, QStringLiteral("senha da cópia"), &erro), qPrintable(erro));
+    QVERIFY(!QFile::exists(copia + QStringLiteral(".parcial")));
+    // A copy any restore takes: ours, whole, with that password.
+    QCOMPARE(Banco::conferirCopia(copia, Banco::Arquivo{copia, false, QStringLiteral("senha da cópia")}), QString());
+
+    auto linhasDe = [](const QSqlDatabase &db) {
+        QStringList todas;
+        for (const char *sql : {"SELECT \"código\", nome, coalesce(cidade, 'nulo'), ordem_nome, chave_grupo FROM agenda ORDER BY 1",
+                                "SELECT codigo, data, hora, titulo, local, descricao FROM compromisso ORDER BY 1",
+                                "SELECT \"código\", nome, chave FROM grupo ORDER BY 1", "SELECT mes, texto FROM anotacoes ORDER BY mes",
+                                "SELECT versao FROM chaves"})
+            todas << linhas(db, QString::fromUtf8(sql));
+        return todas;
+    };
+    const QStringList noServidor = linhasDe(Conexao());
+    QCOMPARE(noServidor.size(), NomesDeBusca.size() - 1 + 1 + 1 + 12 + 1);
+    {
+        const Ligacao arquivo(QStringLiteral("copia"));
+        QCOMPARE(Banco::abrir(arquivo.nome(), copia, QStringLiteral("senha da cópia"), false), QString());
+        QCOMPARE(linhasDe(arquivo.db()), noServidor);
+        // A contact added to the copy takes a key the server never gave out.
+        QSqlQuery q(arquivo.db());
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Nova')")));
+        QCOMPARE(q.lastInsertId().toLongLong(), qint64(NomesDeBusca.size() + 1));
     }
 }
 

@@ -668,12 +668,9 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, 
                     return false;
                 gravados.insert(texto, std::move(*gravado));
             }
-            Banco::Comando inserir(db, QStringLiteral("INSERT INTO agenda (%1, chave_grupo) VALUES (?%2)")
-                                    .arg(colunas.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(colunas.size())));
-            if (!inserir.valido()) {
-                erro = inserir.descricao();
+            Banco::Insercao inserir(db, QStringLiteral("agenda"), colunas + QStringList{QStringLiteral("chave_grupo")});
+            if (!inserir.iniciar(erro))
                 return false;
-            }
             const int quantos = int(colunas.size());
             QVarLengthArray<QByteArrayView, 20> textos;
             for (qint64 i = 0; i < preparadas.linhas(); ++i) {
@@ -689,10 +686,10 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, 
                     inserir.texto(c + 1, c == 1 ? QByteArrayView(grupo.texto) : textos[c]);
                 inserir.blob(quantos, textos[quantos - 1]); // the name's sort key
                 inserir.texto(quantos + 1, grupo.chave);
-                if (!inserir.executar(erro))
+                if (!inserir.gravar(erro))
                     return false;
             }
-            return true;
+            return inserir.concluir(erro);
         },
         &r.erro);
     if (!gravou) {

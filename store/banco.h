@@ -13,6 +13,7 @@
 #include <memory>
 
 class ComandoMotor;
+class InsercaoMotor;
 class LeituraMotor;
 
 // Reads a query forward only, straight from the engine on a connection of ours: a list of 100 000
@@ -178,6 +179,31 @@ private:
     std::unique_ptr<ComandoMotor> m_motor;
     QSqlError m_erro;
     bool m_falhou = false;
+};
+
+// Many rows into one table inside escrever(), as fast as the engine takes them: a prepared INSERT on a
+// file, one COPY on a server. Values are bound as Comando binds them, never stored as NULL; nothing
+// else runs on the connection until concluir().
+class Insercao
+{
+public:
+    Insercao(const QSqlDatabase &db, const QString &tabela, const QStringList &colunas);
+    ~Insercao();
+    Insercao(const Insercao &) = delete;
+    Insercao &operator=(const Insercao &) = delete;
+
+    // False with `erro` set when the rows cannot be written.
+    bool iniciar(QString &erro);
+    // Values from 1.
+    void texto(int i, QByteArrayView valor);
+    void blob(int i, QByteArrayView valor);
+    // The row bound; false with `erro` set on a failure (a server may only tell it at concluir()).
+    bool gravar(QString &erro);
+    // After the last row: false with `erro` set when any row was refused.
+    bool concluir(QString &erro);
+
+private:
+    std::unique_ptr<InsercaoMotor> m_motor;
 };
 
 // One statement with bound values through escrever(); `linhas` receives how many rows it changed.

@@ -134,3 +134,52 @@ QString Comando::descricao() const
 }
 
 } // namespace Banco
+
+namespace Banco {
+
+Insercao::Insercao(const QSqlDatabase &db, const QString &tabela, const QStringList &colunas)
+{
+    if (db.isOpen())
+        m_motor = motorDe(db).insercao(db, tabela, colunas);
+}
+
+Insercao::~Insercao() = default;
+
+bool Insercao::iniciar(QString &erro)
+{
+    QSqlError falha;
+    if (m_motor && m_motor->iniciar(falha))
+        return true;
+    erro = descricao(falha);
+    return false;
+}
+
+void Insercao::texto(int i, QByteArrayView valor)
+{
+    m_motor->texto(i, valor);
+}
+
+void Insercao::blob(int i, QByteArrayView valor)
+{
+    m_motor->blob(i, valor);
+}
+
+bool Insercao::gravar(QString &erro)
+{
+    QSqlError falha;
+    if (m_motor->gravar(falha))
+        return true;
+    erro = descricao(falha);
+    return false;
+}
+
+bool Insercao::concluir(QString &erro)
+{
+    QSqlError falha;
+    if (m_motor->concluir(falha))
+        return true;
+    erro = descricao(falha);
+    return false;
+}
+
+} // namespace Banco

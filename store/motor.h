@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QUtf8StringView>
 #include <QVariantList>
 
@@ -38,6 +39,18 @@ public:
     virtual bool executar(QSqlError &erro) = 0;
 };
 
+// Many rows into one table (Banco::Insercao).
+class InsercaoMotor
+{
+public:
+    virtual ~InsercaoMotor() = default;
+    virtual bool iniciar(QSqlError &erro) = 0;
+    virtual void texto(int i, QByteArrayView valor) = 0;
+    virtual void blob(int i, QByteArrayView valor) = 0;
+    virtual bool gravar(QSqlError &erro) = 0;
+    virtual bool concluir(QSqlError &erro) = 0;
+};
+
 class Motor
 {
 public:
@@ -48,6 +61,8 @@ public:
                                               const QVariantList &valores) const = 0;
     // Null when the statement cannot be prepared, with `erro` saying why.
     virtual std::unique_ptr<ComandoMotor> comando(const QSqlDatabase &db, const QString &sql, QSqlError &erro) const = 0;
+    virtual std::unique_ptr<InsercaoMotor> insercao(const QSqlDatabase &db, const QString &tabela,
+                                                    const QStringList &colunas) const = 0;
     // Whether it is a database server's, whose data is not in a file of this machine.
     virtual bool ehServidor() const = 0;
     // The statement that opens a write transaction.

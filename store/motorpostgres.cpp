@@ -244,6 +244,107 @@ private:
     bool m_consultando = false;
 };
 
+// Rows sent by one COPY in its text form, a buffer of them at a time.
+class InsercaoPostgres : public InsercaoMotor
+{
+public:
+    InsercaoPostgres(PGconn *conexao, const QString &tabela, const QStringList &colunas)
+        : m_conexao(conexao), m_colunas(int(colunas.size())),
+          m_copia(QStringLiteral("COPY %1 (%2) FROM STDIN").arg(tabela, colunas.join(QStringLiteral(", "))).toUtf8())
+    {
+        m_valores.resize(m_colunas);
+    }
+    ~InsercaoPostgres() override
+    {
+        // Cut short (a failure, a cancel): the COPY ends failed, and the transaction with it.
+        if (m_copiando) {
+            PQputCopyEnd(m_conexao, "cancelado");
+            while (PGresult *resto = PQgetResult(m_conexao))
+                PQclear(resto);
+        }
+    }
+
+    bool iniciar(QSqlError &erro) override
+    {
+        PGresult *resultado = PQexec(m_conexao, m_copia.constData());
+        m_copiando = PQresultStatus(resultado) == PGRES_COPY_IN;
+        if (!m_copiando)
+            erro = erroDe(resultado, m_conexao);
+        PQclear(resultado);
+        return m_copiando;
+    }
+    void texto(int i, QByteArrayView valor) override { m_valores[i - 1] = {valor, false}; }
+    void blob(int i, QByteArrayView valor) override { m_valores[i - 1] = {valor, true}; }
+
+    bool gravar(QSqlError &erro) override
+    {
+        static const char hexa[] = "0123456789abcdef";
+        for (int c = 0; c < m_colunas; ++c) {
+            if (c > 0)
+                m_linhas += '\t';
+            const auto &[valor, binario] = m_valores[c];
+            if (binario) {
+                m_linhas += "\\\\x";
+                for (const char byte : valor) {
+                    m_linhas += hexa[(uchar(byte) >> 4) & 0xF];
+                    m_linhas += hexa[uchar(byte) & 0xF];
+                }
+                continue;
+            }
+            for (const char ch : valor) {
+                switch (ch) {
+                case '\\': m_linhas += "\\\\"; break;
+                case '\t': m_linhas += "\\t"; break;
+                case '\n': m_linhas += "\\n"; break;
+                case '\r': m_linhas += "\\r"; break;
+                default: m_linhas += ch;
+                }
+            }
+        }
+        m_linhas += '\n';
+        return m_linhas.size() < TamanhoDoEnvio || enviar(erro);
+    }
+
+    bool concluir(QSqlError &erro) override
+    {
+        if (!enviar(erro))
+            return false;
+        m_copiando = false;
+        bool ok = PQputCopyEnd(m_conexao, nullptr) == 1;
+        // Every row is checked at the end: a refused one fails the whole COPY.
+        while (PGresult *resultado = PQgetResult(m_conexao)) {
+            if (ok && PQresultStatus(resultado) != PGRES_COMMAND_OK) {
+                erro = erroDe(resultado, m_conexao);
+                ok = false;
+            }
+            PQclear(resultado);
+        }
+        if (!ok && !erro.isValid())
+            erro = erroDe(nullptr, m_conexao);
+        return ok;
+    }
+
+private:
+    static constexpr qsizetype TamanhoDoEnvio = 256 * 1024;
+
+    bool enviar(QSqlError &erro)
+    {
+        if (!m_linhas.isEmpty() && PQputCopyData(m_conexao, m_linhas.constData(), int(m_linhas.size())) != 1) {
+            erro = erroDe(nullptr, m_conexao);
+            return false;
+        }
+        m_linhas.clear();
+        return true;
+    }
+
+    PGconn *m_conexao;
+    int m_colunas;
+    QByteArray m_copia;
+    std::vector<std::pair<QByteArrayView, bool>> m_valores;
+    QByteArray m_linhas;
+    bool m_copiando = false;
+};
+
 class MotorPostgres : public Motor
 {
 public:
@@ -266,6 +367,12 @@ public:
             erro = erroDe(resultado, conexao);
         PQclear(resultado);
         return ok ? std::make_unique<ComandoPostgres>(conexao, std::move(nome)) : nullptr;
+    }
+    std::unique_ptr<InsercaoMotor> insercao(const QSqlDatabase &db, const QString &tabela,
+                                            const QStringList &colunas) const override
+    {
+        PGconn *conexao = Postgres::conexaoDe(db);
+        return conexao ? std::make_unique<InsercaoPostgres>(conexao, tabela, colunas) : nullptr;
     }
     bool ehServidor() const override { return true; }
     QString inicioDaEscrita() const override { return QStringLiteral("BEGIN"); }

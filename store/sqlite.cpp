@@ -418,6 +418,32 @@ private:
     sqlite3_stmt *m_consulta;
 };
 
+class InsercaoSqlite : public InsercaoMotor
+{
+public:
+    InsercaoSqlite(const Motor &motor, const QSqlDatabase &db, const QString &tabela, const QStringList &colunas)
+        : m_motor(motor), m_db(db),
+          m_sql(QStringLiteral("INSERT INTO %1 (%2) VALUES (?%3)")
+                    .arg(tabela, colunas.join(QStringLiteral(", ")), QStringLiteral(", ?").repeated(colunas.size() - 1)))
+    {
+    }
+    bool iniciar(QSqlError &erro) override
+    {
+        m_comando = m_motor.comando(m_db, m_sql, erro);
+        return m_comando != nullptr;
+    }
+    void texto(int i, QByteArrayView valor) override { m_comando->texto(i, valor); }
+    void blob(int i, QByteArrayView valor) override { m_comando->blob(i, valor); }
+    bool gravar(QSqlError &erro) override { return m_comando->executar(erro); }
+    bool concluir(QSqlError &) override { return true; }
+
+private:
+    const Motor &m_motor;
+    QSqlDatabase m_db;
+    QString m_sql;
+    std::unique_ptr<ComandoMotor> m_comando;
+};
+
 class MotorSqlite : public Motor
 {
 public:
@@ -433,6 +459,11 @@ public:
         if (sqlite)
             erro = erroSqlite(sqlite3_extended_errcode(sqlite), QString::fromUtf8(sqlite3_errmsg(sqlite)));
         return nullptr;
+    }
+    std::unique_ptr<InsercaoMotor> insercao(const QSqlDatabase &db, const QString &tabela,
+                                            const QStringList &colunas) const override
+    {
+        return std::make_unique<InsercaoSqlite>(*this, db, tabela, colunas);
     }
     bool ehServidor() const override { return false; }
     QString inicioDaEscrita() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
@@ -629,12 +660,12 @@ bool escrever(const std::function<bool(QSqlDatabase &, QString &)> &passos, QStr
 bool escreverLote(const std::function<bool(QSqlDatabase &, QString &)> &passos, QString *erro)
 {
     // A page spilled into the file before the commit takes the file's exclusive lock, which keeps
-    // every other reader out until the commit.
+    // every other reader out until the commit. A server's readers never wait for a writer.
     constexpr qint64 MemoriaDaGravacao = 1024LL * 1024 * 1024;
     QSqlDatabase db = Conexao();
     QVariant antes;
     QVariant pagina;
-    const bool mudou = db.isOpen() && executar(db, "PRAGMA main.cache_spill", nullptr, &antes)
+    const bool mudou = db.isOpen() && !motorDe(db).ehServidor() && executar(db, "PRAGMA main.cache_spill", nullptr, &antes)
                        && executar(db, "PRAGMA main.page_size", nullptr, &pagina) && antes.toLongLong() > 0
                        && pagina.toLongLong() > 0
                        && executar(db, QStringLiteral("PRAGMA main.cache_spill = %1").arg(MemoriaDaGravacao / pagina.toLongLong()));

@@ -2,10 +2,12 @@
 #include "servidorpostgres.h"
 
 #include "banco.h"
+#include "importacao.h"
 #include "motor.h"
 #include "postgres.h"
 #include "sqlitefuncoes.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -151,6 +153,8 @@ private slots:
     void servidorForaDoAr();
     void mudancasDeOutroPc();
     void copiaDeSegurancaDoServidor();
+    void insercaoEmLote();
+    void importacaoNoServidor();
 };
 
 void tst_servidor::initTestCase()
@@ -971,6 +975,98 @@ void tst_servidor::copiaDeSegurancaDoServidor()
         QVERIFY(q.exec(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Nova')")));
         QCOMPARE(q.lastInsertId().toLongLong(), qint64(NomesDeBusca.size() + 1));
     }
+}
+
+void tst_servidor::insercaoEmLote()
+{
+    bool passageira = false;
+    QCOMPARE(Banco::conectar(dono(novoBanco()), &passageira), QString());
+    // Every byte a key may hold, and every character COPY's text form escapes.
+    QByteArray chave;
+    for (int i = 0; i < 256; ++i)
+        chave += char(i);
+    const QByteArray nome = "Tab\tnova\nlinha\rvolta \\barra \\N \\.";
+    QString erro;
+    QVERIFY2(Banco::escrever(
+                 [&](QSqlDatabase &db, QString &motivo) {
+                     Banco::Insercao inserir(db, QStringLiteral("agenda"),
+                                             {QStringLiteral("nome"), QStringLiteral("cidade"), QStringLiteral("ordem_nome")});
+                     if (!inserir.iniciar(motivo))
+                         return false;
+                     // More rows than one buffer holds.
+                     for (int i = 0; i < 5000; ++i) {
+                         // The bound bytes live until the row is written.
+                         const QByteArray valor = nome + QByteArray::number(i);
+                         inserir.texto(1, valor);
+                         inserir.texto(2, i % 2 ? QByteArrayView("") : QByteArrayView("Niterói"));
+                         inserir.blob(3, chave);
+                         if (!inserir.gravar(motivo))
+                             return false;
+                     }
+                     return inserir.concluir(motivo);
+                 },
+                 &erro),
+             qPrintable(erro));
+    QSqlQuery q(Conexao());
+    QVERIFY(q.exec(QStringLiteral("SELECT nome, cidade, ordem_nome, cidade IS NULL FROM agenda ORDER BY \"código\"")));
+    int linhas = 0;
+    while (q.next()) {
+        QCOMPARE(q.value(0).toString(), QString::fromUtf8(nome + QByteArray::number(linhas)));
+        QCOMPARE(q.value(1).toString(), linhas % 2 ? QString() : QStringLiteral("Niterói"));
+        QVERIFY(!q.value(3).toBool());
+        // The program's own key came in as it was, not one made anew.
+        QCOMPARE(q.value(2).toByteArray(), chave);
+        ++linhas;
+    }
+    QCOMPARE(linhas, 5000);
+
+    // A refused row fails the whole write: nothing of it stays.
+    QVERIFY(!Banco::escrever(
+        [&](QSqlDatabase &db, QString &motivo) {
+            Banco::Insercao inserir(db, QStringLiteral("grupo"), {QStringLiteral("nome"), QStringLiteral("chave")});
+            if (!inserir.iniciar(motivo))
+                return false;
+            for (const char *grupo : {"Amigos", "Família", "Amigos"}) {
+                inserir.texto(1, grupo);
+                inserir.texto(2, grupo);
+                if (!inserir.gravar(motivo))
+                    return false;
+            }
+            return inserir.concluir(motivo);
+        },
+        &erro));
+    QCOMPARE(erro, QStringLiteral("já existe um registro com este valor."));
+    QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM grupo")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+void tst_servidor::importacaoNoServidor()
+{
+    bool passageira = false;
+    QCOMPARE(Banco::conectar(dono(novoBanco()), &passageira), QString());
+    QByteArray cartoes = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zélia Duncan\r\nTEL;TYPE=CELL:+55 21 99999-0000\r\n"
+                         "CATEGORIES:Música\r\nNOTE:primeira\\nsegunda\\, com vírgula\r\nEND:VCARD\r\n"
+                         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana Tab\r\nEMAIL:ana@exemplo.com.br\r\nCATEGORIES:MÚSICA\r\nEND:VCARD\r\n"
+                         "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:álvaro\r\nEND:VCARD\r\n";
+    QBuffer entrada(&cartoes);
+    QVERIFY(entrada.open(QIODevice::ReadOnly));
+    const ResultadoImportacao r = importarArquivo(entrada, QString(), pasta.filePath(QStringLiteral("fotos")));
+    QVERIFY2(r.erro.isEmpty(), qPrintable(r.erro));
+    QCOMPARE(r.importados, 3);
+    // In dictionary order, every key filled, and one group for both spellings, which both contacts name.
+    QCOMPARE(linhas(Conexao(), QStringLiteral("SELECT nome, chave_grupo IS NOT NULL, ordem_nome IS NOT NULL FROM agenda"
+                                              " ORDER BY ordem_nome")),
+             QStringList({"álvaro|true|true", "Ana Tab|true|true", "Zélia Duncan|true|true"}));
+    QCOMPARE(linhas(Conexao(), QStringLiteral("SELECT count(*), min(g.nome) = min(trim(a.grupo)), max(g.nome) = max(trim(a.grupo))"
+                                              " FROM grupo g, agenda a WHERE a.grupo <> ' '")),
+             QStringList{"2|true|true"});
+    QCOMPARE(linhas(Conexao(), QStringLiteral("SELECT adicionais FROM agenda WHERE nome = 'Zélia Duncan'")),
+             QStringList{"primeira\nsegunda, com vírgula "});
+    // The same cards again: known by a same e-mail or phone, which the card without either lacks.
+    entrada.seek(0);
+    const ResultadoImportacao outra = importarArquivo(entrada, QString(), pasta.filePath(QStringLiteral("fotos")));
+    QCOMPARE(outra.existentes, 2);
+    QCOMPARE(outra.importados, 1);
 }
 
 LUMARO_TEST_MAIN(tst_servidor)

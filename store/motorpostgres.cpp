@@ -375,13 +375,13 @@ public:
         return conexao ? std::make_unique<InsercaoPostgres>(conexao, tabela, colunas) : nullptr;
     }
     bool ehServidor() const override { return true; }
-    QString inicioDaEscrita() const override { return QStringLiteral("BEGIN"); }
-    void definirEspera(const QSqlDatabase &db, int ms) const override
+    // The wait goes with each write, as SET LOCAL: a SET would be undone by the rollback that ends a
+    // read, and the server takes 0 for no limit at all, where the file takes it for no wait.
+    QString inicioDaEscrita() const override
     {
-        // Waits for row and table locks only; a statement that runs long is not cut short.
-        if (PGconn *conexao = Postgres::conexaoDe(db))
-            executar(conexao, ("SET lock_timeout = " + QByteArray::number(ms)).constData());
+        return QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1").arg(qMax(m_espera, 1));
     }
+    void definirEspera(const QSqlDatabase &, int ms) const override { m_espera = ms; }
     qint64 versaoDosDados(const QSqlDatabase &db) const override
     {
         PGconn *conexao = Postgres::conexaoDe(db);
@@ -401,6 +401,7 @@ public:
 
 private:
     mutable qint64 m_avisos = 0;
+    mutable int m_espera = 5000;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -154,6 +155,7 @@ private slots:
     void mudancasDeOutroPc();
     void copiaDeSegurancaDoServidor();
     void insercaoEmLote();
+    void linhaTravadaPorOutroPc();
     void importacaoNoServidor();
 };
 
@@ -1067,6 +1069,37 @@ void tst_servidor::importacaoNoServidor()
     const ResultadoImportacao outra = importarArquivo(entrada, QString(), pasta.filePath(QStringLiteral("fotos")));
     QCOMPARE(outra.existentes, 2);
     QCOMPARE(outra.importados, 1);
+}
+
+void tst_servidor::linhaTravadaPorOutroPc()
+{
+    bool passageira = false;
+    const QString banco = novoBanco();
+    QCOMPARE(Banco::conectar(dono(banco), &passageira), QString());
+    QString erro;
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {QStringLiteral("Ana")}, &erro));
+    // Another PC holds the row in a transaction of its own.
+    const Ligacao outra(QStringLiteral("outro-pc"));
+    QCOMPARE(Postgres::abrirConexao(outra.nome(), dono(banco)).texto, QString());
+    QSqlQuery deles(outra.db());
+    QVERIFY(deles.exec(QStringLiteral("BEGIN")));
+    QVERIFY(deles.exec(QStringLiteral("UPDATE agenda SET cidade = 'Recife ' WHERE nome = 'Ana'")));
+    // A read waits for nothing; a save of that row waits as long as set, then says who holds it, and a
+    // wait of 0 waits for nothing (the server's 0 would wait for ever).
+    QCOMPARE(achados(QStringLiteral("select nome from agenda where nome like ?"), QStringLiteral("%")), QStringList{"Ana"});
+    for (const int espera : {400, 0}) {
+        Banco::definirEspera(espera);
+        QElapsedTimer relogio;
+        relogio.start();
+        QVERIFY(!Banco::gravar(QStringLiteral("UPDATE agenda SET cidade = ? WHERE nome = ?"),
+                               {QStringLiteral("Natal "), QStringLiteral("Ana")}, &erro));
+        QCOMPARE(erro, QStringLiteral("o banco de dados está em uso por outro usuário; tente novamente."));
+        QVERIFY2(relogio.elapsed() >= espera && relogio.elapsed() < espera + 3000, qPrintable(QString::number(relogio.elapsed())));
+    }
+    Banco::definirEspera(5000);
+    QVERIFY(deles.exec(QStringLiteral("COMMIT")));
+    QVERIFY2(Banco::gravar(QStringLiteral("UPDATE agenda SET cidade = ? WHERE nome = ?"),
+                           {QStringLiteral("Natal "), QStringLiteral("Ana")}, &erro), qPrintable(erro));
 }
 
 LUMARO_TEST_MAIN(tst_servidor)

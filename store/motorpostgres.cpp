@@ -8,17 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-// Rows are fetched from a cursor a batch at a time: the first batch is about a screen, so a list shows
-// it at once, and the batches grow so a long read makes few round trips.
-constexpr int PrimeiroLote = 128;
-constexpr int MaiorLote = 8192;
-
-// The cursors live in a read transaction of our own, begun by the first open read and ended by the last.
-int cursoresAbertos = 0;
-bool transacaoNossa = false;
-quint64 cursores = 0;
+namespace Postgres {
 
 PGconn *conexaoDe(const QSqlDatabase &db)
 {
@@ -31,9 +21,25 @@ QSqlError erroDe(const PGresult *resultado, PGconn *conexao)
 {
     const char *estado = resultado ? PQresultErrorField(resultado, PG_DIAG_SQLSTATE) : nullptr;
     const char *texto = resultado ? PQresultErrorMessage(resultado) : PQerrorMessage(conexao);
-    return Postgres::erro(QString::fromUtf8(texto).trimmed(), QString::fromLatin1(estado ? estado : ""),
-                          QSqlError::StatementError);
+    return erro(QString::fromUtf8(texto).trimmed(), QString::fromLatin1(estado ? estado : ""), QSqlError::StatementError);
 }
+
+} // namespace Postgres
+
+using Postgres::conexaoDe;
+using Postgres::erroDe;
+
+namespace {
+
+// Rows are fetched from a cursor a batch at a time: the first batch is about a screen, so a list shows
+// it at once, and the batches grow so a long read makes few round trips.
+constexpr int PrimeiroLote = 128;
+constexpr int MaiorLote = 8192;
+
+// The cursors live in a read transaction of our own, begun by the first open read and ended by the last.
+int cursoresAbertos = 0;
+bool transacaoNossa = false;
+quint64 cursores = 0;
 
 // Runs a statement that gives no rows; "" or the failure.
 QSqlError executar(PGconn *conexao, const char *sql)

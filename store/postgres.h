@@ -9,6 +9,9 @@
 #include <QSqlError>
 #include <QString>
 
+struct pg_conn;
+struct pg_result;
+
 namespace Postgres {
 
 // The schema version prepararEsquema() leaves on a server. It keeps up with the file's.
@@ -27,6 +30,11 @@ inline constexpr char CodigoSemSenha[] = "sem-senha";
 QSqlError erro(const QString &texto, const QString &codigo, QSqlError::ErrorType tipo);
 // Whether `erro` came from the server (through QPSQL or erro()) rather than from SQLite.
 bool doServidor(const QSqlError &erro);
+// libpq's connection under the QPSQL connection `db`; null when it is not one.
+pg_conn *conexaoDe(const QSqlDatabase &db);
+// The failure of `resultado`, or of the connection when there is no result, as erro() marks it.
+QSqlError erroDe(const pg_result *resultado, pg_conn *conexao);
+
 // The server's own message in `erro`, on one line, without the code QPSQL appends to it.
 QString mensagemDoServidor(const QSqlError &erro);
 

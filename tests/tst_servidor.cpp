@@ -1,13 +1,19 @@
 #include "ambiente.h"
+#include "plataformafalsa.h"
 #include "servidorpostgres.h"
 
 #include "banco.h"
+#include "frmenviar.h"
 #include "motor.h"
 #include "postgres.h"
 #include "sqlitefuncoes.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -15,6 +21,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 #include <thread>
@@ -270,6 +277,8 @@ private slots:
     void envioRecusado();
     void envioInterrompido_data();
     void envioInterrompido();
+    void janelaDoEnvio_data();
+    void janelaDoEnvio();
 };
 
 void tst_servidor::initTestCase()
@@ -1055,6 +1064,92 @@ void tst_servidor::envioInterrompido()
     // The next sending finds the server as it was, and goes through.
     const Banco::Envio depois = Banco::enviarAgenda(origem(caminho), dono(banco));
     QCOMPARE(resultado(depois), QStringLiteral("2503/3/3"));
+}
+
+void tst_servidor::janelaDoEnvio_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<int>("pontos");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<int>("icone");
+    QTest::addColumn<QString>("situacao"); // what the window shows behind the message
+    for (int pontos : {9, 11, 14}) {
+        QTest::addRow("enviada %d pt", pontos)
+            << "enviada" << pontos << "A agenda foi enviada para o servidor: 3 contatos, 3 compromissos e 3 grupos."
+            << "Enviar agenda para o servidor" << int(QMessageBox::Information) << "Agenda enviada.";
+        QTest::addRow("cancelada %d pt", pontos) << "cancelada" << pontos << "Envio cancelado; o servidor ficou como estava."
+                                                 << "Enviar agenda para o servidor" << int(QMessageBox::Information)
+                                                 << "Envio cancelado.";
+        QTest::addRow("recusada %d pt", pontos)
+            << "recusada" << pontos
+            << "Ocorreu o seguinte erro ao tentar enviar a agenda para o servidor: o banco de dados do servidor já tem uma"
+               " agenda; envie para um banco de dados vazio. O servidor ficou como estava."
+            << "Erro" << int(QMessageBox::Critical) << "O envio falhou.";
+    }
+}
+
+void tst_servidor::janelaDoEnvio()
+{
+    QFETCH(QString, caso);
+    QFETCH(int, pontos);
+    QFETCH(QString, texto);
+    QFETCH(QString, titulo);
+    QFETCH(int, icone);
+    QFETCH(QString, situacao);
+    PlataformaFalsa plataforma;
+    const QString caminho = arquivoComAgenda(0);
+    QVERIFY(!caminho.isEmpty());
+    const QString banco = bancoComEsquema();
+    if (caso == QLatin1String("recusada"))
+        QVERIFY(pg->executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Já estava')"), banco));
+    auto aberta = [] {
+        for (QWidget *janela : QApplication::topLevelWidgets())
+            if (janela->objectName() == QLatin1String("frmenviar") && janela->isVisible())
+                return janela;
+        return static_cast<QWidget *>(nullptr);
+    };
+    // The person presses Cancelar as soon as the window shows.
+    if (caso == QLatin1String("cancelada"))
+        QTimer::singleShot(0, [&aberta] { filho<QAbstractButton>(aberta(), QStringLiteral("cmdcancelar"))->click(); });
+
+    QString vista;
+    plataforma.aoMostrarMensagem = [&](const PlataformaFalsa::Mensagem &) {
+        const QWidget *janela = aberta();
+        if (!janela) {
+            vista = QStringLiteral("window closed before its message");
+            return;
+        }
+        const auto *barra = filho<QProgressBar>(janela, QStringLiteral("barraprogresso"));
+        QStringList cortados;
+        for (const QWidget *w : janela->findChildren<QWidget *>())
+            if (w->isVisible() && (qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w))
+                && (w->width() < w->minimumSizeHint().width() || w->height() < w->minimumSizeHint().height()))
+                cortados << w->objectName();
+        vista = QStringLiteral("%1 | %2 | %3 of %4 | cut: %5")
+                    .arg(janela->windowTitle(), filho<QLabel>(janela, QStringLiteral("lblsituacao"))->text())
+                    .arg(barra->value())
+                    .arg(barra->maximum())
+                    .arg(cortados.join(u','));
+    };
+    const QFont original = QApplication::font();
+    QFont fonte = original;
+    fonte.setPointSize(pontos);
+    QApplication::setFont(fonte);
+    frmenviar::enviar(nullptr, origem(caminho), dono(banco));
+    QApplication::setFont(original);
+
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto, texto);
+    QCOMPARE(plataforma.mensagens[0].titulo, titulo);
+    QCOMPARE(int(plataforma.mensagens[0].icone), icone);
+    // Over the window, which shows the whole sending only when it went through, and nothing cut.
+    QCOMPARE(vista, QStringLiteral("Enviar agenda para o servidor | %1 | %2 of 1000 | cut: ")
+                        .arg(situacao)
+                        .arg(caso == QLatin1String("enviada") ? 1000 : 0));
+    QVERIFY(!aberta());
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT count(*) FROM agenda")),
+             caso == QLatin1String("enviada") ? QStringLiteral("3") : caso == QLatin1String("recusada") ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 LUMARO_TEST_MAIN(tst_servidor)

@@ -214,8 +214,10 @@ using ProgressoDoEnvio = std::function<bool(qint64 feitas, qint64 total)>;
 // Copies the agenda of the file `origem` (its contacts, appointments, groups and monthly notes, each row
 // with its key, and the sort and group keys when the server's collator wrote them too) into the
 // database of `destino`, which must hold no agenda yet; all of it in one transaction, checked against
-// the file before it commits. Both are opened on private connections, dropped at the end; the file is
-// only read, past the upkeep any opening gives it.
+// the file before it commits. Both are opened on private connections, dropped at the end. The file is
+// only read: its opening writes nothing to a file of this version whose keys are filled, as the
+// program's own use leaves it (an older file is upgraded, and keys another tool left empty are filled,
+// as at any opening).
 Envio enviarAgenda(const Arquivo &origem, const Servidor &destino, const ProgressoDoEnvio &progresso = {});
 
 // What went wrong with the database, whatever the engine: the messages are built from it.

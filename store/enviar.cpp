@@ -427,7 +427,7 @@ private:
     }
     bool diferente(const char *conteudo)
     {
-        m_erro = QStringLiteral("os %1 no servidor não conferem com os do arquivo depois da cópia.").arg(QLatin1String(conteudo));
+        m_erro = QStringLiteral("os %1 no servidor não conferem com os do arquivo depois da cópia.").arg(QString::fromUtf8(conteudo));
         return false;
     }
 
@@ -440,9 +440,8 @@ private:
         // The answer to the commit was lost, not the commit itself perhaps.
         envio.incerto = Banco::tipoDoErro(Postgres::erroDe(fim.get(), m_servidor)) == Banco::Erro::Inalcancavel;
         if (envio.incerto)
-            m_erro = QStringLiteral("a conexão com o servidor caiu enquanto o envio era confirmado; confira no servidor se a"
-                                    " agenda chegou antes de enviá-la de novo. ")
-                     + m_erro;
+            m_erro += QStringLiteral(" A conexão caiu enquanto o envio era confirmado: confira no servidor se a agenda"
+                                     " chegou antes de enviá-la de novo.");
         return false;
     }
 

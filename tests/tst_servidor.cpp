@@ -974,6 +974,10 @@ void tst_servidor::envioRecusado_data()
         << "CREATE FUNCTION perder() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN CASE WHEN NEW.codigo = 2 THEN NULL"
            " ELSE NEW END; END$$; CREATE TRIGGER perder BEFORE INSERT ON compromisso FOR EACH ROW EXECUTE FUNCTION perder()"
         << false << "" << false << "os compromissos no servidor não conferem com os do arquivo depois da cópia.";
+    QTest::newRow("servidor que muda uma anotação")
+        << "CREATE FUNCTION maiusculas() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN NEW.texto := upper(NEW.texto); RETURN NEW;"
+           " END$$; CREATE TRIGGER maiusculas BEFORE UPDATE ON anotacoes FOR EACH ROW EXECUTE FUNCTION maiusculas()"
+        << false << "" << false << "os textos das anotações no servidor não conferem com os do arquivo depois da cópia.";
 }
 
 void tst_servidor::envioRecusado()
@@ -1025,8 +1029,7 @@ void tst_servidor::envioInterrompido_data()
     QTest::newRow("cancelado depois da conferência") << 1.0 << false << "" << false;
     QTest::newRow("servidor parado no meio dos contatos") << 0.5 << true << caiu << false;
     // The connection is gone when the commit goes out: whether it went through cannot be told.
-    QTest::newRow("servidor parado antes da confirmação")
-        << 1.0 << true << "a conexão com o servidor caiu enquanto o envio era confirmado; " << true;
+    QTest::newRow("servidor parado antes da confirmação") << 1.0 << true << caiu << true;
 }
 
 void tst_servidor::envioInterrompido()
@@ -1056,6 +1059,9 @@ void tst_servidor::envioInterrompido()
     QVERIFY2(inicio.isEmpty() ? envio.erro.isEmpty() : envio.erro.startsWith(inicio), qPrintable(envio.erro));
     QCOMPARE(envio.cancelado, !parar);
     QCOMPARE(envio.incerto, incerto);
+    QCOMPARE(envio.erro.endsWith(QStringLiteral(" A conexão caiu enquanto o envio era confirmado: confira no servidor se a"
+                                                " agenda chegou antes de enviá-la de novo.")),
+             incerto);
     if (parar)
         QVERIFY(pg->iniciar());
     QCOMPARE(estado(banco), vazio);

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-// lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard [N]: seeds N rows and
+// lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard|enviar [N]: seeds N rows and
 // prints our figures against a plain program doing the same work through the raw sqlite3 C API (the
-// lists' rows also painted in a plain view).
+// lists' rows also painted in a plain view); enviar times the sending of N contacts to a throw-away server.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -31,6 +31,8 @@ int main(int argc, char **argv)
         return benchRelatorios(n);
     if (figura == QLatin1String("vcard"))
         return benchVcard(n);
-    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard [N]\n");
+    if (figura == QLatin1String("enviar"))
+        return benchEnviar(n);
+    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard|enviar [N]\n");
     return 2;
 }

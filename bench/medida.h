@@ -60,3 +60,4 @@ int benchExportar(int n);
 int benchImprimir(int n);
 int benchRelatorios(int n);
 int benchVcard(int n);
+int benchEnviar(int n);

@@ -225,6 +225,33 @@ QString conferirCopia(const QString &origem, const Arquivo &atual);
 // and `anterior` is not left behind.
 bool restaurar(const QString &origem, const Arquivo &atual, const QString &anterior, QString *erro);
 
+// Sending an agenda to a server.
+
+// How a sending ended: with the agenda on the server and what it holds, cancelled, or with a failure.
+// Unless `incerto`, a sending that did not go through left the server as it was.
+struct Envio
+{
+    QString erro;
+    bool cancelado = false;
+    // The connection fell while the server confirmed it: the agenda may be there or not.
+    bool incerto = false;
+    qint64 contatos = 0;
+    qint64 compromissos = 0;
+    qint64 grupos = 0;
+};
+
+// Told, now and then, how many of the `total` rows went to the server; false cancels the sending.
+using ProgressoDoEnvio = std::function<bool(qint64 feitas, qint64 total)>;
+
+// Copies the agenda of the file `origem` (its contacts, appointments, groups and monthly notes, each row
+// with its key, and the sort and group keys when the server's collator wrote them too) into the
+// database of `destino`, which must hold no agenda yet; all of it in one transaction, checked against
+// the file before it commits. Both are opened on private connections, dropped at the end. The file is
+// only read: its opening writes nothing to a file of this version whose keys are filled, as the
+// program's own use leaves it (an older file is upgraded, and keys another tool left empty are filled,
+// as at any opening).
+Envio enviarAgenda(const Arquivo &origem, const Servidor &destino, const ProgressoDoEnvio &progresso = {});
+
 // What went wrong with the database, whatever the engine: the messages are built from it.
 enum class Erro {
     NaoAberto,    // no connection is open

@@ -8,6 +8,20 @@
 #include <cstdlib>
 #include <vector>
 
+namespace Postgres {
+
+QSqlError erroDe(const PGresult *resultado, PGconn *conexao)
+{
+    const char *estado = resultado ? PQresultErrorField(resultado, PG_DIAG_SQLSTATE) : nullptr;
+    const char *texto = resultado ? PQresultErrorMessage(resultado) : PQerrorMessage(conexao);
+    return erro(QString::fromUtf8(texto).trimmed(), QString::fromLatin1(estado ? estado : ""), QSqlError::StatementError);
+}
+
+} // namespace Postgres
+
+using Postgres::conexaoDe;
+using Postgres::erroDe;
+
 namespace {
 
 // Rows are fetched from a cursor a batch at a time: the first batch is about a screen, so a list shows
@@ -19,15 +33,6 @@ constexpr int MaiorLote = 8192;
 int cursoresAbertos = 0;
 bool transacaoNossa = false;
 quint64 cursores = 0;
-
-
-QSqlError erroDe(const PGresult *resultado, PGconn *conexao)
-{
-    const char *estado = resultado ? PQresultErrorField(resultado, PG_DIAG_SQLSTATE) : nullptr;
-    const char *texto = resultado ? PQresultErrorMessage(resultado) : PQerrorMessage(conexao);
-    return Postgres::erro(QString::fromUtf8(texto).trimmed(), QString::fromLatin1(estado ? estado : ""),
-                          QSqlError::StatementError);
-}
 
 // Runs a statement that gives no rows; "" or the failure.
 QSqlError executar(PGconn *conexao, const char *sql)

@@ -10,6 +10,7 @@
 #include <QString>
 
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
 
 namespace Postgres {
 
@@ -32,6 +33,9 @@ inline constexpr char CodigoSemSenha[] = "sem-senha";
 QSqlError erro(const QString &texto, const QString &codigo, QSqlError::ErrorType tipo);
 // Whether `erro` came from the server (through QPSQL or erro()) rather than from SQLite.
 bool doServidor(const QSqlError &erro);
+// The failure of `resultado`, or of the connection when there is no result, as erro() marks it.
+QSqlError erroDe(const PGresult *resultado, PGconn *conexao);
+
 // The server's own message in `erro`, on one line, without the code QPSQL appends to it.
 QString mensagemDoServidor(const QSqlError &erro);
 

@@ -1,16 +1,22 @@
 #include "ambiente.h"
+#include "plataformafalsa.h"
 #include "servidorpostgres.h"
 
 #include "banco.h"
 #include "importacao.h"
+#include "frmenviar.h"
 #include "motor.h"
 #include "postgres.h"
 #include "sqlitefuncoes.h"
 
 #include <QBuffer>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -18,6 +24,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 #include <thread>
@@ -60,6 +67,44 @@ QStringList linhas(const QSqlDatabase &db, const QString &sql)
         lidas << colunas.join(u'|');
     }
     return lidas;
+}
+
+// Each row of `sql` on `db`, each value as "∅" for NULL, "x" and its hex digits for bytes, or its text,
+// joined by "|"; the columns named in `nulas` read as NULL.
+QStringList celulas(const QSqlDatabase &db, const QString &sql, const QStringList &nulas = {})
+{
+    QSqlQuery q(db);
+    QStringList lidas;
+    if (!q.exec(sql))
+        qWarning().noquote() << sql << q.lastError().text();
+    while (q.next()) {
+        QStringList colunas;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant valor = q.value(i);
+            colunas << (valor.isNull() || nulas.contains(q.record().fieldName(i)) ? QStringLiteral("∅")
+                        : valor.typeId() == QMetaType::QByteArray     ? u'x' + QString::fromLatin1(valor.toByteArray().toHex())
+                                                                      : valor.toString());
+        }
+        lidas << colunas.join(u'|');
+    }
+    return lidas;
+}
+
+const QString SenhaDoArquivo = QStringLiteral("senha do arquivo");
+// A collator newer than any this program has: its keys are kept in the file, and mean nothing here.
+const QString ChavesMaisNovas = QStringLiteral("pt_BR 999.0; unicode 99; formato 9");
+
+// How a sending went, on one line, for a test to compare: what it sent, and how it failed.
+QString resultado(const Banco::Envio &envio)
+{
+    QStringList partes = {QStringLiteral("%1/%2/%3").arg(envio.contatos).arg(envio.compromissos).arg(envio.grupos)};
+    if (envio.cancelado)
+        partes << QStringLiteral("cancelado");
+    if (envio.incerto)
+        partes << QStringLiteral("incerto");
+    if (!envio.erro.isEmpty())
+        partes << envio.erro;
+    return partes.join(QLatin1String("; "));
 }
 
 } // namespace
@@ -122,6 +167,88 @@ class tst_servidor : public QObject
         return ligacao.db();
     }
 
+    int arquivos = 0;
+    // An agenda file as the program leaves it after some use, of `extras` plain contacts and then a few
+    // whose texts hold what COPY must escape, NULLs and empty texts, appointments, groups (the last one
+    // a keyless case-duplicate, as an older file may carry), notes, and a last contact removed; every key
+    // column filled, as an opening fills them. "" when it cannot be made.
+    QString arquivoComAgenda(int extras, const QString &versaoChaves = {})
+    {
+        const QString caminho = pasta.filePath(QStringLiteral("agenda %1.mdb").arg(++arquivos));
+        {
+            const Ligacao arquivo(QStringLiteral("preparo"));
+            if (!Banco::abrir(arquivo.nome(), caminho, SenhaDoArquivo, true).isEmpty())
+                return {};
+            QSqlDatabase db = arquivo.db();
+            QSqlQuery q(db);
+            auto executar = [&q](const QString &sql, const QVariantList &valores = {}) {
+                q.prepare(sql);
+                for (const QVariant &valor : valores)
+                    q.addBindValue(valor);
+                if (!q.exec())
+                    qWarning().noquote() << sql << q.lastError().text();
+                return !q.lastError().isValid();
+            };
+            const QVariant nulo;
+            const QString contato = QStringLiteral("INSERT INTO agenda (nome, grupo, tipo, cpf, nascimento, cidade, bairro,"
+                                                   " endereco, email, local, adicionais) VALUES (?,?,?,?,?,?,?,?,?,?,?)");
+            bool ok = db.transaction();
+            for (int i = 1; ok && i <= extras; ++i)
+                ok = executar(contato, {QStringLiteral("Contato %1").arg(i), QStringLiteral("Família "), "f",
+                                        QStringLiteral("%1 ").arg(i), "1990/01/01 ", QStringLiteral("Cidade %1 ").arg(i % 97),
+                                        " ", " ", " ", "", " "});
+            ok = ok
+                 && executar(contato, {QStringLiteral("Ana\tde Tal"), "Amigos ", "f", nulo, "1980/02/29 ", "São Paulo ",
+                                       QStringLiteral("D'Ávila \"Centro\" "), QStringLiteral("Rua\t10\r\nfundos "), "", nulo,
+                                       QStringLiteral("C:\\pasta\\N \\N \\. fim\nlinha 2\r\n\\x00ff ")})
+                 && executar(contato, {QStringLiteral("Érica Ção"), "AMIGOS ", "j", "\\", "", "\t", "\r", "\n", "  ", "", "'"})
+                 && executar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {QStringLiteral("zé")})
+                 && executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Removido')"))
+                 && executar(QStringLiteral("DELETE FROM agenda WHERE nome = 'Removido'"))
+                 && executar(QStringLiteral("INSERT INTO compromisso (Data, hora, Titulo, local, descricao) VALUES (?,?,?,?,?)"),
+                             {"2025/03/01", "14:00 ", QStringLiteral("Reunião\tsemanal"), "Sala \\2 ", "pauta:\n- um\n- dois "})
+                 && executar(QStringLiteral("INSERT INTO compromisso (Data, Titulo) VALUES ('2025/12/25', 'Natal')"))
+                 && executar(QStringLiteral("INSERT INTO compromisso (Data, hora, Titulo, local, descricao) VALUES ('', '', '', '', '')"))
+                 && executar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Amigos'), ('Família'), ('AMIGOS')"))
+                 && executar(QStringLiteral("UPDATE anotacoes SET texto = ? WHERE mes = 'MARÇO'"), {QStringLiteral("Carnaval\t\\o/\nbloco")})
+                 && executar(QStringLiteral("UPDATE anotacoes SET texto = ? WHERE mes = 'DEZEMBRO'"), {QStringLiteral("Natal\r\n")})
+                 && db.commit();
+            if (!ok)
+                return {};
+        }
+        // The next opening fills the keys, all but the duplicate group's, which stays without one.
+        {
+            const Ligacao arquivo(QStringLiteral("preparo"));
+            if (!Banco::abrir(arquivo.nome(), caminho, SenhaDoArquivo, false).isEmpty()
+                || (!versaoChaves.isEmpty()
+                    && !QSqlQuery(arquivo.db()).exec(QStringLiteral("UPDATE chaves SET versao = '%1'").arg(versaoChaves))))
+                return {};
+        }
+        return caminho;
+    }
+    Banco::Arquivo origem(const QString &caminho) const { return {caminho, false, SenhaDoArquivo}; }
+    // A database of its own with the schema made, as the owner opening it first leaves it.
+    QString bancoComEsquema()
+    {
+        const QString banco = novoBanco();
+        const Ligacao servidor(QStringLiteral("esquema"));
+        if (Postgres::abrirConexao(servidor.nome(), dono(banco)))
+            qFatal("cannot give %s the schema", qPrintable(banco));
+        return banco;
+    }
+    // Every row of the agenda's tables and where each key sequence stands, for a server that must be
+    // left as it was.
+    QString estado(const QString &banco)
+    {
+        return consultar(banco, QStringLiteral(
+            "SELECT concat_ws(' / ', (SELECT string_agg(t::text, ';' ORDER BY t.\"código\") FROM agenda t),"
+            " (SELECT string_agg(t::text, ';' ORDER BY t.codigo) FROM compromisso t),"
+            " (SELECT string_agg(t::text, ';' ORDER BY t.\"código\") FROM grupo t),"
+            " (SELECT string_agg(t::text, ';' ORDER BY t.mes) FROM anotacoes t),"
+            " (SELECT string_agg(sequencename || '=' || coalesce(last_value::text, '-'), ',' ORDER BY sequencename)"
+            " FROM pg_sequences))"));
+    }
+
 private slots:
     void initTestCase();
     void cleanup();
@@ -157,6 +284,14 @@ private slots:
     void insercaoEmLote();
     void linhaTravadaPorOutroPc();
     void importacaoNoServidor();
+    void agendaEnviada_data();
+    void agendaEnviada();
+    void envioRecusado_data();
+    void envioRecusado();
+    void envioInterrompido_data();
+    void envioInterrompido();
+    void janelaDoEnvio_data();
+    void janelaDoEnvio();
 };
 
 void tst_servidor::initTestCase()
@@ -1100,6 +1235,279 @@ void tst_servidor::linhaTravadaPorOutroPc()
     QVERIFY(deles.exec(QStringLiteral("COMMIT")));
     QVERIFY2(Banco::gravar(QStringLiteral("UPDATE agenda SET cidade = ? WHERE nome = ?"),
                            {QStringLiteral("Natal "), QStringLiteral("Ana")}, &erro), qPrintable(erro));
+}
+
+void tst_servidor::agendaEnviada_data()
+{
+    QTest::addColumn<QString>("versaoChaves"); // of the file's keys; "" for this program's
+    QTest::newRow("chaves deste Lumaro") << QString();
+    QTest::newRow("chaves de um Lumaro mais novo") << ChavesMaisNovas;
+}
+
+void tst_servidor::agendaEnviada()
+{
+    QFETCH(QString, versaoChaves);
+    const QString caminho = arquivoComAgenda(20, versaoChaves);
+    QVERIFY(!caminho.isEmpty());
+    const QByteArray bytes = Ambiente::lerArquivo(caminho);
+    const QString banco = novoBanco();
+
+    QList<QPair<qint64, qint64>> avisos;
+    const Banco::Envio envio = Banco::enviarAgenda(origem(caminho), dono(banco), [&avisos](qint64 feitas, qint64 total) {
+        avisos.append({feitas, total});
+        return true;
+    });
+    QCOMPARE(resultado(envio), QStringLiteral("23/3/3"));
+    QCOMPARE(Ambiente::lerArquivo(caminho), bytes);
+    // Told from the start to the last row: 23 contacts, 3 appointments, 3 groups and the twelve months.
+    QVERIFY(avisos.size() >= 2);
+    QCOMPARE(avisos.first(), qMakePair(qint64(0), qint64(41)));
+    QCOMPARE(avisos.last(), qMakePair(qint64(41), qint64(41)));
+    for (qsizetype i = 1; i < avisos.size(); ++i)
+        QVERIFY(avisos[i].first >= avisos[i - 1].first && avisos[i].second == 41);
+
+    // Every row as the file holds it, its key included; the keys of another collator are left for
+    // this program to make again.
+    const Ligacao arquivo(QStringLiteral("arquivo"));
+    QCOMPARE(Banco::abrir(arquivo.nome(), caminho, SenhaDoArquivo, false), QString());
+    const Ligacao servidor(QStringLiteral("servidor"));
+    QCOMPARE(Postgres::abrirConexao(servidor.nome(), dono(banco)).texto, QString());
+    const QStringList chaves = versaoChaves.isEmpty() ? QStringList() : QStringList{"ordem_nome", "chave_grupo", "chave"};
+    for (const QString sql : {"SELECT * FROM agenda ORDER BY \"código\"", "SELECT * FROM compromisso ORDER BY codigo",
+                              "SELECT * FROM grupo ORDER BY \"código\"", "SELECT mes, texto FROM anotacoes ORDER BY mes"}) {
+        const QStringList noArquivo = celulas(arquivo.db(), sql, chaves);
+        QVERIFY(noArquivo.size() >= 3);
+        QCOMPARE(celulas(servidor.db(), sql), noArquivo);
+    }
+    QCOMPARE(celulas(servidor.db(), QStringLiteral("SELECT count(*) FROM grupo WHERE chave IS NULL")),
+             QStringList(versaoChaves.isEmpty() ? "1" : "3"));
+    // The server's own collator version stays: the program fills the keys by it.
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT versao FROM chaves")), Banco::versaoChaves());
+
+    // New rows take keys past the file's, also past the removed contact's, which is never given again.
+    const QString novos[][2] = {
+        {"agenda", "INSERT INTO agenda (nome) VALUES ('Novo') RETURNING \"código\""},
+        {"compromisso", "INSERT INTO compromisso (Titulo) VALUES ('Novo') RETURNING codigo"},
+        {"grupo", "INSERT INTO grupo (nome) VALUES ('Novo') RETURNING \"código\""},
+    };
+    for (const auto &[tabela, sql] : novos) {
+        const QStringList sequencia =
+            celulas(arquivo.db(), QStringLiteral("SELECT seq + 1 FROM sqlite_sequence WHERE name = '%1'").arg(tabela));
+        QCOMPARE(QStringList(consultar(banco, sql)), sequencia);
+    }
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT max(\"código\") FROM agenda")),
+             QString::number(celulas(arquivo.db(), QStringLiteral("SELECT max(\"código\") FROM agenda")).value(0).toInt() + 2));
+}
+
+void tst_servidor::envioRecusado_data()
+{
+    QTest::addColumn<QString>("preparo"); // run by the superuser on the server's database first
+    QTest::addColumn<bool>("comoLeitor");
+    QTest::addColumn<QString>("senha"); // of the file; "" for its own
+    QTest::addColumn<bool>("parado");
+    QTest::addColumn<QString>("inicio"); // how the description starts
+
+    const QString ocupado = QStringLiteral("o banco de dados do servidor já tem uma agenda; envie para um banco de dados vazio.");
+    QTest::newRow("contato no servidor") << "INSERT INTO agenda (nome) VALUES ('Já estava')" << false << "" << false << ocupado;
+    QTest::newRow("compromisso no servidor") << "INSERT INTO compromisso (Titulo) VALUES ('Já estava')" << false << ""
+                                             << false << ocupado;
+    QTest::newRow("grupo no servidor") << "INSERT INTO grupo (nome, chave) VALUES ('Já', 'já')" << false << "" << false << ocupado;
+    QTest::newRow("anotação no servidor") << "UPDATE anotacoes SET texto = 'Férias' WHERE mes = 'JULHO'" << false << ""
+                                          << false << ocupado;
+    QTest::newRow("leitor") << "" << true << "" << false << "não há permissão para gravar no banco de dados.";
+    QTest::newRow("senha do arquivo errada") << "" << false << "outra" << false << "a senha do banco de dados não confere.";
+    QTest::newRow("servidor parado") << "" << false << "" << true << "não foi possível conectar ao servidor de banco de dados: ";
+    // What the server keeps differs from what it was sent: the check before the commit sees it.
+    QTest::newRow("servidor que muda um texto")
+        << "CREATE FUNCTION maiusculas() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN NEW.cidade := upper(NEW.cidade);"
+           " RETURN NEW; END$$; CREATE TRIGGER maiusculas BEFORE INSERT ON agenda FOR EACH ROW EXECUTE FUNCTION maiusculas()"
+        << false << "" << false << "os contatos no servidor não conferem com os do arquivo depois da cópia.";
+    QTest::newRow("servidor que perde uma linha")
+        << "CREATE FUNCTION perder() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN CASE WHEN NEW.codigo = 2 THEN NULL"
+           " ELSE NEW END; END$$; CREATE TRIGGER perder BEFORE INSERT ON compromisso FOR EACH ROW EXECUTE FUNCTION perder()"
+        << false << "" << false << "os compromissos no servidor não conferem com os do arquivo depois da cópia.";
+    QTest::newRow("servidor que muda uma anotação")
+        << "CREATE FUNCTION maiusculas() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN NEW.texto := upper(NEW.texto); RETURN NEW;"
+           " END$$; CREATE TRIGGER maiusculas BEFORE UPDATE ON anotacoes FOR EACH ROW EXECUTE FUNCTION maiusculas()"
+        << false << "" << false << "os textos das anotações no servidor não conferem com os do arquivo depois da cópia.";
+}
+
+void tst_servidor::envioRecusado()
+{
+    QFETCH(QString, preparo);
+    QFETCH(bool, comoLeitor);
+    QFETCH(QString, senha);
+    QFETCH(bool, parado);
+    QFETCH(QString, inicio);
+    const QString caminho = arquivoComAgenda(0);
+    QVERIFY(!caminho.isEmpty());
+    const QByteArray bytes = Ambiente::lerArquivo(caminho);
+    const QString banco = bancoComEsquema();
+    if (!preparo.isEmpty())
+        QVERIFY(pg->executar(preparo, banco));
+    const QString antes = estado(banco);
+    if (parado)
+        QVERIFY(pg->parar());
+
+    Banco::Arquivo arquivo = origem(caminho);
+    if (!senha.isEmpty())
+        arquivo.senha = senha;
+    int avisos = 0;
+    const Banco::Envio envio = Banco::enviarAgenda(arquivo, comoLeitor ? leitor(banco) : dono(banco), [&avisos](qint64, qint64) {
+        ++avisos;
+        return true;
+    });
+    QVERIFY2(envio.erro.startsWith(inicio), qPrintable(envio.erro));
+    QVERIFY(!envio.cancelado && !envio.incerto);
+    QCOMPARE(envio.contatos + envio.compromissos + envio.grupos, 0);
+    if (parado)
+        QVERIFY(pg->iniciar());
+    QCOMPARE(estado(banco), antes);
+    QCOMPARE(Ambiente::lerArquivo(caminho), bytes);
+    // Only a check against the file finds a difference after every row went over.
+    QCOMPARE(avisos > 0, preparo.contains(QLatin1String("TRIGGER")));
+}
+
+void tst_servidor::envioInterrompido_data()
+{
+    QTest::addColumn<double>("quando"); // the share of the rows sent by then
+    QTest::addColumn<bool>("parar");    // the server stops then; else the sending is cancelled
+    QTest::addColumn<QString>("inicio"); // how the description starts; "" for none
+    QTest::addColumn<bool>("incerto");
+
+    const QString caiu = QStringLiteral("não foi possível conectar ao servidor de banco de dados: ");
+    QTest::newRow("cancelado antes da primeira linha") << 0.0 << false << "" << false;
+    QTest::newRow("cancelado no meio dos contatos") << 0.3 << false << "" << false;
+    QTest::newRow("cancelado depois da conferência") << 1.0 << false << "" << false;
+    QTest::newRow("servidor parado no meio dos contatos") << 0.5 << true << caiu << false;
+    // The connection is gone when the commit goes out: whether it went through cannot be told.
+    QTest::newRow("servidor parado antes da confirmação") << 1.0 << true << caiu << true;
+}
+
+void tst_servidor::envioInterrompido()
+{
+    QFETCH(double, quando);
+    QFETCH(bool, parar);
+    QFETCH(QString, inicio);
+    QFETCH(bool, incerto);
+    // Enough rows for the progress to be told several times while the contacts go over.
+    const QString caminho = arquivoComAgenda(2500);
+    QVERIFY(!caminho.isEmpty());
+    const QByteArray bytes = Ambiente::lerArquivo(caminho);
+    const QString banco = bancoComEsquema();
+    const QString vazio = estado(banco);
+
+    bool feito = false;
+    qint64 momento = -1;
+    const Banco::Envio envio = Banco::enviarAgenda(origem(caminho), dono(banco), [&](qint64 feitas, qint64 total) {
+        if (feito || feitas < quando * total)
+            return true;
+        feito = true;
+        momento = feitas;
+        return parar ? pg->parar() : false;
+    });
+    QVERIFY(feito);
+    QVERIFY(quando == 0.0 || momento > 0);
+    QVERIFY2(inicio.isEmpty() ? envio.erro.isEmpty() : envio.erro.startsWith(inicio), qPrintable(envio.erro));
+    QCOMPARE(envio.cancelado, !parar);
+    QCOMPARE(envio.incerto, incerto);
+    QCOMPARE(envio.erro.endsWith(QStringLiteral(" A conexão caiu enquanto o envio era confirmado: confira no servidor se a"
+                                                " agenda chegou antes de enviá-la de novo.")),
+             incerto);
+    if (parar)
+        QVERIFY(pg->iniciar());
+    QCOMPARE(estado(banco), vazio);
+    QCOMPARE(Ambiente::lerArquivo(caminho), bytes);
+
+    // The next sending finds the server as it was, and goes through.
+    const Banco::Envio depois = Banco::enviarAgenda(origem(caminho), dono(banco));
+    QCOMPARE(resultado(depois), QStringLiteral("2503/3/3"));
+}
+
+void tst_servidor::janelaDoEnvio_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<int>("pontos");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("titulo");
+    QTest::addColumn<int>("icone");
+    QTest::addColumn<QString>("situacao"); // what the window shows behind the message
+    for (int pontos : {9, 11, 14}) {
+        QTest::addRow("enviada %d pt", pontos)
+            << "enviada" << pontos << "A agenda foi enviada para o servidor: 3 contatos, 3 compromissos e 3 grupos."
+            << "Enviar agenda para o servidor" << int(QMessageBox::Information) << "Agenda enviada.";
+        QTest::addRow("cancelada %d pt", pontos) << "cancelada" << pontos << "Envio cancelado; o servidor ficou como estava."
+                                                 << "Enviar agenda para o servidor" << int(QMessageBox::Information)
+                                                 << "Envio cancelado.";
+        QTest::addRow("recusada %d pt", pontos)
+            << "recusada" << pontos
+            << "Ocorreu o seguinte erro ao tentar enviar a agenda para o servidor: o banco de dados do servidor já tem uma"
+               " agenda; envie para um banco de dados vazio. O servidor ficou como estava."
+            << "Erro" << int(QMessageBox::Critical) << "O envio falhou.";
+    }
+}
+
+void tst_servidor::janelaDoEnvio()
+{
+    QFETCH(QString, caso);
+    QFETCH(int, pontos);
+    QFETCH(QString, texto);
+    QFETCH(QString, titulo);
+    QFETCH(int, icone);
+    QFETCH(QString, situacao);
+    PlataformaFalsa plataforma;
+    const QString caminho = arquivoComAgenda(0);
+    QVERIFY(!caminho.isEmpty());
+    const QString banco = bancoComEsquema();
+    if (caso == QLatin1String("recusada"))
+        QVERIFY(pg->executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Já estava')"), banco));
+    auto aberta = [] {
+        for (QWidget *janela : QApplication::topLevelWidgets())
+            if (janela->objectName() == QLatin1String("frmenviar") && janela->isVisible())
+                return janela;
+        return static_cast<QWidget *>(nullptr);
+    };
+    // The person presses Cancelar as soon as the window shows.
+    if (caso == QLatin1String("cancelada"))
+        QTimer::singleShot(0, [&aberta] { filho<QAbstractButton>(aberta(), QStringLiteral("cmdcancelar"))->click(); });
+
+    QString vista;
+    plataforma.aoMostrarMensagem = [&](const PlataformaFalsa::Mensagem &) {
+        const QWidget *janela = aberta();
+        if (!janela) {
+            vista = QStringLiteral("window closed before its message");
+            return;
+        }
+        const auto *barra = filho<QProgressBar>(janela, QStringLiteral("barraprogresso"));
+        QStringList cortados;
+        for (const QWidget *w : janela->findChildren<QWidget *>())
+            if (w->isVisible() && (qobject_cast<const QLabel *>(w) || qobject_cast<const QAbstractButton *>(w))
+                && (w->width() < w->minimumSizeHint().width() || w->height() < w->minimumSizeHint().height()))
+                cortados << w->objectName();
+        vista = QStringLiteral("%1 | %2 | %3 of %4 | cut: %5")
+                    .arg(janela->windowTitle(), filho<QLabel>(janela, QStringLiteral("lblsituacao"))->text())
+                    .arg(barra->value())
+                    .arg(barra->maximum())
+                    .arg(cortados.join(u','));
+    };
+    const QFont original = QApplication::font();
+    QFont fonte = original;
+    fonte.setPointSize(pontos);
+    QApplication::setFont(fonte);
+    frmenviar::enviar(nullptr, origem(caminho), dono(banco));
+    QApplication::setFont(original);
+
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto, texto);
+    QCOMPARE(plataforma.mensagens[0].titulo, titulo);
+    QCOMPARE(int(plataforma.mensagens[0].icone), icone);
+    // Over the window, which shows the whole sending only when it went through, and nothing cut.
+    QCOMPARE(vista, QStringLiteral("Enviar agenda para o servidor | %1 | %2 of 1000 | cut: ")
+                        .arg(situacao)
+                        .arg(caso == QLatin1String("enviada") ? 1000 : 0));
+    QVERIFY(!aberta());
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT count(*) FROM agenda")),
+             caso == QLatin1String("enviada") ? QStringLiteral("3") : caso == QLatin1String("recusada") ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 LUMARO_TEST_MAIN(tst_servidor)

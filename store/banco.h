@@ -251,6 +251,9 @@ using ProgressoDoEnvio = std::function<bool(qint64 feitas, qint64 total)>;
 // program's own use leaves it (an older file is upgraded, and keys another tool left empty are filled,
 // as at any opening).
 Envio enviarAgenda(const Arquivo &origem, const Servidor &destino, const ProgressoDoEnvio &progresso = {});
+// A restore on a server: the agenda of `destino` replaced by that of the copy `origem`, in one
+// transaction checked as a sending is; other users read the old agenda until it commits.
+Envio substituirAgenda(const Arquivo &origem, const Servidor &destino);
 
 // What went wrong with the database, whatever the engine: the messages are built from it.
 enum class Erro {

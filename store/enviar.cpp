@@ -163,8 +163,10 @@ using Consulta = std::unique_ptr<sqlite3_stmt, LiberarConsulta>;
 class Remessa
 {
 public:
-    Remessa(sqlite3 *arquivo, PGconn *servidor, const Banco::ProgressoDoEnvio &progresso)
-        : m_arquivo(arquivo), m_servidor(servidor), m_progresso(progresso)
+    // `substituir`: the agenda on the server gives way to the file's (a restore), where a sending
+    // wants an empty database.
+    Remessa(sqlite3 *arquivo, PGconn *servidor, const Banco::ProgressoDoEnvio &progresso, bool substituir)
+        : m_arquivo(arquivo), m_servidor(servidor), m_progresso(progresso), m_substituir(substituir)
     {
     }
 
@@ -252,6 +254,10 @@ private:
     {
         if (!executar("BEGIN") || !executar("SET LOCAL lock_timeout = " + QByteArray::number(Sqlite::esperaMs))
             || !executar("LOCK TABLE agenda, compromisso, grupo, anotacoes IN EXCLUSIVE MODE"))
+            return false;
+        // Other users go on reading the agenda being replaced until the commit.
+        if (m_substituir && (!executar("DELETE FROM agenda") || !executar("DELETE FROM compromisso")
+                             || !executar("DELETE FROM grupo") || !executar("UPDATE anotacoes SET texto = ''")))
             return false;
         const std::optional<QByteArray> ocupado = valor(
             "SELECT EXISTS (SELECT 1 FROM agenda) OR EXISTS (SELECT 1 FROM compromisso) OR EXISTS (SELECT 1 FROM grupo)"
@@ -457,6 +463,7 @@ private:
     sqlite3 *m_arquivo;
     PGconn *m_servidor;
     const Banco::ProgressoDoEnvio &m_progresso;
+    bool m_substituir;
     QByteArray m_chavesDoServidor;
     bool m_mesmasChaves = false;
     qint64 m_total = 0;
@@ -473,7 +480,9 @@ private:
 
 namespace Banco {
 
-Envio enviarAgenda(const Arquivo &origem, const Servidor &destino, const ProgressoDoEnvio &progresso)
+namespace {
+
+Envio remeter(const Arquivo &origem, const Servidor &destino, const ProgressoDoEnvio &progresso, bool substituir)
 {
     Envio envio;
     // The file first: a wrong password or a damaged file stops the sending before the server is reached.
@@ -482,11 +491,23 @@ Envio enviarAgenda(const Arquivo &origem, const Servidor &destino, const Progres
         envio.erro = Postgres::abrirConexao(NomeServidor, destino).texto;
     if (envio.erro.isEmpty())
         envio = Remessa(Sqlite::handleDe(QSqlDatabase::database(NomeArquivo, false)),
-                        Postgres::conexaoDe(QSqlDatabase::database(NomeServidor, false)), progresso)
+                        Postgres::conexaoDe(QSqlDatabase::database(NomeServidor, false)), progresso, substituir)
                     .enviar();
     QSqlDatabase::removeDatabase(NomeServidor);
     QSqlDatabase::removeDatabase(NomeArquivo);
     return envio;
+}
+
+} // namespace
+
+Envio enviarAgenda(const Arquivo &origem, const Servidor &destino, const ProgressoDoEnvio &progresso)
+{
+    return remeter(origem, destino, progresso, false);
+}
+
+Envio substituirAgenda(const Arquivo &origem, const Servidor &destino)
+{
+    return remeter(origem, destino, {}, true);
 }
 
 } // namespace Banco

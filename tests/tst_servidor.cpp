@@ -283,6 +283,7 @@ private slots:
     void copiaDeSegurancaDoServidor();
     void insercaoEmLote();
     void linhaTravadaPorOutroPc();
+    void restauracaoNoServidor();
     void importacaoNoServidor();
     void agendaEnviada_data();
     void agendaEnviada();
@@ -1508,6 +1509,50 @@ void tst_servidor::janelaDoEnvio()
     QVERIFY(!aberta());
     QCOMPARE(consultar(banco, QStringLiteral("SELECT count(*) FROM agenda")),
              caso == QLatin1String("enviada") ? QStringLiteral("3") : caso == QLatin1String("recusada") ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void tst_servidor::restauracaoNoServidor()
+{
+    bool passageira = false;
+    const QString banco = novoBanco();
+    const Banco::Servidor servidor = dono(banco);
+    QCOMPARE(Banco::conectar(servidor, &passageira), QString());
+    gravarNomes();
+    QString erro;
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES (?)"), {QStringLiteral("Família")}, &erro));
+    QVERIFY(Banco::gravar(QStringLiteral("UPDATE anotacoes SET texto = ? WHERE mes = ?"),
+                          {QStringLiteral("Carnaval"), QStringLiteral("MARÇO")}, &erro));
+    auto agenda = [&] {
+        return consultar(banco, QStringLiteral("SELECT string_agg(\"código\" || ':' || nome || ':' || encode(ordem_nome, 'hex'), ',' ORDER BY 1)"
+                                               " || (SELECT string_agg(nome, ',') FROM grupo)"
+                                               " || (SELECT string_agg(mes || texto, ',' ORDER BY mes) FROM anotacoes WHERE texto <> '')"
+                                               " FROM agenda"));
+    };
+    const QString antes = agenda();
+    const QString copia = pasta.filePath(QStringLiteral("para-restaurar.mdb"));
+    QVERIFY2(Banco::copiarPara(copia, QStringLiteral("senha"), &erro), qPrintable(erro));
+
+    // Saves after the copy, which the restore undoes.
+    QVERIFY(Banco::gravar(QStringLiteral("DELETE FROM agenda WHERE nome = ?"), {QStringLiteral("José")}, &erro));
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES (?)"), {QStringLiteral("Trabalho")}, &erro));
+    QVERIFY(Banco::gravar(QStringLiteral("UPDATE anotacoes SET texto = ? WHERE mes = ?"),
+                          {QStringLiteral("Férias"), QStringLiteral("JULHO")}, &erro));
+    QVERIFY(agenda() != antes);
+
+    // A copy of another password is refused, and the server keeps its rows.
+    const QString depois = agenda();
+    QVERIFY(!Banco::substituirAgenda(Banco::Arquivo{copia, false, QStringLiteral("outra")}, servidor).erro.isEmpty());
+    QCOMPARE(agenda(), depois);
+
+    const Banco::Envio envio = Banco::substituirAgenda(Banco::Arquivo{copia, false, QStringLiteral("senha")}, servidor);
+    QVERIFY2(envio.erro.isEmpty(), qPrintable(envio.erro));
+    QCOMPARE(envio.contatos, qint64(NomesDeBusca.size()));
+    QCOMPARE(agenda(), antes);
+    // The shared connection sees it, and a new contact takes a new key.
+    QCOMPARE(Banco::conectar(servidor, &passageira), QString());
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {QStringLiteral("Nova")}, &erro));
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT \"código\" FROM agenda WHERE nome = 'Nova'")),
+             QString::number(NomesDeBusca.size() + 1));
 }
 
 LUMARO_TEST_MAIN(tst_servidor)

@@ -36,7 +36,7 @@ void sobreporBanco(const QString &caminho)
 {
     sobrepostas.clear();
     if (!caminho.isEmpty())
-        sobrepostas = {{RedeLocal, caminho}, {EmRede, QStringLiteral("1")}};
+        sobrepostas = {{RedeLocal, caminho}, {EmRede, QStringLiteral("1")}, {BancoServidor, QStringLiteral("0")}};
 }
 
 QString enderecoSite()

@@ -9,6 +9,8 @@ pacotes=(
   libpq-dev libqt6sql6-psql
   # The tests of the server engine start a throw-away cluster with a self-signed certificate.
   postgresql-15 postgresql-client-15 openssl
+  # The server's password in the desktop keyring; the tests run a keyring of their own on a private bus.
+  qtkeychain-qt6-dev gnome-keyring libsecret-1-0 dbus-daemon libglib2.0-bin
 )
 # "fuzz": clang with libFuzzer and AddressSanitizer, for `make fuzz` only.
 [ "${1:-}" = "fuzz" ] && pacotes+=(clang libclang-rt-14-dev)

@@ -1,7 +1,9 @@
 #include "ambiente.h"
 #include "gravadorexterno.h"
 #include "arquivos.h"
+#include "janelarede.h"
 #include "plataformafalsa.h"
+#include "servidorpostgres.h"
 #include "sqlitefuncoes.h"
 
 #include "conexao.h"
@@ -11,6 +13,7 @@
 #include "linhas.h"
 #include "listatabela.h"
 #include "seletordata.h"
+#include "servidorconfigurado.h"
 #include "textos.h"
 
 #include <QApplication>
@@ -19,6 +22,8 @@
 #include <QTextDocument>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QCryptographicHash>
 #include <QClipboard>
@@ -53,6 +58,8 @@
 #include <optional>
 #include <thread>
 #include <vector>
+
+Q_DECLARE_METATYPE(Banco::Servidor)
 
 namespace {
 
@@ -243,8 +250,19 @@ class tst_core : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<ServidorPostgres> m_pg;
+
+    // A throw-away server, started by the first test that needs one.
+    ServidorPostgres &pg()
+    {
+        if (!m_pg)
+            m_pg = std::make_unique<ServidorPostgres>();
+        return *m_pg;
+    }
+
 private slots:
     void init() { Ambiente::limpar(); }
+    void cleanupTestCase() { m_pg.reset(); }
 
     void codificacoes_data();
     void codificacoes();
@@ -331,6 +349,21 @@ private slots:
     void redeTestar_data();
     void redeTestar();
     void redeProximaCargaUsaAEscolha();
+
+    void redeServidorPrimeiraAbertura();
+    void redeServidorOuArquivo();
+    void redeServidorAoAbrir_data();
+    void redeServidorAoAbrir();
+    void redeServidorCampos();
+    void redeServidorTestar_data();
+    void redeServidorTestar();
+    void servidorConfigurado_data();
+    void servidorConfigurado();
+    void servidorSobBancoDaExecucao();
+    void senhaSemChaveiro_data();
+    void senhaSemChaveiro();
+    void senhaSemChaveiroLidaPeloLibpq();
+    void senhaDaJanelaSemChaveiro();
 };
 
 void tst_core::codificacoes_data()
@@ -2522,6 +2555,502 @@ void tst_core::redeProximaCargaUsaAEscolha()
     ConectarBanco();
     QCOMPARE(nomes(consulta), QStringList({"Casa"}));
     QVERIFY(!QFile::exists(rede));
+}
+
+namespace {
+
+const char *const CamposServidor[] = {"txtservidor", "spnporta", "txtbanco",  "txtusuario",      "txtsenha",
+                                      "cmbtls",      "txtca",    "cmdca",     "cmdtestaservidor"};
+
+// The lines of the password file, or why it cannot be read.
+QStringList linhasDoArquivo(const QString &caminho)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(cannot read: %1)").arg(arquivo.errorString())};
+    QStringList linhas = QString::fromUtf8(arquivo.readAll()).split(u'\n');
+    if (linhas.constLast().isEmpty())
+        linhas.removeLast();
+    return linhas;
+}
+
+unsigned modoDoArquivo(const QString &caminho)
+{
+    struct stat estado;
+    return ::stat(QFile::encodeName(caminho).constData(), &estado) == 0 ? estado.st_mode & 07777 : 0;
+}
+
+void escreverArquivo(const QString &caminho, const QStringList &linhas)
+{
+    QFile arquivo(caminho);
+    QVERIFY(arquivo.open(QIODevice::WriteOnly));
+    for (const QString &linha : linhas)
+        arquivo.write(linha.toUtf8() + '\n');
+}
+
+// The password file at `caminho` for the rest of the test.
+auto usarArquivoDeSenhas(const QString &caminho)
+{
+    qputenv("PGPASSFILE", QFile::encodeName(caminho));
+    return qScopeGuard([] { qunsetenv("PGPASSFILE"); });
+}
+
+// Closed while the test's platform still answers, since closing may keep a password and say so.
+auto fecharRedeNoFim()
+{
+    return qScopeGuard([] {
+        if (frmrede *janela = aberta<frmrede>())
+            janela->close();
+    });
+}
+
+} // namespace
+
+void tst_core::redeServidorPrimeiraAbertura()
+{
+    PlataformaFalsa plataforma;
+    mostrar<frmrede>();
+    auto *servidor = controleRede<QCheckBox>("chkservidor");
+    QCOMPARE(servidor->text(), QStringLiteral("Servidor de banco de dados"));
+    QVERIFY(!servidor->isChecked());
+    for (const char *campo : CamposServidor)
+        QVERIFY2(!controleRede<QWidget>(campo)->isEnabled(), campo);
+    QCOMPARE(controleRede<QSpinBox>("spnporta")->value(), 5432);
+    auto *modo = controleRede<QComboBox>("cmbtls");
+    QStringList modos;
+    for (int i = 0; i < modo->count(); ++i)
+        modos << modo->itemData(i).toString();
+    QCOMPARE(modos, QStringList({"disable", "allow", "prefer", "require", "verify-ca", "verify-full"}));
+    QCOMPARE(modo->currentData().toString(), QStringLiteral("prefer"));
+    QCOMPARE(controleRede<QLineEdit>("txtsenha")->echoMode(), QLineEdit::Password);
+    QCOMPARE(controleRede<QPushButton>("cmdtestaservidor")->text(), QStringLiteral("Testar servidor"));
+
+    // Opening writes nothing of the server, and keeps no password anywhere.
+    QSettings configuracoes(Configuracoes::Aplicacao, Configuracoes::Aplicacao);
+    configuracoes.beginGroup(Configuracoes::Secao);
+    QCOMPARE(configuracoes.childKeys(), QStringList({Configuracoes::EmRede, Configuracoes::RedeLocal}));
+    QVERIFY(!ServidorConfigurado::escolhido());
+    QVERIFY(!QFile::exists(ServidorConfigurado::arquivoDeSenhas()));
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_core::redeServidorOuArquivo()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString rede = pasta.filePath(QStringLiteral("rede.mdb"));
+    mostrar<frmrede>();
+    auto *servidor = controleRede<QCheckBox>("chkservidor");
+    auto *arquivo = controleRede<QCheckBox>("chkrede");
+    const auto camposDoServidor = [](bool ligados) {
+        for (const char *campo : {"txtservidor", "spnporta", "txtbanco", "txtusuario", "txtsenha", "cmbtls",
+                                  "cmdtestaservidor"})
+            if (controleRede<QWidget>(campo)->isEnabled() != ligados)
+                return false;
+        return true;
+    };
+
+    clicarRede("chkservidor");
+    QVERIFY(servidor->isChecked() && !arquivo->isChecked());
+    QCOMPARE(lerConfiguracao(Configuracoes::BancoServidor), QStringLiteral("1"));
+    QVERIFY(ServidorConfigurado::escolhido());
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("0"));
+    QVERIFY(camposDoServidor(true));
+    // The authority's file counts only where the server's certificate is verified.
+    QVERIFY(!controleRede<QLineEdit>("txtca")->isEnabled());
+
+    // The shared file unticks the server, and the other way round.
+    clicarRede("chkrede");
+    QVERIFY(arquivo->isChecked() && !servidor->isChecked());
+    QCOMPARE(lerConfiguracao(Configuracoes::BancoServidor), QStringLiteral("0"));
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("1"));
+    QVERIFY(camposDoServidor(false));
+    plataforma.textos.enqueue(rede);
+    clicarRede("cmdlocal");
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), rede);
+
+    clicarRede("chkservidor");
+    QVERIFY(servidor->isChecked() && !arquivo->isChecked());
+    QCOMPARE(lerConfiguracao(Configuracoes::BancoServidor), QStringLiteral("1"));
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("0"));
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), QStringLiteral("SemRede"));
+    QCOMPARE(controleRede<QLineEdit>("txtbd")->text(), Banco::caminhoLocal());
+    QVERIFY(!controleRede<QLineEdit>("txtbd")->isEnabled());
+
+    // Neither: the local file.
+    clicarRede("chkservidor");
+    QVERIFY(!servidor->isChecked() && !arquivo->isChecked());
+    QCOMPARE(lerConfiguracao(Configuracoes::BancoServidor), QStringLiteral("0"));
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), QStringLiteral("SemRede"));
+    QVERIFY(camposDoServidor(false));
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_core::redeServidorAoAbrir_data()
+{
+    QTest::addColumn<QString>("bancoServidor");
+    QTest::addColumn<QString>("emRede");
+    QTest::addColumn<bool>("servidorMarcado");
+    QTest::addColumn<bool>("arquivoMarcado");
+    QTest::addColumn<QString>("redeLocalDepois");
+    const QString rede = QStringLiteral("/srv/agenda/dados.mdb");
+    QTest::newRow("servidor") << "1" << "0" << true << false << "SemRede";
+    QTest::newRow("servidor e arquivo") << "1" << "1" << true << false << "SemRede";
+    QTest::newRow("arquivo") << "0" << "1" << false << true << rede;
+    QTest::newRow("valor que não é 1") << "sim" << "0" << false << false << "SemRede";
+}
+
+void tst_core::redeServidorAoAbrir()
+{
+    QFETCH(QString, bancoServidor);
+    QFETCH(QString, emRede);
+    QFETCH(bool, servidorMarcado);
+    QFETCH(bool, arquivoMarcado);
+    QFETCH(QString, redeLocalDepois);
+    PlataformaFalsa plataforma;
+    Configuracoes::gravar(Configuracoes::BancoServidor, bancoServidor);
+    Configuracoes::gravar(Configuracoes::EmRede, emRede);
+    Configuracoes::gravar(Configuracoes::RedeLocal, QStringLiteral("/srv/agenda/dados.mdb"));
+    mostrar<frmrede>();
+    QCOMPARE(controleRede<QCheckBox>("chkservidor")->isChecked(), servidorMarcado);
+    QCOMPARE(controleRede<QCheckBox>("chkrede")->isChecked(), arquivoMarcado);
+    QCOMPARE(controleRede<QLineEdit>("txtservidor")->isEnabled(), servidorMarcado);
+    QCOMPARE(lerConfiguracao(Configuracoes::BancoServidor), bancoServidor);
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), arquivoMarcado ? emRede : QStringLiteral("0"));
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), redeLocalDepois);
+}
+
+void tst_core::redeServidorCampos()
+{
+    PlataformaFalsa plataforma;
+    mostrar<frmrede>();
+    clicarRede("chkservidor");
+    Banco::Servidor servidor = servidorDoEscritorio();
+    servidor.porta = 6543;
+    servidor.usuario = QStringLiteral("recepção");
+    servidor.modoTls = QStringLiteral("verify-full");
+    servidor.arquivoCa = QStringLiteral("/etc/ssl/escritorio.crt");
+    digitarServidor(servidor);
+    QCOMPARE(lerConfiguracao(Configuracoes::ServidorEndereco), servidor.endereco);
+    QCOMPARE(lerConfiguracao(Configuracoes::ServidorPorta), QStringLiteral("6543"));
+    QCOMPARE(lerConfiguracao(Configuracoes::ServidorBanco), servidor.banco);
+    QCOMPARE(lerConfiguracao(Configuracoes::ServidorUsuario), servidor.usuario);
+    QCOMPARE(lerConfiguracao(Configuracoes::ServidorTls), servidor.modoTls);
+    QCOMPARE(lerConfiguracao(Configuracoes::ServidorCa), servidor.arquivoCa);
+
+    auto *modo = controleRede<QComboBox>("cmbtls");
+    modo->setCurrentIndex(modo->findData(QStringLiteral("require")));
+    QCOMPARE(lerConfiguracao(Configuracoes::ServidorTls), QStringLiteral("require"));
+    QVERIFY(!controleRede<QLineEdit>("txtca")->isEnabled() && !controleRede<QPushButton>("cmdca")->isEnabled());
+    modo->setCurrentIndex(modo->findData(QStringLiteral("verify-ca")));
+    QVERIFY(controleRede<QLineEdit>("txtca")->isEnabled() && controleRede<QPushButton>("cmdca")->isEnabled());
+
+    const QString ca = QStringLiteral("/home/recepcao/autoridade.pem");
+    plataforma.textos.enqueue(ca);
+    clicarRede("cmdca");
+    QCOMPARE(plataforma.dialogos.size(), 1);
+    QCOMPARE(plataforma.dialogos[0].tipo, QStringLiteral("abrir"));
+    QCOMPARE(plataforma.dialogos[0].proposto, servidor.arquivoCa);
+    QCOMPARE(filtroQt(plataforma.dialogos[0].texto),
+             QStringLiteral("Certificados (*.crt *.pem);;Todos os arquivos (*)"));
+    QCOMPARE(controleRede<QLineEdit>("txtca")->text(), ca);
+    QCOMPARE(lerConfiguracao(Configuracoes::ServidorCa), ca);
+    // Cancelled: nothing changes.
+    clicarRede("cmdca");
+    QCOMPARE(lerConfiguracao(Configuracoes::ServidorCa), ca);
+
+    servidor.modoTls = QStringLiteral("verify-ca");
+    servidor.arquivoCa = ca;
+    const Banco::Servidor lido = ServidorConfigurado::ler();
+    QCOMPARE(lido.endereco, servidor.endereco);
+    QCOMPARE(lido.porta, servidor.porta);
+    QCOMPARE(lido.banco, servidor.banco);
+    QCOMPARE(lido.usuario, servidor.usuario);
+    QCOMPARE(lido.modoTls, servidor.modoTls);
+    QCOMPARE(lido.arquivoCa, servidor.arquivoCa);
+
+    // The next opening shows what was stored.
+    aberta<frmrede>()->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    mostrar<frmrede>();
+    QVERIFY(controleRede<QCheckBox>("chkservidor")->isChecked());
+    QCOMPARE(controleRede<QLineEdit>("txtservidor")->text(), servidor.endereco);
+    QCOMPARE(controleRede<QSpinBox>("spnporta")->value(), servidor.porta);
+    QCOMPARE(controleRede<QLineEdit>("txtbanco")->text(), servidor.banco);
+    QCOMPARE(controleRede<QLineEdit>("txtusuario")->text(), servidor.usuario);
+    QCOMPARE(controleRede<QComboBox>("cmbtls")->currentData().toString(), servidor.modoTls);
+    QCOMPARE(controleRede<QLineEdit>("txtca")->text(), ca);
+    QVERIFY(controleRede<QLineEdit>("txtca")->isEnabled());
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_core::redeServidorTestar_data()
+{
+    QTest::addColumn<QString>("caso");
+    QTest::addColumn<QString>("falha"); // "" for a success, else a part of the message
+    QTest::newRow("senha certa") << "certa" << "";
+    QTest::newRow("senha errada") << "errada" << "usuário ou senha incorretos";
+    QTest::newRow("banco que não existe") << "sem banco" << "o banco de dados não existe no servidor";
+    QTest::newRow("autoridade do servidor") << "autoridade" << "";
+    QTest::newRow("autoridade alheia") << "alheia" << "a conexão segura com o servidor foi recusada";
+}
+
+void tst_core::redeServidorTestar()
+{
+    QFETCH(QString, caso);
+    QFETCH(QString, falha);
+    QVERIFY2(pg().falha().isEmpty(), qPrintable(pg().falha()));
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const auto arquivoDeSenhas = usarArquivoDeSenhas(pasta.filePath(QStringLiteral("senhas")));
+    Banco::Servidor servidor = pg().servidor(ServidorPostgres::Dono, ServidorPostgres::SenhaDono);
+    if (caso == QLatin1String("errada"))
+        servidor.senha = QStringLiteral("errada-ção");
+    else if (caso == QLatin1String("sem banco"))
+        servidor.banco = QStringLiteral("banco_que_falta");
+    if (caso == QLatin1String("autoridade") || caso == QLatin1String("alheia")) {
+        servidor.modoTls = QStringLiteral("verify-ca");
+        servidor.arquivoCa = caso == QLatin1String("autoridade") ? pg().certificado() : pg().certificadoAlheio();
+    }
+    mostrar<frmrede>();
+    const auto fechar = fecharRedeNoFim();
+    clicarRede("chkservidor");
+    digitarServidor(servidor);
+    // Without a keyring the typed password went to the password file, which was told.
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Warning);
+    const QStringList conexoes = QSqlDatabase::connectionNames();
+
+    clicarRede("cmdtestaservidor");
+    QCOMPARE(plataforma.mensagens.size(), 2);
+    const auto &m = plataforma.mensagens[1];
+    if (falha.isEmpty()) {
+        QCOMPARE(m.texto, QStringLiteral("Teste relizado com sucesso!"));
+        QCOMPARE(m.titulo, QStringLiteral("Teste de banco de dados"));
+        QCOMPARE(m.icone, QMessageBox::Information);
+    } else {
+        QVERIFY2(m.texto.startsWith(QStringLiteral("Não foi possível conectar-se ao servidor de banco de dados: "))
+                     && m.texto.contains(falha),
+                 qPrintable(m.texto));
+        QCOMPARE(m.titulo, QStringLiteral("Erro"));
+        QCOMPARE(m.icone, QMessageBox::Critical);
+    }
+    QCOMPARE(m.botoes, QMessageBox::StandardButtons(QMessageBox::Ok));
+    for (const auto &mensagem : std::as_const(plataforma.mensagens))
+        QVERIFY2(!mensagem.texto.contains(servidor.senha), qPrintable(mensagem.texto));
+    QVERIFY(!nasConfiguracoes(servidor.senha));
+    // The test's connection is let go; the shared one and the choice are untouched.
+    QCOMPARE(QSqlDatabase::connectionNames(), conexoes);
+    QVERIFY(!Conexao().isOpen());
+    QCOMPARE(lerConfiguracao(Configuracoes::BancoServidor), QStringLiteral("1"));
+}
+
+void tst_core::servidorConfigurado_data()
+{
+    QTest::addColumn<QString>("porta"); // as stored; a null text for none
+    QTest::addColumn<int>("portaLida");
+    QTest::addColumn<QString>("modo");
+    QTest::addColumn<QString>("modoLido");
+    QTest::newRow("nada guardado") << QString() << 5432 << QString() << "prefer";
+    QTest::newRow("porta e modo guardados") << "6543" << 6543 << "verify-full" << "verify-full";
+    QTest::newRow("porta que não é número") << "cinco" << 5432 << "require" << "require";
+    QTest::newRow("porta fora da faixa") << "70000" << 5432 << "disable" << "disable";
+}
+
+void tst_core::servidorConfigurado()
+{
+    QFETCH(QString, porta);
+    QFETCH(int, portaLida);
+    QFETCH(QString, modo);
+    QFETCH(QString, modoLido);
+    QTemporaryDir pasta;
+    const auto arquivoDeSenhas = usarArquivoDeSenhas(pasta.filePath(QStringLiteral("senhas")));
+    const Banco::Servidor guardado = servidorDoEscritorio();
+    Configuracoes::gravar(Configuracoes::ServidorEndereco, guardado.endereco);
+    Configuracoes::gravar(Configuracoes::ServidorBanco, guardado.banco);
+    Configuracoes::gravar(Configuracoes::ServidorUsuario, guardado.usuario);
+    Configuracoes::gravar(Configuracoes::ServidorCa, QStringLiteral("/etc/ssl/escritorio.crt"));
+    if (!porta.isNull())
+        Configuracoes::gravar(Configuracoes::ServidorPorta, porta);
+    if (!modo.isNull())
+        Configuracoes::gravar(Configuracoes::ServidorTls, modo);
+    // The password file is libpq's to read, not the settings'.
+    escreverArquivo(pasta.filePath(QStringLiteral("senhas")), {QStringLiteral("*:*:*:*:do-arquivo")});
+
+    const Banco::Servidor lido = ServidorConfigurado::ler();
+    QCOMPARE(lido.endereco, guardado.endereco);
+    QCOMPARE(lido.porta, portaLida);
+    QCOMPARE(lido.banco, guardado.banco);
+    QCOMPARE(lido.usuario, guardado.usuario);
+    QCOMPARE(lido.modoTls, modoLido);
+    QCOMPARE(lido.arquivoCa, QStringLiteral("/etc/ssl/escritorio.crt"));
+    QCOMPARE(lido.senha, QString());
+}
+
+void tst_core::servidorSobBancoDaExecucao()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString daExecucao = pasta.filePath(QStringLiteral("copia.mdb"));
+    Ambiente::criarBanco(daExecucao);
+    Configuracoes::gravar(Configuracoes::BancoServidor, QStringLiteral("1"));
+    QVERIFY(ServidorConfigurado::escolhido());
+
+    Configuracoes::sobreporBanco(daExecucao);
+    QVERIFY(!ServidorConfigurado::escolhido());
+    // The window shows this run's file; the stored choice waits for the next start.
+    mostrar<frmrede>();
+    QVERIFY(!controleRede<QCheckBox>("chkservidor")->isChecked());
+    QVERIFY(controleRede<QCheckBox>("chkrede")->isChecked());
+    QCOMPARE(controleRede<QLineEdit>("txtbd")->text(), daExecucao);
+    QCOMPARE(lerConfiguracao(Configuracoes::BancoServidor), QStringLiteral("1"));
+
+    Configuracoes::sobreporBanco({});
+    QVERIFY(ServidorConfigurado::escolhido());
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_core::senhaSemChaveiro_data()
+{
+    QTest::addColumn<Banco::Servidor>("servidor");
+    QTest::addColumn<bool>("arquivoProprio"); // $PGPASSFILE, else ~/.pgpass
+    QTest::addColumn<QString>("inicio");      // the line's four fields as libpq reads them
+    QTest::addColumn<QString>("senhaEscrita");
+    QTest::newRow("simples") << servidorDoEscritorio(QStringLiteral("s3nha")) << true
+                             << "agenda.escritorio:5432:agenda:recepcao:" << "s3nha";
+    Banco::Servidor escapes = servidorDoEscritorio(QStringLiteral("x\\y:z"));
+    escapes.endereco = QStringLiteral("fe80::1");
+    escapes.porta = 6543;
+    escapes.banco = QStringLiteral("a\\genda");
+    escapes.usuario = QStringLiteral("re:cep");
+    QTest::newRow("dois-pontos e barras") << escapes << true << "fe80\\:\\:1:6543:a\\\\genda:re\\:cep:"
+                                          << "x\\\\y\\:z";
+    Banco::Servidor acentos = servidorDoEscritorio(QStringLiteral("ção-ñ"));
+    acentos.usuario = QStringLiteral("joão");
+    QTest::newRow("acentos") << acentos << true << "agenda.escritorio:5432:agenda:joão:" << "ção-ñ";
+    Banco::Servidor semEndereco = servidorDoEscritorio(QStringLiteral("s3nha-local"));
+    semEndereco.endereco.clear();
+    QTest::newRow("sem servidor: o soquete local") << semEndereco << true << "localhost:5432:agenda:recepcao:"
+                                                   << "s3nha-local";
+    Banco::Servidor semBanco = servidorDoEscritorio(QStringLiteral("s3nha-do-papel"));
+    semBanco.banco.clear();
+    QTest::newRow("sem banco, em ~/.pgpass") << semBanco << false << "agenda.escritorio:5432:recepcao:recepcao:"
+                                             << "s3nha-do-papel";
+}
+
+void tst_core::senhaSemChaveiro()
+{
+    QFETCH(Banco::Servidor, servidor);
+    QFETCH(bool, arquivoProprio);
+    QFETCH(QString, inicio);
+    QFETCH(QString, senhaEscrita);
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString arquivo = arquivoProprio ? pasta.filePath(QStringLiteral("senhas"))
+                                           : QDir::homePath() + QStringLiteral("/.pgpass");
+    const auto desfazer = usarArquivoDeSenhas(arquivo);
+    if (!arquivoProprio)
+        qunsetenv("PGPASSFILE");
+    QCOMPARE(ServidorConfigurado::arquivoDeSenhas(), arquivo);
+    // The person's own file, which others could read as it was left.
+    const QString comentario = QStringLiteral("# senhas do escritório");
+    const QString curinga = QStringLiteral("*:*:*:outro:curinga");
+    const QString outra = QStringLiteral("outro.servidor:5432:agenda:recepcao:outra");
+    escreverArquivo(arquivo, {comentario, curinga, inicio + QStringLiteral("antiga"), outra});
+    QVERIFY(QFile::setPermissions(arquivo, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                               | QFileDevice::ReadOther));
+
+    QCOMPARE(ServidorConfigurado::gravarSenha(servidor, nullptr), QString());
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    const auto &m = plataforma.mensagens[0];
+    QCOMPARE(m.titulo, QStringLiteral("Senha do servidor"));
+    QCOMPARE(m.icone, QMessageBox::Warning);
+    QVERIFY2(m.texto.contains(QStringLiteral("chaveiro")) && m.texto.contains(arquivo), qPrintable(m.texto));
+    QVERIFY(!m.texto.contains(servidor.senha));
+    QCOMPARE(linhasDoArquivo(arquivo), QStringList({comentario, curinga, inicio + senhaEscrita, outra}));
+    QCOMPARE(modoDoArquivo(arquivo), 0600u);
+    QVERIFY(!nasConfiguracoes(servidor.senha));
+
+    // A new password takes the same line.
+    servidor.senha += u'2';
+    QCOMPARE(ServidorConfigurado::gravarSenha(servidor, nullptr), QString());
+    QCOMPARE(linhasDoArquivo(arquivo), QStringList({comentario, curinga, inicio + senhaEscrita + u'2', outra}));
+
+    // An empty one takes it away, and there is nothing to tell.
+    servidor.senha.clear();
+    QCOMPARE(ServidorConfigurado::gravarSenha(servidor, nullptr), QString());
+    QCOMPARE(linhasDoArquivo(arquivo), QStringList({comentario, curinga, outra}));
+    QCOMPARE(plataforma.mensagens.size(), 2);
+
+    // No file yet: made for its owner alone.
+    QVERIFY(QFile::remove(arquivo));
+    servidor.senha = QStringLiteral("nova");
+    QCOMPARE(ServidorConfigurado::gravarSenha(servidor, nullptr), QString());
+    QCOMPARE(linhasDoArquivo(arquivo), QStringList({inicio + QStringLiteral("nova")}));
+    QCOMPARE(modoDoArquivo(arquivo), 0600u);
+}
+
+void tst_core::senhaSemChaveiroLidaPeloLibpq()
+{
+    QVERIFY2(pg().falha().isEmpty(), qPrintable(pg().falha()));
+    QVERIFY(pg().executar(QStringLiteral("CREATE ROLE lumaro_arquivo LOGIN PASSWORD 'um:d\\ois três'"),
+                          QStringLiteral("postgres")));
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const auto arquivoDeSenhas = usarArquivoDeSenhas(pasta.filePath(QStringLiteral("senhas")));
+    Banco::Servidor servidor = pg().servidor(QStringLiteral("lumaro_arquivo"), QStringLiteral("um:d\\ois três"));
+    Banco::Servidor semSenha = servidor;
+    semSenha.senha.clear();
+    QVERIFY(!Banco::testarServidor(semSenha).isEmpty());
+
+    QCOMPARE(ServidorConfigurado::gravarSenha(servidor, nullptr), QString());
+    QCOMPARE(Banco::testarServidor(semSenha), QString());
+}
+
+void tst_core::senhaDaJanelaSemChaveiro()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("senhas"));
+    const auto arquivoDeSenhas = usarArquivoDeSenhas(arquivo);
+    mostrar<frmrede>();
+    const auto fechar = fecharRedeNoFim();
+    clicarRede("chkservidor");
+    digitarServidor(servidorDoEscritorio(QStringLiteral("s3nha")));
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Senha do servidor"));
+    QCOMPARE(linhasDoArquivo(arquivo), QStringList({"agenda.escritorio:5432:agenda:recepcao:s3nha"}));
+    QVERIFY(!nasConfiguracoes(QStringLiteral("s3nha")));
+
+    // Enter again with nothing changed keeps quiet.
+    QTest::keyClick(controleRede<QLineEdit>("txtsenha"), Qt::Key_Return);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+
+    // The password typed goes with the server it is now for.
+    digitarCampo("txtservidor", QStringLiteral("outro.escritorio"));
+    QCOMPARE(plataforma.mensagens.size(), 2);
+    QCOMPARE(linhasDoArquivo(arquivo), QStringList({"outro.escritorio:5432:agenda:recepcao:s3nha",
+                                                    "agenda.escritorio:5432:agenda:recepcao:s3nha"}));
+
+    // Cleared by the person: gone from the file.
+    digitarCampo("txtsenha", {});
+    QCOMPARE(linhasDoArquivo(arquivo), QStringList({"agenda.escritorio:5432:agenda:recepcao:s3nha"}));
+    QCOMPARE(plataforma.mensagens.size(), 2);
+
+    // A file that cannot be written: the person is told why, without the password.
+    const QString semPasta = pasta.filePath(QStringLiteral("falta/senhas"));
+    const auto outroArquivo = usarArquivoDeSenhas(semPasta);
+    digitarCampo("txtsenha", QStringLiteral("s3nha-nova"));
+    QCOMPARE(plataforma.mensagens.size(), 3);
+    const auto &m = plataforma.mensagens[2];
+    QCOMPARE(m.titulo, QStringLiteral("Erro"));
+    QCOMPARE(m.icone, QMessageBox::Critical);
+    QVERIFY2(m.texto.contains(semPasta) && !m.texto.contains(QStringLiteral("s3nha")), qPrintable(m.texto));
+    QVERIFY(!QFile::exists(semPasta));
+
+    // Closing with nothing new to keep tells nothing more.
+    aberta<frmrede>()->close();
+    QCOMPARE(plataforma.mensagens.size(), 3);
 }
 
 LUMARO_TEST_MAIN(tst_core)

@@ -155,6 +155,7 @@ void tst_packaging::campos_data()
     QTest::newRow("Section") << "Section" << "utils";
     QTest::newRow("Priority") << "Priority" << "optional";
     QTest::newRow("Homepage") << "Homepage" << Configuracoes::SitePadrao;
+    QTest::newRow("Suggests") << "Suggests" << "postgresql";
     QTest::newRow("Maintainer") << "Maintainer"
                                 << QStringLiteral("Lumaro <contato@%1>").arg(QUrl(Configuracoes::SitePadrao).host());
 }
@@ -173,6 +174,8 @@ void tst_packaging::dependencias_data()
     QTest::addColumn<QString>("pacote");
     // What nothing links and only the program's use reveals.
     QTest::newRow("driver SQLite do Qt") << "libqt6sql6-sqlite";
+    QTest::newRow("driver PostgreSQL do Qt") << "libqt6sql6-psql";
+    QTest::newRow("Secret Service, que o QtKeychain carrega") << "libsecret-1-0";
     QTest::newRow("ícones SVG") << "libqt6svg6";
     QTest::newRow("traduções do Qt") << "qt6-translations-l10n";
     QTest::newRow("tema de ícones") << "adwaita-icon-theme";
@@ -181,6 +184,8 @@ void tst_packaging::dependencias_data()
     QTest::newRow("Qt Widgets") << "libqt6widgets6";
     QTest::newRow("Qt Sql") << "libqt6sql6";
     QTest::newRow("SQLite") << "libsqlite3-0";
+    QTest::newRow("libpq") << "libpq5";
+    QTest::newRow("QtKeychain") << "libqt6keychain1";
     QTest::newRow("C") << "libc6";
 }
 
@@ -302,6 +307,9 @@ void tst_packaging::manuais()
     for (const QString &titulo : titulos.split(u' '))
         QVERIFY2(texto.saida.contains(QStringLiteral("\n.SH ") + titulo + u'\n'), qPrintable(titulo));
     QVERIFY(texto.saida.contains(QStringLiteral(".BI \\-\\-banco ")));
+    // The server mode, and where its password may be kept in the clear.
+    QVERIFY(texto.saida.contains(QStringLiteral("PostgreSQL")));
+    QVERIFY(texto.saida.contains(QStringLiteral(".I ~/.pgpass\n")));
 
     if (QStandardPaths::findExecutable(QStringLiteral("man")).isEmpty())
         QSKIP("man not found: the manual was not formatted");

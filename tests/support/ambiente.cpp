@@ -3,6 +3,7 @@
 #include "banco.h"
 #include "configuracoes.h"
 #include "listatabela.h"
+#include "servidorconfigurado.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,6 +63,7 @@ void limpar()
         pasta.remove(arquivo);
     QSettings(Configuracoes::Aplicacao, Configuracoes::Aplicacao).clear();
     Configuracoes::sobreporBanco({});
+    QFile::remove(ServidorConfigurado::arquivoDeSenhas());
 }
 
 void criarBanco(const QString &caminho)

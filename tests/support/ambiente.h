@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTest>
@@ -16,8 +19,8 @@ class ListaTabela;
 // no database and no settings.
 namespace Ambiente {
 
-// Closes every window and drops the connection, the local database and the settings. The first call also
-// silences the offscreen platform's notes on the window features it lacks.
+// Closes every window and drops the connection, the local database, the settings and the password file.
+// The first call also silences the offscreen platform's notes on the window features it lacks.
 void limpar();
 
 // A database of the program at `caminho`, such as the network settings or --banco name.
@@ -95,17 +98,43 @@ T *filho(const QWidget *janela, const QString &nome)
     return w;
 }
 
+namespace Ambiente {
+
+// Runs the tests of `Classe` on a data folder, a settings file and a home of their own, so that nothing
+// of the person's is read or written.
+template <class Classe>
+int rodarTestes(int argc, char **argv)
+{
+    QTemporaryDir pasta;
+    qputenv("HOME", QFile::encodeName(pasta.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(pasta.path() + QStringLiteral("/dados")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(pasta.path() + QStringLiteral("/config")));
+    const QString execucao = pasta.path() + QStringLiteral("/execucao");
+    QDir().mkpath(execucao);
+    QFile::setPermissions(execucao, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execucao));
+    qunsetenv("PGPASSFILE");
+    qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
+    QApplication app(argc, argv);
+    app.setOrganizationName(QStringLiteral("Lumaro"));
+    app.setApplicationName(QStringLiteral("Lumaro"));
+    app.setQuitOnLastWindowClosed(false);
+    Classe teste;
+    return QTest::qExec(&teste, argc, argv);
+}
+
+// No session bus, so no desktop keyring either: a password the program keeps goes to its file.
+inline void semSessaoDaAreaDeTrabalho()
+{
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DISPLAY");
+}
+
+} // namespace Ambiente
+
 #define LUMARO_TEST_MAIN(Classe)                                                                   \
     int main(int argc, char **argv)                                                                \
     {                                                                                              \
-        QTemporaryDir pasta;                                                                       \
-        qputenv("XDG_DATA_HOME", (pasta.path() + "/dados").toUtf8());                              \
-        qputenv("XDG_CONFIG_HOME", (pasta.path() + "/config").toUtf8());                           \
-        qputenv("QTEST_FUNCTION_TIMEOUT", "60000");                                                \
-        QApplication app(argc, argv);                                                              \
-        app.setOrganizationName(QStringLiteral("Lumaro"));                                         \
-        app.setApplicationName(QStringLiteral("Lumaro"));                                          \
-        app.setQuitOnLastWindowClosed(false);                                                      \
-        Classe teste;                                                                              \
-        return QTest::qExec(&teste, argc, argv);                                                   \
+        Ambiente::semSessaoDaAreaDeTrabalho();                                                     \
+        return Ambiente::rodarTestes<Classe>(argc, argv);                                          \
     }

@@ -10,6 +10,7 @@
 #include "frmcompromisso.h"
 #include "frmcontato.h"
 #include "frmdespertador.h"
+#include "frmenviar.h"
 #include "frmestagenda.h"
 #include "frmestcomp.h"
 #include "frmgrupo.h"
@@ -20,6 +21,7 @@
 #include "frmretcompromisso.h"
 #include "janelas.h"
 #include "plataforma.h"
+#include "servidorconfigurado.h"
 #include "transferencia.h"
 
 #include <QDir>
@@ -77,6 +79,7 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
     connect(ui->mnucalcdias, &QAction::triggered, this, [] { mostrar<frmcalculardias>(); });
     connect(ui->mnufazercopia, &QAction::triggered, this, &frmprincipal::fazerCopia);
     connect(ui->mnurestaurarcopia, &QAction::triggered, this, &frmprincipal::restaurarCopia);
+    connect(ui->mnuenviaragenda, &QAction::triggered, this, &frmprincipal::enviarAgenda);
     connect(ui->mnuretaggeral, &QAction::triggered, this, [] { frmretagenda::abrir(RelatorioContatos::Geral); });
     connect(ui->mnuretagpf, &QAction::triggered, this, [] { frmretagenda::abrir(RelatorioContatos::PessoaFisica); });
     connect(ui->mnuretagpj, &QAction::triggered, this, [] { frmretagenda::abrir(RelatorioContatos::PessoaJuridica); });
@@ -160,6 +163,12 @@ void frmprincipal::fazerCopia()
     plataforma.mensagem(this, QStringLiteral("A cópia de segurança foi gravada em ") + QDir::toNativeSeparators(destino)
                                   + QStringLiteral("."),
                         QStringLiteral("Backup"), QMessageBox::Information, QMessageBox::Ok);
+}
+
+void frmprincipal::enviarAgenda()
+{
+    // The file the settings name goes, whichever database the program uses now.
+    frmenviar::enviar(this, Banco::arquivoConfigurado(), ServidorConfigurado::ler());
 }
 
 void frmprincipal::restaurarCopia()

@@ -28,6 +28,8 @@ private:
     void fazerCopia();
     // Replaces the data with a backup copy, once the person confirms, and reloads the open lists.
     void restaurarCopia();
+    // Copies the agenda of the configured file into the configured server's empty database.
+    void enviarAgenda();
 
     Ui::frmprincipal *ui;
 };

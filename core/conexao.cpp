@@ -2,20 +2,15 @@
 
 #include "configuracoes.h"
 #include "plataforma.h"
+#include "servidorconfigurado.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
-// The file the settings name: the local one or the network path, with the password.
-Banco::Arquivo arquivoConfigurado()
-{
-    const QString redeLocal = Configuracoes::ler(Configuracoes::RedeLocal, Configuracoes::SemRede);
-    const bool local = redeLocal == Configuracoes::SemRede;
-    return {local ? Banco::caminhoLocal() : redeLocal, local,
-            Configuracoes::ler(Configuracoes::SenhaBanco, Configuracoes::SenhaPadrao)};
-}
 
 void avisar(const QString &texto)
 {
@@ -39,28 +34,46 @@ void ConectarBanco()
     // What the store has to tell the person goes through the seam.
     Banco::definirAviso(avisar);
     bool passageira = false;
-    const QString falha = Banco::conectar(arquivoConfigurado(), &passageira);
+    const bool servidor = ServidorConfigurado::escolhido();
+    const QString falha = servidor ? Banco::conectar(ServidorConfigurado::ler(), &passageira)
+                                   : Banco::conectar(Banco::arquivoConfigurado(), &passageira);
     if (falha.isEmpty())
         return;
     const QString texto = QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: ") + falha;
-    // A lock or a network hiccup passes: the next save must still go to this file.
+    // A lock, a network hiccup or a server restarting passes: the next save must still go there.
     if (passageira) {
         avisar(texto);
         return;
     }
     avisar(texto + QStringLiteral(" o banco de dados foi definido como local, reinicie o software."));
+    if (servidor)
+        ServidorConfigurado::escolher(false);
     Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("0"));
     Configuracoes::gravar(Configuracoes::RedeLocal, Configuracoes::SemRede);
 }
 
 namespace Banco {
 
+Banco::Arquivo arquivoConfigurado()
+{
+    const QString redeLocal = Configuracoes::ler(Configuracoes::RedeLocal, Configuracoes::SemRede);
+    const bool local = redeLocal == Configuracoes::SemRede;
+    return {local ? Banco::caminhoLocal() : redeLocal, local,
+            Configuracoes::ler(Configuracoes::SenhaBanco, Configuracoes::SenhaPadrao)};
+}
+
 QString copiaAnterior(const QDateTime &agora)
 {
+    const QString quando = agora.toString(QStringLiteral("-yyyy-MM-dd-HHmmss"));
+    // A server's rows are kept beside the local database, named after the server's database.
+    if (ServidorConfigurado::escolhido()) {
+        QString banco = ServidorConfigurado::ler().banco;
+        banco.replace(QRegularExpression(QStringLiteral("[^\\w-]")), QStringLiteral("_"));
+        return nomeLivre(QFileInfo(caminhoLocal()).absolutePath() + QStringLiteral("/servidor-") + banco + quando,
+                         QStringLiteral(".mdb"));
+    }
     const QFileInfo atual(arquivoConfigurado().caminho);
-    return nomeLivre(atual.absolutePath() + u'/' + atual.completeBaseName()
-                         + agora.toString(QStringLiteral("-yyyy-MM-dd-HHmmss")),
-                     QStringLiteral(".") + atual.suffix());
+    return nomeLivre(atual.absolutePath() + u'/' + atual.completeBaseName() + quando, QStringLiteral(".") + atual.suffix());
 }
 
 bool copiarPara(const QString &destino, QString *erro)
@@ -75,7 +88,19 @@ QString conferirCopia(const QString &origem)
 
 bool restaurar(const QString &origem, const QString &anterior, QString *erro)
 {
-    return restaurar(origem, arquivoConfigurado(), anterior, erro);
+    if (!ServidorConfigurado::escolhido())
+        return restaurar(origem, arquivoConfigurado(), anterior, erro);
+    // The server's rows are kept first, as a file's bytes are; a restore that fails leaves no copy.
+    ConectarBanco();
+    if (!copiarPara(anterior, erro))
+        return false;
+    const Envio envio = substituirAgenda(Arquivo{origem, false, arquivoConfigurado().senha}, ServidorConfigurado::ler());
+    if (envio.erro.isEmpty())
+        return true;
+    QFile::remove(anterior);
+    if (erro)
+        *erro = envio.erro;
+    return false;
 }
 
 } // namespace Banco

@@ -11,6 +11,9 @@ void ConectarBanco();
 
 namespace Banco {
 
+// The database file the settings name: the local one or the network path, with the password.
+Arquivo arquivoConfigurado();
+
 // Where the configured file is kept before a restore: beside it, named with the date and time.
 QString copiaAnterior(const QDateTime &agora);
 

@@ -388,16 +388,20 @@ QString conectar(const Servidor &servidor, bool *passageira)
     *passageira = false;
     if (!conectarNestaAcao())
         return {};
-    QSqlDatabase db = Conexao();
-    if (PGconn *conexao = Postgres::conexaoDe(db); conexao && servidor == servidorAtual) {
-        // A server that ended the connection (a restart) has said so on the socket: reading it now
-        // finds that out before a statement fails on it. The first read takes its farewell message,
-        // the second meets the end of the stream.
-        PQconsumeInput(conexao);
-        PQconsumeInput(conexao);
-        if (PQstatus(conexao) == CONNECTION_OK) {
-            Sqlite::prepararChaves(db);
-            return {};
+    // The open connection is only looked at here: it is let go before another takes its place.
+    {
+        QSqlDatabase db = Conexao();
+        PGconn *conexao = Postgres::conexaoDe(db);
+        if (conexao && servidor == servidorAtual) {
+            // A server that ended the connection (a restart) has said so on the socket: reading it
+            // now finds that out before a statement fails on it. The first read takes its farewell
+            // message, the second meets the end of the stream.
+            PQconsumeInput(conexao);
+            PQconsumeInput(conexao);
+            if (PQstatus(conexao) == CONNECTION_OK) {
+                Sqlite::prepararChaves(db);
+                return {};
+            }
         }
     }
     servidorAtual = servidor;

@@ -118,6 +118,7 @@ void tst_app::menus()
         "mnuretniver=Aniversariantes]",
         "mnuest=Estatísticas[mnuestcontato=Agenda de contatos,-,mnuestcomp=Compromissos]",
         "mnubackup=Backup[mnufazercopia=Fazer cópia de segurança…,mnurestaurarcopia=Restaurar cópia de segurança…,"
+        "mnuenviaragenda=Enviar agenda para o servidor…,"
         "mnuimportarcontatos=Importar contatos (vCard, CSV)…,mnuexportarcontatos=Exportar contatos em vCard…]",
         "mnuferramentas=Ferramentas[mnurede=Trabalhar em rede,-,mnucalendario=Calendário,-,frmcalcjuros=Calculo de juros,-,"
         "mnucalparcelas=Calculadora de juros em parcelas,-,mnucalcdias=Calculadora de dias,-,mnucalc=Calculadora,-,"

@@ -163,48 +163,11 @@ void criarBancoComContato(const QString &caminho, const QString &nome,
     QSqlDatabase::removeDatabase(QStringLiteral("criar"));
 }
 
-// The full counts of the shared-use and crash tests when LUMARO_CARGA_COMPLETA is set; fewer by default.
-int carga(int completa, int reduzida)
-{
-    return qEnvironmentVariableIsSet("LUMARO_CARGA_COMPLETA") ? completa : reduzida;
-}
-
-// Every acknowledged save is in the file once, and each contact holds its last acknowledged edit or,
-// after a kill, an edit made after it that was committed but not yet acknowledged.
 void conferirGravacoes(const QString &caminho, const QStringList &linhas, bool morto)
 {
     Ferramenta f(caminho);
     QCOMPARE(f.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
-    QHash<QString, QString> edicoes;
-    int contatos = 0;
-    for (const QString &linha : linhas) {
-        const QStringList partes = linha.split(u' ');
-        QVERIFY2(partes.first() != QLatin1String("erro"), qPrintable(linha));
-        if (partes.first() == QLatin1String("contato")) {
-            ++contatos;
-            QCOMPARE(f.ler(QStringLiteral("select count(*) from agenda where nome = '%1'").arg(partes[1])),
-                     QStringList({"1"}));
-        } else if (partes.first() == QLatin1String("compromisso")) {
-            QCOMPARE(f.ler(QStringLiteral("select count(*) from compromisso where Titulo = '%1'").arg(partes[1])),
-                     QStringList({"1"}));
-        } else {
-            QCOMPARE(partes.first(), QStringLiteral("edicao"));
-            edicoes.insert(partes[1], partes[2]);
-        }
-    }
-    auto numero = [](const QString &marca) { return marca.section(u'-', 1).toInt(); };
-    for (auto it = edicoes.cbegin(); it != edicoes.cend(); ++it) {
-        const QString cidade = f.ler(QStringLiteral("select cidade from agenda where nome = '%1'").arg(it.key())).value(0);
-        if (morto)
-            QVERIFY2(cidade.section(u'-', 0, 0) == it.value().section(u'-', 0, 0) && numero(cidade) >= numero(it.value()),
-                     qPrintable(it.key() + u' ' + cidade + u' ' + it.value()));
-        else
-            QCOMPARE(cidade, it.value());
-    }
-    if (!morto)
-        QCOMPARE(f.ler(QStringLiteral("select count(*) from agenda")), QStringList({QString::number(contatos)}));
-    QCOMPARE(f.ler(QStringLiteral("select count(*) from agenda where ordem_nome is null or chave_grupo is null")),
-             QStringList({"0"}));
+    ::conferirGravacoes(linhas, morto, [&f](const QString &sql) { return f.ler(sql); });
 }
 
 // Fills the local file with 2000 contacts and damages pages in its middle after this run checked it at

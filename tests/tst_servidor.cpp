@@ -1,8 +1,14 @@
 #include "ambiente.h"
 #include "plataformafalsa.h"
+#include "gravadorexterno.h"
 #include "servidorpostgres.h"
 
 #include "banco.h"
+#include "listatabela.h"
+#include "janelas.h"
+#include "frmcontato.h"
+#include "conexao.h"
+#include "configuracoes.h"
 #include "importacao.h"
 #include "frmenviar.h"
 #include "motor.h"
@@ -16,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -284,6 +291,9 @@ private slots:
     void insercaoEmLote();
     void linhaTravadaPorOutroPc();
     void restauracaoNoServidor();
+    void listaDeContatosNoServidor();
+    void variosProgramasNoServidor_data();
+    void variosProgramasNoServidor();
     void importacaoNoServidor();
     void agendaEnviada_data();
     void agendaEnviada();
@@ -1553,6 +1563,94 @@ void tst_servidor::restauracaoNoServidor()
     QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {QStringLiteral("Nova")}, &erro));
     QCOMPARE(consultar(banco, QStringLiteral("SELECT \"código\" FROM agenda WHERE nome = 'Nova'")),
              QString::number(NomesDeBusca.size() + 1));
+}
+
+void tst_servidor::listaDeContatosNoServidor()
+{
+    PlataformaFalsa plataforma;
+    const QString banco = novoBanco();
+    const Banco::Servidor s = dono(banco);
+    // The settings choose the server; its password is where libpq finds it without a keyring.
+    Configuracoes::gravar(Configuracoes::BancoServidor, QStringLiteral("1"));
+    Configuracoes::gravar(Configuracoes::ServidorEndereco, s.endereco);
+    Configuracoes::gravar(Configuracoes::ServidorPorta, QString::number(s.porta));
+    Configuracoes::gravar(Configuracoes::ServidorBanco, s.banco);
+    Configuracoes::gravar(Configuracoes::ServidorUsuario, s.usuario);
+    qputenv("PGPASSWORD", ServidorPostgres::SenhaDono.toUtf8());
+    const auto semSenha = qScopeGuard([] {
+        qunsetenv("PGPASSWORD");
+        Ambiente::limpar();
+    });
+    ConectarBanco();
+    QCOMPARE(Conexao().driverName(), QStringLiteral("QPSQL"));
+    gravarNomes();
+
+    frmcontato *janela = mostrar<frmcontato>();
+    janela->Carregartudo();
+    auto *lista = janela->findChild<ListaTabela *>(QStringLiteral("lstcontato"));
+    lista->concluir();
+    QCOMPARE(lista->contagem(), NomesDeBusca.size());
+    auto nomes = [lista] {
+        QStringList todos;
+        for (int i = 0; i < lista->contagem(); ++i)
+            todos << lista->texto(i, 1);
+        return todos;
+    };
+    // A search as the person types it, without regard to case.
+    QTest::keyClicks(janela->findChild<QLineEdit *>(QStringLiteral("txtbusca")), QStringLiteral("CONCEI"));
+    QCoreApplication::processEvents();
+    lista->concluir();
+    QCOMPARE(nomes(), QStringList({"CONCEIÇÃO", "Conceição"}));
+    // Another PC's save shows within a second, in the filtered list too.
+    QVERIFY(pg->executar(QStringLiteral("INSERT INTO agenda (nome, grupo) VALUES ('Conceição Evaristo', ' ')"), banco));
+    QTRY_COMPARE_WITH_TIMEOUT(lista->contagem(), 3, 3000);
+    QVERIFY(nomes().contains(QStringLiteral("Conceição Evaristo")));
+    QVERIFY2(plataforma.mensagens.isEmpty(), qPrintable(plataforma.mensagens.value(0).texto));
+    janela->close();
+}
+
+void tst_servidor::variosProgramasNoServidor_data()
+{
+    QTest::addColumn<QString>("falha");
+    QTest::newRow("quatro programas") << "";
+    QTest::newRow("servidor reiniciado no meio") << "reinício";
+    QTest::newRow("um programa morto no meio") << "morte";
+}
+
+void tst_servidor::variosProgramasNoServidor()
+{
+    QFETCH(QString, falha);
+    const QString banco = novoBanco();
+    {
+        const Ligacao esquema(QStringLiteral("esquema"));
+        QCOMPARE(Postgres::abrirConexao(esquema.nome(), dono(banco)).texto, QString());
+    }
+    const Banco::Servidor s = dono(banco);
+    const QString destino = QStringLiteral("servidor:%1|%2|%3|%4").arg(s.endereco).arg(s.porta).arg(s.banco, s.usuario);
+    // The programs' libpq finds the password where a person's finds it when the keyring has none.
+    qputenv("PGPASSWORD", ServidorPostgres::SenhaDono.toUtf8());
+    const auto semSenha = qScopeGuard([] { qunsetenv("PGPASSWORD"); });
+    const int gravacoes = carga(1000, 150);
+    QTemporaryDir config;
+    std::vector<std::unique_ptr<Gravador>> gravadores;
+    for (int i = 0; i < 4; ++i)
+        gravadores.push_back(std::make_unique<Gravador>(destino, gravacoes, QString::number(i), config.path()));
+    // A third of the way: the server restarts under every program, or one program is killed.
+    for (int i = 0; !falha.isEmpty() && i < gravacoes / 3; ++i)
+        QVERIFY(gravadores[0]->esperarLinha());
+    if (falha == QLatin1String("reinício"))
+        QVERIFY(pg->reiniciar());
+    else if (falha == QLatin1String("morte"))
+        gravadores[0]->matar();
+    QStringList linhas;
+    for (size_t i = 0; i < gravadores.size(); ++i) {
+        if (falha != QLatin1String("morte") || i > 0) {
+            QVERIFY2(gravadores[i]->terminar(), qPrintable(gravadores[i]->linhas().join(u'\n').right(500)));
+            QCOMPARE(gravadores[i]->linhas().size(), gravacoes);
+        }
+        linhas += gravadores[i]->linhas();
+    }
+    conferirGravacoes(linhas, !falha.isEmpty(), [&](const QString &sql) { return consultar(banco, sql).split(u'\n'); });
 }
 
 LUMARO_TEST_MAIN(tst_servidor)

@@ -114,7 +114,9 @@ int rodarTestes(int argc, char **argv)
     QFile::setPermissions(execucao, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execucao));
     qunsetenv("PGPASSFILE");
-    qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
+    // A longer limit may be asked for, as the full loads of the shared-use tests need.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
     QApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Lumaro"));
     app.setApplicationName(QStringLiteral("Lumaro"));

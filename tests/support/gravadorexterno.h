@@ -4,8 +4,18 @@
 // (support/gravador.cpp) beside the test program.
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QProcess>
 #include <QStringList>
+#include <QTest>
+
+#include <functional>
+
+// The full counts of the shared-use and crash tests when LUMARO_CARGA_COMPLETA is set; fewer by default.
+inline int carga(int completa, int reduzida)
+{
+    return qEnvironmentVariableIsSet("LUMARO_CARGA_COMPLETA") ? completa : reduzida;
+}
 
 // Another program saving into `caminho` through Banco, with settings of its own.
 class Gravador
@@ -62,3 +72,39 @@ private:
     QProcess m_processo;
     QStringList m_linhas;
 };
+
+// Every acknowledged save of `linhas` (what the programs printed) is in the database once, and each
+// contact holds its last acknowledged edit or, after a kill or a lost answer (`morto`), an edit made
+// after it that was committed but not yet acknowledged. `ler` gives the first column of a query's rows.
+inline void conferirGravacoes(const QStringList &linhas, bool morto, const std::function<QStringList(const QString &sql)> &ler)
+{
+    QHash<QString, QString> edicoes;
+    int contatos = 0;
+    for (const QString &linha : linhas) {
+        const QStringList partes = linha.split(u' ');
+        QVERIFY2(partes.first() != QLatin1String("erro"), qPrintable(linha));
+        if (partes.first() == QLatin1String("contato")) {
+            ++contatos;
+            QCOMPARE(ler(QStringLiteral("select count(*) from agenda where nome = '%1'").arg(partes[1])), QStringList({"1"}));
+        } else if (partes.first() == QLatin1String("compromisso")) {
+            QCOMPARE(ler(QStringLiteral("select count(*) from compromisso where Titulo = '%1'").arg(partes[1])),
+                     QStringList({"1"}));
+        } else {
+            QCOMPARE(partes.first(), QStringLiteral("edicao"));
+            edicoes.insert(partes[1], partes[2]);
+        }
+    }
+    auto numero = [](const QString &marca) { return marca.section(u'-', 1).toInt(); };
+    for (auto it = edicoes.cbegin(); it != edicoes.cend(); ++it) {
+        const QString cidade = ler(QStringLiteral("select cidade from agenda where nome = '%1'").arg(it.key())).value(0);
+        if (morto)
+            QVERIFY2(cidade.section(u'-', 0, 0) == it.value().section(u'-', 0, 0) && numero(cidade) >= numero(it.value()),
+                     qPrintable(it.key() + u' ' + cidade + u' ' + it.value()));
+        else
+            QCOMPARE(cidade, it.value());
+    }
+    if (!morto)
+        QCOMPARE(ler(QStringLiteral("select count(*) from agenda")), QStringList({QString::number(contatos)}));
+    QCOMPARE(ler(QStringLiteral("select count(*) from agenda where ordem_nome is null or chave_grupo is null")),
+             QStringList({"0"}));
+}

@@ -982,7 +982,8 @@ void tst_servidor::buscaComoNoArquivo()
 void tst_servidor::gravarNoServidor()
 {
     bool passageira = false;
-    QCOMPARE(Banco::conectar(dono(novoBanco()), &passageira), QString());
+    const QString banco = novoBanco();
+    QCOMPARE(Banco::conectar(dono(banco), &passageira), QString());
     QCOMPARE(Conexao().driverName(), QStringLiteral("QPSQL"));
     // The keys are filled before the commit: the dictionary order and a group that repeats another
     // only in letter case refused in its own transaction.
@@ -998,6 +999,12 @@ void tst_servidor::gravarNoServidor()
     QVERIFY(Banco::gravar(QStringLiteral("UPDATE agenda SET cidade = ? WHERE nome = ?"),
                           {QStringLiteral("Recife "), QStringLiteral("José")}, &erro, &linhas));
     QCOMPARE(linhas, 1);
+    // A row another PC removed is no row changed, which the editor tells as a contact that is gone.
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES (?)"), {QStringLiteral("Removido")}, &erro));
+    QVERIFY(pg->executar(QStringLiteral("DELETE FROM agenda WHERE nome = 'Removido'"), banco));
+    QVERIFY(Banco::gravar(QStringLiteral("UPDATE agenda SET cidade = ? WHERE nome = ?"),
+                          {QStringLiteral("Olinda "), QStringLiteral("Removido")}, &erro, &linhas));
+    QCOMPARE(linhas, 0);
     // The same order as the file's.
     QStringList ordem = NomesDeBusca;
     const QString arquivo = pasta.filePath(QStringLiteral("ordem.mdb"));

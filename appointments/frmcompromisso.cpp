@@ -83,7 +83,7 @@ void frmcompromisso::carregarConsulta(const QString &sql)
 
 void frmcompromisso::Carregartudo()
 {
-    carregarConsulta(QStringLiteral("select * from compromisso order by data ASC"));
+    carregarConsulta(QStringLiteral("select * from compromisso order by data ASC, codigo"));
     ui->lbltopo->setText(QStringLiteral("Exibindo todos os compromissos"));
 }
 
@@ -98,7 +98,7 @@ void frmcompromisso::Carregarfiltro()
         return;
     }
     carregarConsulta(QStringLiteral("select * from compromisso where data between '") + Textos::dataBanco(inicio)
-                     + QStringLiteral("' and '") + Textos::dataBanco(fim) + QStringLiteral("' order by data ASC"));
+                     + QStringLiteral("' and '") + Textos::dataBanco(fim) + QStringLiteral("' order by data ASC, codigo"));
     ui->lbltopo->setText(QStringLiteral("Filtrando dados entre as datas de ") + Textos::dataTela(inicio)
                          + QStringLiteral(" e ") + Textos::dataTela(fim) + QStringLiteral(" - ")
                          + Textos::textoDias(inicio.daysTo(fim)));

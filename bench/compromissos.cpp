@@ -17,7 +17,7 @@
 namespace {
 
 // The window's own statement.
-const char *const Tudo = "select * from compromisso order by data ASC";
+const char *const Tudo = "select * from compromisso order by data ASC, codigo";
 
 qint64 contarBruto(sqlite3 *db, const QByteArray &sql)
 {

@@ -26,7 +26,7 @@ LinhasBrutas estatisticasBrutas(sqlite3 *db, std::string &totais)
     sqlite3_finalize(st);
 
     LinhasBrutas linhas(2);
-    sqlite3_stmt *grupos = prepararBruto(db, "select * from grupo");
+    sqlite3_stmt *grupos = prepararBruto(db, "select * from grupo order by \"código\"");
     sqlite3_stmt *contagem = prepararBruto(db, "SELECT count(*) FROM agenda WHERE chave_grupo = ?");
     const int nome = colunaBruta(grupos, "nome");
     const int chave = colunaBruta(grupos, "chave");

@@ -38,7 +38,7 @@ QList<Coluna> colunasAniversariantes()
 QString consultaAniversariantes(int mes)
 {
     return QStringLiteral("select * from agenda where nascimento like '%/")
-           + QStringLiteral("%1").arg(mes, 2, 10, QChar(u'0')) + QStringLiteral("/%'");
+           + QStringLiteral("%1").arg(mes, 2, 10, QChar(u'0')) + QStringLiteral("/%' order by \"código\"");
 }
 
 LerLinha leitorAniversariantes(const Leitura &consulta)

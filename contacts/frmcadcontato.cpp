@@ -106,7 +106,7 @@ void frmcadcontato::CarregarGrupo()
     QSqlQuery consulta(Conexao());
     consulta.setForwardOnly(true);
     QStringList grupos;
-    if (consulta.exec(QStringLiteral("select * from grupo"))) {
+    if (consulta.exec(QStringLiteral("select * from grupo order by \"código\""))) {
         const int nome = consulta.record().indexOf(QStringLiteral("nome"));
         while (consulta.next())
             grupos << consulta.value(nome).toString();

@@ -48,7 +48,8 @@ void frmgrupo::CarregarGrupo()
     QSqlQuery consulta(Conexao());
     consulta.setForwardOnly(true);
     LinhasLista grupos(1);
-    if (consulta.exec(QStringLiteral("Select * from grupo"))) {
+    // In the order they were made, which a server does not keep unless asked.
+    if (consulta.exec(QStringLiteral("Select * from grupo order by \"código\""))) {
         const int nome = consulta.record().indexOf(QStringLiteral("nome"));
         while (consulta.next())
             grupos.adicionar({consulta.value(nome).toString()});

@@ -8,17 +8,17 @@ ConsultaRelatorio consultaRelatorio(RelatorioContatos relatorio)
 {
     switch (relatorio) {
     case RelatorioContatos::PessoaFisica:
-        return {QStringLiteral("select * from agenda where (tipo like 'f')"),
+        return {QStringLiteral("select * from agenda where (tipo like 'f') order by \"código\""),
                 QStringLiteral("Exibindo todos os contatos de pessoa física"),
                 QStringLiteral("Total de contatos encontrados: ")};
     case RelatorioContatos::PessoaJuridica:
-        return {QStringLiteral("select * from agenda where (tipo like 'j')"),
+        return {QStringLiteral("select * from agenda where (tipo like 'j') order by \"código\""),
                 QStringLiteral("Exibindo todos os contatos de pessoa jurídica"),
                 QStringLiteral("Total de contatos encontrados: ")};
     case RelatorioContatos::Geral:
         break;
     }
-    return {QStringLiteral("select * from agenda"), QStringLiteral("Exibindo todos os contatos"),
+    return {QStringLiteral("select * from agenda order by \"código\""), QStringLiteral("Exibindo todos os contatos"),
             QStringLiteral("Total de contatos: ")};
 }
 

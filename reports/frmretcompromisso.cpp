@@ -12,18 +12,18 @@ ConsultaRelatorio consultaRelatorio(RelatorioCompromissos relatorio, const QDate
     switch (relatorio) {
     case RelatorioCompromissos::DoDia:
         return {QStringLiteral("select * from compromisso where (data like '") + Textos::dataBanco(hoje)
-                    + QStringLiteral("')"),
+                    + QStringLiteral("') order by codigo"),
                 QStringLiteral("Mostrando todos os compromissos de hoje - ") + Textos::dataLonga(hoje),
                 QStringLiteral("Total de compromissos: ")};
     case RelatorioCompromissos::DoMes:
         return {QStringLiteral("select * from compromisso where (data like '%") + hoje.toString(QStringLiteral("/MM/"))
-                    + QStringLiteral("%')"),
+                    + QStringLiteral("%') order by codigo"),
                 QStringLiteral("Mostrando todos os compromissos do mês - ") + Textos::nomeDoMes(hoje.month()),
                 QStringLiteral("Total de compromissos: ")};
     case RelatorioCompromissos::Geral:
         break;
     }
-    return {QStringLiteral("select * from compromisso"), QStringLiteral("Mostrando todos os compromissos "),
+    return {QStringLiteral("select * from compromisso order by codigo"), QStringLiteral("Mostrando todos os compromissos "),
             QStringLiteral("Total de compromissos: ")};
 }
 

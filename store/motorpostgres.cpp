@@ -1,6 +1,7 @@
 #include "motor.h"
 #include "postgres.h"
 
+#include <QHash>
 #include <QSqlDriver>
 
 #include <libpq-fe.h>
@@ -29,9 +30,14 @@ namespace {
 constexpr int PrimeiroLote = 128;
 constexpr int MaiorLote = 8192;
 
-// The cursors live in a read transaction of our own, begun by the first open read and ended by the last.
-int cursoresAbertos = 0;
-bool transacaoNossa = false;
+// The cursors live in a read transaction of our own on their connection, begun by its first open read
+// and ended by its last: each connection keeps its count, and whether the transaction is ours.
+struct Transacao
+{
+    int cursores = 0;
+    bool nossa = false;
+};
+QHash<PGconn *, Transacao> transacoes;
 quint64 cursores = 0;
 
 // Runs a statement that gives no rows; "" or the failure.
@@ -48,13 +54,14 @@ class LeituraPostgres : public LeituraMotor
 public:
     LeituraPostgres(PGconn *conexao, const QString &sql, const QVariantList &valores) : m_conexao(conexao)
     {
-        if (cursoresAbertos == 0 && PQtransactionStatus(conexao) == PQTRANS_IDLE) {
+        Transacao &transacao = transacoes[conexao];
+        if (transacao.cursores == 0 && PQtransactionStatus(conexao) == PQTRANS_IDLE) {
             m_erro = executar(conexao, "BEGIN READ ONLY");
-            transacaoNossa = !m_erro.isValid();
+            transacao.nossa = !m_erro.isValid();
         }
         if (m_erro.isValid())
             return;
-        ++cursoresAbertos;
+        ++transacao.cursores;
         m_aberto = true;
         m_cursor = "lumaro_leitura_" + QByteArray::number(++cursores);
 
@@ -83,11 +90,13 @@ public:
             return;
         if (PQtransactionStatus(m_conexao) == PQTRANS_INTRANS)
             executar(m_conexao, ("CLOSE " + m_cursor).constData());
-        if (--cursoresAbertos == 0 && transacaoNossa) {
-            transacaoNossa = false;
-            // Nothing was written: ending it either way lets go of the snapshot, also after a failure.
+        Transacao &transacao = transacoes[m_conexao];
+        if (--transacao.cursores > 0)
+            return;
+        // Nothing was written: ending it either way lets go of the snapshot, also after a failure.
+        if (transacao.nossa)
             executar(m_conexao, "ROLLBACK");
-        }
+        transacoes.remove(m_conexao);
     }
 
     bool proxima(QSqlError &erro) override

@@ -405,7 +405,12 @@ QString conectar(const Servidor &servidor, bool *passageira)
         }
     }
     servidorAtual = servidor;
-    return trocarConexao([&](const QString &nome) { return Postgres::abrirConexao(nome, servidor); }, passageira);
+    const QString falha =
+        trocarConexao([&](const QString &nome) { return Postgres::abrirConexao(nome, servidor); }, passageira);
+    // Keys other tools left empty are filled as a file's are at its opening.
+    if (QSqlDatabase db = Conexao(); db.isOpen())
+        Sqlite::prepararChaves(db);
+    return falha;
 }
 
 QString testarServidor(const Servidor &servidor)

@@ -556,6 +556,7 @@ void tst_appointments::abrirParaEditar()
 
 void tst_appointments::editarCompromissoIlegivel()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     PlataformaFalsa plataforma;
     Compromisso c{QStringLiteral("2027/02/14"), QStringLiteral("19:50 "), QStringLiteral("Jantar"),
                   QStringLiteral("Restaurante Boa Viagem "), QStringLiteral("Reservar mesa\npara dois ")};
@@ -731,6 +732,7 @@ void tst_appointments::falhaAoGravar_data()
 
 void tst_appointments::falhaAoGravar()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own, and SQLite's own triggers");
     QFETCH(QString, via);
     QFETCH(QString, falha);
     QFETCH(QString, texto);
@@ -903,6 +905,7 @@ void tst_appointments::bancoIndisponivel_data()
 
 void tst_appointments::bancoIndisponivel()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     QFETCH(QString, janela);
     PlataformaFalsa plataforma;
     inserir({QStringLiteral("2026/12/31")});
@@ -928,6 +931,7 @@ void tst_appointments::bancoIndisponivel()
 
 void tst_appointments::estatisticasComArquivoEmUso()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     PlataformaFalsa plataforma;
     inserir({QStringLiteral("2026/12/31")});
     frmestcomp *estatisticas = mostrar<frmestcomp>();
@@ -960,6 +964,7 @@ void tst_appointments::estatisticasComArquivoEmUso()
 
 void tst_appointments::listaComArquivoEmUso()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     PlataformaFalsa plataforma;
     inserir({QStringLiteral("2026/12/31")});
     abrir();
@@ -1031,6 +1036,7 @@ void tst_appointments::imprimirLista()
 
 void tst_appointments::cargaEmPartesIgualCargaUnica()
 {
+    SOMENTE_NO_ARQUIVO("seeded with SQLite's own SQL");
     // Enough appointments that the list reads them in several parts, with dates shared by many, and
     // some that are no date.
     constexpr int Muitos = 20000;
@@ -1044,7 +1050,7 @@ void tst_appointments::cargaEmPartesIgualCargaUnica()
     QCOMPARE(lista()->currentIndex().row(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!lista()->carregando(), 30000);
 
-    Leitura consulta(Conexao(), QStringLiteral("select * from compromisso order by data ASC"));
+    Leitura consulta(Conexao(), QStringLiteral("select * from compromisso order by data ASC, codigo"));
     const LinhasLista deUmaVez = linhasCompromisso(consulta, Plataforma::atual().agora().date());
     QCOMPARE(lista()->contagem(), Muitos);
     QCOMPARE(deUmaVez.contagem(), Muitos);
@@ -1063,6 +1069,7 @@ void tst_appointments::outroProgramaGrava_data()
 
 void tst_appointments::outroProgramaGrava()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     QFETCH(bool, filtrado);
     PlataformaFalsa plataforma;
     QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/rede-XXXXXX"));

@@ -236,6 +236,7 @@ private slots:
 
     void bancoQueNaoAbre()
     {
+        SOMENTE_NO_ARQUIVO("a database file's own");
         Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("ok"));
         Configuracoes::gravar(Configuracoes::RedeLocal, QStringLiteral("/mnt/ausente/dados.mdb"));
         frmaniversariantes::abrir();
@@ -246,6 +247,7 @@ private slots:
 
     void arquivoEmUso()
     {
+        SOMENTE_NO_ARQUIVO("a database file's own");
         inserir({QStringLiteral("Bruna"), QStringLiteral("1990/03/20 ")});
         frmaniversariantes::abrir();
         QCOMPARE(nomes(), QStringList({QStringLiteral("Bruna")}));

@@ -349,6 +349,7 @@ void tst_contacts::filtroEmTextoInvalido_data()
 
 void tst_contacts::filtroEmTextoInvalido()
 {
+    SOMENTE_NO_ARQUIVO("a server refuses such bytes when they are written");
     QFETCH(QString, rotulo);
     // Bytes that are no UTF-8, as another tool or a damaged file may leave them, in every searched column;
     // each stray byte reads as a replacement character of three bytes.
@@ -530,6 +531,7 @@ void tst_contacts::menuSoNoBotaoDireito()
 
 void tst_contacts::bancoIndisponivel()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     PlataformaFalsa plataforma;
     inserirNomes({"Ana"});
     Configuracoes::gravar(Configuracoes::RedeLocal, QStringLiteral("/mnt/ausente/dados.mdb"));
@@ -658,6 +660,7 @@ void tst_contacts::imprimirLista()
 
 void tst_contacts::cargaEmPartesIgualCargaUnica()
 {
+    SOMENTE_NO_ARQUIVO("seeded with SQLite's own SQL");
     inserirMuitos();
     abrir();
     // The first screen is there, and the first row chosen, while the rest is still being read.
@@ -680,6 +683,7 @@ void tst_contacts::cargaEmPartesIgualCargaUnica()
 
 void tst_contacts::teclaDuranteCarga()
 {
+    SOMENTE_NO_ARQUIVO("seeded with SQLite's own SQL");
     inserirMuitos();
     abrir();
     QVERIFY(lista()->carregando());
@@ -699,6 +703,7 @@ void tst_contacts::teclaDuranteCarga()
 
 void tst_contacts::removerDuranteCarga()
 {
+    SOMENTE_NO_ARQUIVO("seeded with SQLite's own SQL");
     PlataformaFalsa plataforma;
     inserirMuitos();
     abrir();
@@ -718,6 +723,7 @@ void tst_contacts::removerDuranteCarga()
 
 void tst_contacts::gravarConcluiACarga()
 {
+    SOMENTE_NO_ARQUIVO("seeded with SQLite's own SQL");
     inserirMuitos();
     abrir();
     QVERIFY(lista()->carregando());
@@ -734,6 +740,7 @@ void tst_contacts::gravarConcluiACarga()
 
 void tst_contacts::outroProgramaGrava()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     PlataformaFalsa plataforma;
     QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/rede-XXXXXX"));
     const QString caminho = arquivoEmRede(pasta, 120);
@@ -763,6 +770,7 @@ void tst_contacts::outroProgramaGrava()
 
 void tst_contacts::buscaSegueNaAtualizacao()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     PlataformaFalsa plataforma;
     QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/rede-XXXXXX"));
     const QString caminho = arquivoEmRede(pasta, 5);
@@ -793,6 +801,7 @@ void tst_contacts::atualizacaoEsperaOQueEstaAberto_data()
 
 void tst_contacts::atualizacaoEsperaOQueEstaAberto()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     QFETCH(QString, aberto);
     PlataformaFalsa plataforma;
     QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/rede-XXXXXX"));
@@ -819,6 +828,7 @@ void tst_contacts::atualizacaoEsperaOQueEstaAberto()
 
 void tst_contacts::atualizacaoComArquivoTravado()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     PlataformaFalsa plataforma;
     QTemporaryDir pasta(QDir::tempPath() + QStringLiteral("/rede-XXXXXX"));
     const QString caminho = arquivoEmRede(pasta, 3);

@@ -613,6 +613,7 @@ private slots:
 
     void editarContatoIlegivel()
     {
+        SOMENTE_NO_ARQUIVO("a database file's own");
         PlataformaFalsa plataforma;
         const qint64 codigo = inserirContato(QStringLiteral("Ana"), QStringLiteral("Amigos "), QStringLiteral("f"));
         Banco::definirEspera(100);
@@ -644,6 +645,7 @@ private slots:
 
     void falhaAoGravarMantemJanela()
     {
+        SOMENTE_NO_ARQUIVO("a database file's own");
         PlataformaFalsa plataforma;
         const QString foto = salvarFoto(pasta.filePath(QStringLiteral("foto falha.png")), Qt::blue, "PNG");
         frmcadcontato *editor = novoContato();
@@ -685,6 +687,7 @@ private slots:
 
     void salvarComOArquivoOcupado()
     {
+        SOMENTE_NO_ARQUIVO("a database file's own");
         PlataformaFalsa plataforma;
         Banco::definirEspera(100);
         auto esperaNormal = qScopeGuard([] { Banco::definirEspera(5000); });
@@ -1020,6 +1023,8 @@ private slots:
         QFETCH(QString, novoNome);
         QFETCH(QStringList, grupos);
         QFETCH(bool, versao2);
+        if (versao2)
+            SOMENTE_NO_ARQUIVO("a database file's own");
         PlataformaFalsa plataforma;
         inserirGrupos({QStringLiteral("Família")});
         ConectarBanco();
@@ -1215,6 +1220,7 @@ private slots:
 
     void estatisticasSemBanco()
     {
+        SOMENTE_NO_ARQUIVO("a database file's own");
         PlataformaFalsa plataforma;
         inserirGrupos({QStringLiteral("Família")});
         inserirContato(QStringLiteral("Ana"), QStringLiteral("Família "), QStringLiteral("f"));
@@ -1238,6 +1244,7 @@ private slots:
 
     void gruposDeArquivoDanificado()
     {
+        SOMENTE_NO_ARQUIVO("a database file's own");
         QFETCH(QString, janela);
         PlataformaFalsa plataforma;
         Ambiente::executar(QStringLiteral(
@@ -1275,6 +1282,7 @@ private slots:
 
     void umaCaixaPorAcaoComArquivoEmUso()
     {
+        SOMENTE_NO_ARQUIVO("a database file's own");
         QFETCH(QString, acao);
         PlataformaFalsa plataforma;
         inserirGrupos({QStringLiteral("Família")});

@@ -298,6 +298,7 @@ void tst_notes::mesSemLinha()
 
 void tst_notes::bancoQueNaoAbre()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     PlataformaFalsa plataforma;
     guardar(QStringLiteral("DEZEMBRO"), QStringLiteral("Guardado"));
     abrir();
@@ -319,6 +320,7 @@ void tst_notes::bancoQueNaoAbre()
 
 void tst_notes::mesComArquivoEmUso()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     PlataformaFalsa plataforma;
     guardar(QStringLiteral("MARÇO"), QStringLiteral("Pagar o IPVA"));
     abrir();
@@ -332,6 +334,7 @@ void tst_notes::mesComArquivoEmUso()
 
 void tst_notes::mesIlegivel()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     PlataformaFalsa plataforma;
     guardar(QStringLiteral("MARÇO"), QStringLiteral("Pagar o IPVA"));
     // The notes' page is damaged after this run checked the file at its first opening.

@@ -1344,6 +1344,7 @@ void tst_reports::relatorioComArquivoEmUso_data()
 
 void tst_reports::relatorioComArquivoEmUso()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     QFETCH(bool, contatos);
     PlataformaFalsa plataforma;
     semearRelatorios();
@@ -1369,6 +1370,7 @@ void tst_reports::relatorioComArquivoEmUso()
 
 void tst_reports::bancoQueNaoAbreMantemResumo()
 {
+    SOMENTE_NO_ARQUIVO("a database file's own");
     PlataformaFalsa plataforma;
     semearRelatorios();
     frmretagenda::abrir(RelatorioContatos::Geral);

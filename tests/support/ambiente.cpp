@@ -3,7 +3,10 @@
 #include "banco.h"
 #include "configuracoes.h"
 #include "listatabela.h"
+#include "meses.h"
+#include "postgres.h"
 #include "servidorconfigurado.h"
+#include "servidorpostgres.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +29,45 @@ namespace Ambiente {
 
 namespace {
 const QString NomeTeste = QStringLiteral("teste-arquivo");
+
+// The database server the program uses in a run on the server (LUMARO_MOTOR=servidor), made at the
+// first test and kept for the whole run.
+ServidorPostgres *servidorDoTeste()
+{
+    static const std::unique_ptr<ServidorPostgres> servidor = [] {
+        auto novo = std::make_unique<ServidorPostgres>();
+        if (!novo->falha().isEmpty())
+            qFatal("%s", qPrintable(novo->falha()));
+        // The program finds the password where it does when no keyring answers.
+        qputenv("PGPASSWORD", ServidorPostgres::SenhaDono.toUtf8());
+        const QString nome = QStringLiteral("teste-esquema");
+        const QString erro = Postgres::abrirConexao(nome, novo->servidor(ServidorPostgres::Dono, ServidorPostgres::SenhaDono)).texto;
+        QSqlDatabase::removeDatabase(nome);
+        if (!erro.isEmpty())
+            qFatal("%s", qPrintable(erro));
+        return novo;
+    }();
+    return servidor.get();
+}
+
+// Points the settings at the test's server, emptied of every row.
+void usarServidor()
+{
+    ServidorPostgres *pg = servidorDoTeste();
+    // As a new database is made: no row, keys from 1, the twelve months with no note.
+    QStringList meses;
+    for (const char *mes : Banco::MesesGravados)
+        meses << QStringLiteral("('%1', '')").arg(QString::fromUtf8(mes));
+    if (!pg->executar(QStringLiteral("TRUNCATE agenda, compromisso, grupo, anotacoes RESTART IDENTITY;"
+                                     " INSERT INTO anotacoes (mes, texto) VALUES %1").arg(meses.join(u','))))
+        qFatal("cannot empty the test's server database");
+    const Banco::Servidor s = pg->servidor(ServidorPostgres::Dono, ServidorPostgres::SenhaDono);
+    Configuracoes::gravar(Configuracoes::BancoServidor, QStringLiteral("1"));
+    Configuracoes::gravar(Configuracoes::ServidorEndereco, s.endereco);
+    Configuracoes::gravar(Configuracoes::ServidorPorta, QString::number(s.porta));
+    Configuracoes::gravar(Configuracoes::ServidorBanco, s.banco);
+    Configuracoes::gravar(Configuracoes::ServidorUsuario, s.usuario);
+}
 
 bool filtroInstalado = false;
 QtMessageHandler registroAnterior = nullptr;
@@ -64,6 +106,13 @@ void limpar()
     QSettings(Configuracoes::Aplicacao, Configuracoes::Aplicacao).clear();
     Configuracoes::sobreporBanco({});
     QFile::remove(ServidorConfigurado::arquivoDeSenhas());
+    if (noServidor())
+        usarServidor();
+}
+
+bool noServidor()
+{
+    return qgetenv("LUMARO_MOTOR") == "servidor";
 }
 
 void criarBanco(const QString &caminho)
@@ -105,6 +154,16 @@ void fecharArquivo()
 
 QSqlDatabase arquivo()
 {
+    if (noServidor()) {
+        if (QSqlDatabase::contains(NomeTeste))
+            return QSqlDatabase::database(NomeTeste);
+        ServidorPostgres *pg = servidorDoTeste();
+        const QString erro =
+            Postgres::abrirConexao(NomeTeste, pg->servidor(ServidorPostgres::Dono, ServidorPostgres::SenhaDono)).texto;
+        if (!erro.isEmpty())
+            qFatal("%s", qPrintable(erro));
+        return QSqlDatabase::database(NomeTeste);
+    }
     if (!QFile::exists(Banco::caminhoLocal()))
         criarBanco(Banco::caminhoLocal());
     if (QSqlDatabase::contains(NomeTeste))

@@ -23,6 +23,10 @@ namespace Ambiente {
 // The first call also silences the offscreen platform's notes on the window features it lacks.
 void limpar();
 
+// Whether this run puts the program on a database server of its own (LUMARO_MOTOR=servidor) instead
+// of the local file: arquivo(), executar() and ler() then reach that server, and limpar() empties it.
+bool noServidor();
+
 // A database of the program at `caminho`, such as the network settings or --banco name.
 void criarBanco(const QString &caminho);
 
@@ -87,6 +91,14 @@ private:
 };
 
 } // namespace Ambiente
+
+// A case not run on the server: what only a database file has (its locks, its bytes, its older
+// versions), or a fixture written in SQLite's own SQL; `motivo` says which.
+#define SOMENTE_NO_ARQUIVO(motivo)                                                                  \
+    do {                                                                                           \
+        if (Ambiente::noServidor())                                                                \
+            QSKIP(motivo);                                                                         \
+    } while (false)
 
 // The control of `janela` named `nome`; the test stops when the window has none.
 template <class T>

@@ -104,32 +104,47 @@ LinhasBrutas ler(sqlite3 *db, const char *sql, const char *parametro, int coluna
 
 } // namespace
 
+const ColunasContato CamposContato = {"código", "nome",   "grupo",  "tipo",   "cpf",      "nascimento",
+                                      "pais",   "estado", "cidade", "bairro", "endereco", "tel",
+                                      "tel2",   "cel",    "email",  "site"};
+
+void guardarContato(LinhasBrutas &linhas, qint64 chave, const std::array<std::string_view, 16> &valores)
+{
+    linhas.novaLinha(chave);
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const std::string_view valor = valores[i];
+        if (i == 3) {
+            linhas.celula(valor == "f" ? "Pessoa Física" : "Pessoa Jurídica");
+        } else if (i == 5 && diaDe(valor)) {
+            const auto tela = diaNaTela(valor);
+            linhas.celula(std::string_view(tela.data(), tela.size()));
+        } else {
+            linhas.celula(valor);
+        }
+    }
+}
+
 LinhasBrutas contatosBrutos(sqlite3 *db, const char *sql, const char *parametro, int limite)
 {
-    static const char *const campos[16] = {"código", "nome",   "grupo",    "tipo", "cpf",  "nascimento",
-                                           "pais",   "estado", "cidade",   "bairro", "endereco", "tel",
-                                           "tel2",   "cel",    "email",    "site"};
     std::array<int, 16> indices{};
+    std::array<std::string_view, 16> valores;
     return ler(
         db, sql, parametro, 16, limite,
         [&](sqlite3_stmt *st, LinhasBrutas &) {
             for (size_t i = 0; i < indices.size(); ++i)
-                indices[i] = colunaBruta(st, campos[i]);
+                indices[i] = colunaBruta(st, CamposContato[i]);
         },
         [&](sqlite3_stmt *st, LinhasBrutas &linhas) {
-            linhas.novaLinha(sqlite3_column_int64(st, indices[0]));
-            for (size_t i = 0; i < indices.size(); ++i) {
-                const std::string_view valor = textoBruto(st, indices[i]);
-                if (i == 3) {
-                    linhas.celula(valor == "f" ? "Pessoa Física" : "Pessoa Jurídica");
-                } else if (i == 5 && diaDe(valor)) {
-                    const auto tela = diaNaTela(valor);
-                    linhas.celula(std::string_view(tela.data(), tela.size()));
-                } else {
-                    linhas.celula(valor);
-                }
-            }
+            for (size_t i = 0; i < indices.size(); ++i)
+                valores[i] = textoBruto(st, indices[i]);
+            guardarContato(linhas, sqlite3_column_int64(st, indices[0]), valores);
         });
+}
+
+std::string textoTotais(qint64 contatos, qint64 fisicas)
+{
+    return "Total de contatos cadastrados: " + std::to_string(contatos) + "\r\n\r\nTotal de Pessoas Físicas: "
+           + std::to_string(fisicas) + "\r\n\r\nTotal de Pessoas Jurídicas: " + std::to_string(contatos - fisicas);
 }
 
 LinhasBrutas compromissosBrutos(sqlite3 *db, const char *sql, const QDate &hoje, int limite)

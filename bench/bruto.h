@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QtGlobal>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,9 +41,20 @@ private:
     std::vector<qint64> m_chaves;
 };
 
-// Steps `sql` over `agenda` (select *) and keeps the sixteen listed columns, the type and the birth
-// date written as the contact list shows them; `limite` rows at most (-1: all).
+// The names of the sixteen columns of `agenda` the contact list shows, in its order; the first is the key.
+using ColunasContato = std::array<const char *, 16>;
+extern const ColunasContato CamposContato;
+// Keeps a contact row whose listed columns read `valores`, in the order of CamposContato, the type and
+// the birth date written as the contact list shows them.
+void guardarContato(LinhasBrutas &linhas, qint64 chave, const std::array<std::string_view, 16> &valores);
+
+// Steps `sql` over `agenda` (select *) and keeps its rows as guardarContato() does; `limite` rows at
+// most (-1: all).
 LinhasBrutas contatosBrutos(sqlite3 *db, const char *sql, const char *parametro = nullptr, int limite = -1);
+// The contact statistics' first statement, and the text its window makes of the two counts.
+inline constexpr char TotaisContatos[] = "SELECT count(*), count(CASE WHEN tipo = 'f' THEN 1 END) FROM agenda";
+std::string textoTotais(qint64 contatos, qint64 fisicas);
+
 // Steps `sql` over `compromisso` (select *) and keeps the five listed columns, the date as shown and
 // the status counted from `hoje`.
 LinhasBrutas compromissosBrutos(sqlite3 *db, const char *sql, const QDate &hoje, int limite = -1);

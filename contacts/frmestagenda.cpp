@@ -58,17 +58,20 @@ void frmestagenda::carregar()
     QSqlQuery contagem(banco);
     contagem.setForwardOnly(true);
     contagem.prepare(QStringLiteral("SELECT count(*) FROM agenda WHERE chave_grupo = ?"));
-    LinhasLista linhas(2);
+    // The groups are read whole before any is counted: a server's connection reads one query at a time.
+    QStringList nomes;
     if (grupos.exec(QStringLiteral("select * from grupo"))) {
         const int nome = grupos.record().indexOf(QStringLiteral("nome"));
-        while (grupos.next()) {
-            const QString grupo = grupos.value(nome).toString();
-            contagem.bindValue(0, Banco::chaveGrupo(grupo));
-            const bool contou = contagem.exec() && contagem.next();
-            if (!contou && contagem.lastError().isValid())
-                break;
-            linhas.adicionar({grupo, contou ? contagem.value(0).toString() : QString()});
-        }
+        while (grupos.next())
+            nomes << grupos.value(nome).toString();
+    }
+    LinhasLista linhas(2);
+    for (const QString &grupo : std::as_const(nomes)) {
+        contagem.bindValue(0, Banco::chaveGrupo(grupo));
+        const bool contou = contagem.exec() && contagem.next();
+        if (!contou && contagem.lastError().isValid())
+            break;
+        linhas.adicionar({grupo, contou ? contagem.value(0).toString() : QString()});
     }
     // A read that failed shows no count as if it were the whole; the action tells of it once.
     if (!Banco::conferirLeitura(grupos.lastError()) || !Banco::conferirLeitura(contagem.lastError()))

@@ -14,6 +14,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Lumaro"));
     app.setApplicationName(QStringLiteral("Lumaro"));
+    Medida::recusarMensagens();
 
     const QString figura = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const int n = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;

@@ -142,21 +142,11 @@ class tst_servidor : public QObject
             qFatal("cannot make the database %s", qPrintable(nome));
         return nome;
     }
-    // The settings choose the owner on `banco`; its password is where libpq finds it without a keyring.
-    // Until the guard goes, which also clears the settings.
+    // The settings choose the owner on `banco`, until the guard goes and clears them.
     auto escolherServidor(const QString &banco)
     {
-        const Banco::Servidor s = dono(banco);
-        Configuracoes::gravar(Configuracoes::BancoServidor, QStringLiteral("1"));
-        Configuracoes::gravar(Configuracoes::ServidorEndereco, s.endereco);
-        Configuracoes::gravar(Configuracoes::ServidorPorta, QString::number(s.porta));
-        Configuracoes::gravar(Configuracoes::ServidorBanco, s.banco);
-        Configuracoes::gravar(Configuracoes::ServidorUsuario, s.usuario);
-        qputenv("PGPASSWORD", s.senha.toUtf8());
-        return qScopeGuard([] {
-            qunsetenv("PGPASSWORD");
-            Ambiente::limpar();
-        });
+        Ambiente::usarServidor(dono(banco));
+        return qScopeGuard([] { Ambiente::limpar(); });
     }
     // What the superuser reads from `banco`, rows on lines, columns joined by "|".
     QString consultar(const QString &banco, const QString &sql)

@@ -64,6 +64,7 @@ void limpar()
     QSettings(Configuracoes::Aplicacao, Configuracoes::Aplicacao).clear();
     Configuracoes::sobreporBanco({});
     QFile::remove(ServidorConfigurado::arquivoDeSenhas());
+    qunsetenv("PGPASSWORD");
 }
 
 void criarBanco(const QString &caminho)
@@ -79,6 +80,16 @@ void usarArquivoEmRede(const QString &caminho)
     criarBanco(caminho);
     Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
     Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+}
+
+void usarServidor(const Banco::Servidor &servidor)
+{
+    Configuracoes::gravar(Configuracoes::BancoServidor, QStringLiteral("1"));
+    Configuracoes::gravar(Configuracoes::ServidorEndereco, servidor.endereco);
+    Configuracoes::gravar(Configuracoes::ServidorPorta, QString::number(servidor.porta));
+    Configuracoes::gravar(Configuracoes::ServidorBanco, servidor.banco);
+    Configuracoes::gravar(Configuracoes::ServidorUsuario, servidor.usuario);
+    qputenv("PGPASSWORD", servidor.senha.toUtf8());
 }
 
 void executarEm(const QString &caminho, const QString &sql, const QVariantList &valores)

@@ -65,3 +65,4 @@ int benchImprimir(int n);
 int benchRelatorios(int n);
 int benchVcard(int n);
 int benchEnviar(int n);
+int benchServidor(int n);

@@ -89,34 +89,69 @@ void executarBruto(PGconn *db, const char *sql)
     conferido(db, PQexec(db, sql), PGRES_COMMAND_OK, sql);
 }
 
-LinhasBrutas contatosBrutos(PGconn *db, const char *sql, const char *parametro, int limite)
+namespace {
+
+// The one marker of the window's statements, numbered as the server takes it.
+std::string numerado(const char *sql)
 {
-    // The one marker of the window's statements, numbered as the server takes it.
     std::string comando(sql);
     if (const size_t marcador = comando.find('?'); marcador != std::string::npos)
         comando.replace(marcador, 1, "$1");
-    Resultado r(nullptr, &PQclear);
-    if (limite < 0) {
-        r = consultar(db, comando.c_str(), parametro);
-    } else {
-        executarBruto(db, "BEGIN READ ONLY");
-        const std::string cursor = "DECLARE bruto NO SCROLL CURSOR FOR " + comando;
-        conferido(db, PQexecParams(db, cursor.c_str(), parametro ? 1 : 0, nullptr, &parametro, nullptr, nullptr, 0),
-                  PGRES_COMMAND_OK, cursor.c_str());
-        r = consultar(db, ("FETCH " + std::to_string(limite) + " FROM bruto").c_str());
-    }
+    return comando;
+}
+
+void abrirCursor(PGconn *db, const char *sql, const char *parametro)
+{
+    executarBruto(db, "BEGIN READ ONLY");
+    const std::string cursor = "DECLARE bruto NO SCROLL CURSOR FOR " + numerado(sql);
+    conferido(db, PQexecParams(db, cursor.c_str(), parametro ? 1 : 0, nullptr, &parametro, nullptr, nullptr, 0),
+              PGRES_COMMAND_OK, cursor.c_str());
+}
+
+Resultado buscar(PGconn *db, int linhas)
+{
+    return consultar(db, ("FETCH " + std::to_string(linhas) + " FROM bruto").c_str());
+}
+
+void guardarContatos(const PGresult *r, LinhasBrutas &linhas)
+{
     std::array<int, 16> indices;
     for (size_t i = 0; i < indices.size(); ++i)
-        indices[i] = colunaBruta(r.get(), CamposContato[i]);
-    LinhasBrutas linhas(16, OrdemContatos);
+        indices[i] = colunaBruta(r, CamposContato[i]);
     std::array<std::string_view, 16> valores;
-    for (int l = 0; l < PQntuples(r.get()); ++l) {
+    for (int l = 0; l < PQntuples(r); ++l) {
         for (size_t i = 0; i < indices.size(); ++i)
-            valores[i] = textoBruto(r.get(), l, indices[i]);
-        guardarContato(linhas, std::strtoll(PQgetvalue(r.get(), l, indices[0]), nullptr, 10), valores);
+            valores[i] = textoBruto(r, l, indices[i]);
+        guardarContato(linhas, std::strtoll(PQgetvalue(r, l, indices[0]), nullptr, 10), valores);
     }
-    if (limite >= 0)
-        executarBruto(db, "ROLLBACK");
+}
+
+} // namespace
+
+LinhasBrutas contatosBrutos(PGconn *db, const char *sql, const char *parametro, int limite)
+{
+    LinhasBrutas linhas(16, OrdemContatos);
+    if (limite < 0) {
+        guardarContatos(consultar(db, numerado(sql).c_str(), parametro).get(), linhas);
+        return linhas;
+    }
+    abrirCursor(db, sql, parametro);
+    guardarContatos(buscar(db, limite).get(), linhas);
+    executarBruto(db, "ROLLBACK");
+    return linhas;
+}
+
+LinhasBrutas contatosEmLotes(PGconn *db, const char *sql, const char *parametro)
+{
+    LinhasBrutas linhas(16, OrdemContatos);
+    abrirCursor(db, sql, parametro);
+    for (int lote = 128;; lote = std::min(lote * 4, 8192)) {
+        const Resultado r = buscar(db, lote);
+        guardarContatos(r.get(), linhas);
+        if (PQntuples(r.get()) < lote)
+            break;
+    }
+    executarBruto(db, "ROLLBACK");
     return linhas;
 }
 

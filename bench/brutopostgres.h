@@ -25,6 +25,10 @@ void executarBruto(PGconn *db, const char *sql);
 // reader of one screen does.
 LinhasBrutas contatosBrutos(PGconn *db, const char *sql, const char *parametro = nullptr, int limite = -1);
 
+// The same rows as contatosBrutos() through a cursor fetched as the program fetches its own: 128 rows,
+// then four times as many each time up to 8192. Tells what the cursor costs a raw program.
+LinhasBrutas contatosEmLotes(PGconn *db, const char *sql, const char *parametro = nullptr);
+
 // The contact statistics window's statements: the totals, whose text goes to `totais`, then each
 // group's count through a prepared statement.
 LinhasBrutas estatisticasBrutas(PGconn *db, std::string &totais);

@@ -16,21 +16,13 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 namespace {
 
 // A keystroke takes a few milliseconds and varies most from run to run: more runs steady its median.
 constexpr int VezesTecla = 9;
 
-// The window's own statements.
-const char *const Tudo = "select * from agenda order by ordem_nome";
-QByteArray filtro(const char *coluna)
-{
-    return QByteArray("select * from agenda where ") + coluna + " like ? order by ordem_nome";
-}
-QByteArray padrao(const QString &texto)
-{
-    return ('%' + texto + '%').toUtf8();
-}
 
 // The search text, set as if it had been there before: no query runs for it.
 void definirBusca(QLineEdit *busca, const QString &texto)
@@ -43,6 +35,16 @@ void definirBusca(QLineEdit *busca, const QString &texto)
 
 } // namespace
 
+QByteArray filtroContatos(const char *coluna)
+{
+    return QByteArray("select * from agenda where ") + coluna + " like ? order by ordem_nome";
+}
+
+QByteArray padraoBusca(const QString &texto)
+{
+    return ('%' + texto + '%').toUtf8();
+}
+
 void medirListas(int n, const LeitorBruto &bruto)
 {
     frmcontato janela;
@@ -50,6 +52,9 @@ void medirListas(int n, const LeitorBruto &bruto)
     auto *busca = janela.findChild<QLineEdit *>(QStringLiteral("txtbusca"));
     auto *lista = janela.findChild<ListaTabela *>(QStringLiteral("lstcontato"));
 
+    // What ran before (the seeding, a sending to a server) gives its freed memory back first, so the
+    // list does not reuse it unseen.
+    malloc_trim(0);
     const double vazio = Medida::memoriaPrivadaMb();
     janela.Carregartudo();
     esperarCarga(lista);
@@ -70,7 +75,7 @@ void medirListas(int n, const LeitorBruto &bruto)
                                                      esperarCarga(lista);
                                                  }}, {[&] {
                                                      linhas = LinhasBrutas();
-                                                     linhas = bruto(Tudo, nullptr, -1);
+                                                     linhas = bruto(TodosContatos, nullptr, -1);
                                                  }});
     conferir("Carregartudo", lista, linhas);
     Medida::imprimir(QStringLiteral("Carregartudo"), tudo.nosso, tudo.cru);
@@ -78,8 +83,8 @@ void medirListas(int n, const LeitorBruto &bruto)
     auto tecla = [&](const QString &nome, const QString &item, const char *coluna, const QString &texto) {
         campo->setCurrentText(item);
         definirBusca(busca, texto);
-        const QByteArray sql = filtro(coluna);
-        const QByteArray valor = padrao(texto);
+        const QByteArray sql = filtroContatos(coluna);
+        const QByteArray valor = padraoBusca(texto);
         const Medida::Tempos t = Medida::emTurnos({[&] {
                                                       janela.Carregarfiltro();
                                                       esperarCarga(lista);
@@ -137,8 +142,8 @@ void medirTecla(const QString &nome, frmcontato *janela, JanelaSimples &simples,
         VezesTecla);
 
     esperarCarga(lista);
-    const QByteArray sql = filtro("nome");
-    const QByteArray valor = padrao(prefixo + letra);
+    const QByteArray sql = filtroContatos("nome");
+    const QByteArray valor = padraoBusca(prefixo + letra);
     conferir(qPrintable(nome), lista, bruto(sql.constData(), valor.constData(), -1));
     Medida::imprimir(nome, t.nosso, t.cru);
 }
@@ -149,7 +154,7 @@ Medida::Tempos medirAberturaContatos(const QString &nome, const LeitorBruto &bru
 {
     frmprincipal principal;
     return medirAbertura(nome, &principal, "mnucadcontato", "lstcontato", colunasContato(),
-                         [&](int limite) { return bruto(Tudo, nullptr, limite); });
+                         [&](int limite) { return bruto(TodosContatos, nullptr, limite); });
 }
 
 Medida::Tempos medirPonta(int n, const LeitorBruto &bruto)
@@ -167,11 +172,11 @@ Medida::Tempos medirPonta(int n, const LeitorBruto &bruto)
 
     JanelaSimples simples(colunasContato(), lista->size());
     const int tela = primeiraTela(lista);
-    simples.modelo().definir(bruto(Tudo, nullptr, tela));
-    const QByteArray sql = filtro("nome");
+    simples.modelo().definir(bruto(TodosContatos, nullptr, tela));
+    const QByteArray sql = filtroContatos("nome");
     QObject::connect(simples.busca(), &QLineEdit::textChanged, &simples, [&](const QString &texto) {
         simples.modelo().definir(LinhasBrutas());
-        simples.modelo().definir(bruto(sql.constData(), padrao(texto).constData(), tela));
+        simples.modelo().definir(bruto(sql.constData(), padraoBusca(texto).constData(), tela));
     });
     EsperaPintura plana(VistaSimples);
     simples.show();

@@ -3,6 +3,7 @@
 #include "bruto.h"
 #include "medida.h"
 
+#include <QByteArray>
 #include <QSet>
 #include <QString>
 
@@ -11,6 +12,12 @@
 
 // The contact figures, each against the raw side of one engine: the file's bench and the server's run
 // the same measures.
+
+// The window's own statements: every contact, and a filter on `coluna` whose marker takes the LIKE
+// pattern padraoBusca() makes of a search text.
+inline constexpr char TodosContatos[] = "select * from agenda order by ordem_nome";
+QByteArray filtroContatos(const char *coluna);
+QByteArray padraoBusca(const QString &texto);
 
 // The rows a raw program keeps for one of the window's statements over `agenda`, its one marker bound
 // to `parametro` (none when null); `limite` rows at most (-1: all).

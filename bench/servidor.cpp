@@ -8,6 +8,7 @@
 #include "banco.h"
 #include "conexao.h"
 #include "configuracoes.h"
+#include "servidorconfigurado.h"
 
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -61,11 +62,47 @@ void medirImportacao(PGconn *bruto, int cartoes)
     Medida::imprimir(QStringLiteral("vcard_importar"), t.nosso, t.cru);
 }
 
+// What the program's way of reading costs a raw program on its own: the same rows through a cursor
+// fetched in the program's batches, against one query that gives them all.
+void medirCursor(PGconn *bruto)
+{
+    const QByteArray comum = padraoBusca(QStringLiteral("an"));
+    const QByteArray raro = padraoBusca(sobrenomeRaro());
+    const struct
+    {
+        const char *nome;
+        QByteArray sql;
+        const char *valor;
+    } casos[] = {
+        {"Carregartudo", TodosContatos, nullptr},
+        {"Carregarfiltro_nome_comum", filtroContatos("nome"), comum.constData()},
+        {"Carregarfiltro_cidade_raro", filtroContatos("cidade"), raro.constData()},
+    };
+    for (const auto &caso : casos) {
+        LinhasBrutas emLotes;
+        LinhasBrutas deUmaVez;
+        const Medida::Tempos t = Medida::emTurnos({[&] {
+                                                      emLotes = LinhasBrutas();
+                                                      emLotes = contatosEmLotes(bruto, caso.sql.constData(), caso.valor);
+                                                  }},
+                                                  {[&] {
+                                                      deUmaVez = LinhasBrutas();
+                                                      deUmaVez = contatosBrutos(bruto, caso.sql.constData(), caso.valor);
+                                                  }});
+        if (emLotes.contagem() != deUmaVez.contagem())
+            qFatal("%s: %d rows through the cursor, %d at once", caso.nome, emLotes.contagem(), deUmaVez.contagem());
+        std::printf("%s_cursor_cru  cursor=%.1fms  consulta=%.1fms  ratio=%.2f\n", caso.nome, t.nosso, t.cru,
+                    t.cru > 0 ? t.nosso / t.cru : 0.0);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 // N contacts in 100 groups sent from the local file to a throw-away server, the program pointed at it
 // through its settings over the server's Unix socket, and each figure against a raw libpq program; the
-// first screen also on the local file, in the same run, to compare the two engines.
+// first screen also on the local file, in the same run, to compare the two engines. The memory of a full
+// list is measured first, before any other list has left freed memory for it to reuse.
 int benchServidor(int n)
 {
     // Only what the bench sets reaches libpq, and no keyring answers: the password comes from PGPASSWORD.
@@ -85,12 +122,6 @@ int benchServidor(int n)
     destino.endereco = servidor.pastaSocket();
 
     semearContatos(n, 100);
-    sqlite3 *arquivo = Medida::abrirBruto(Banco::caminhoLocal());
-    const Medida::Tempos noArquivo = medirAberturaContatos(
-        QStringLiteral("abrir_lista_arquivo"),
-        [arquivo](const char *sql, const char *parametro, int limite) { return contatosBrutos(arquivo, sql, parametro, limite); });
-    sqlite3_close(arquivo);
-
     Banco::fechar();
     const Banco::Envio envio = Banco::enviarAgenda({Banco::caminhoLocal(), true, Configuracoes::SenhaPadrao}, destino);
     if (!envio.erro.isEmpty() || envio.contatos != n)
@@ -110,6 +141,17 @@ int benchServidor(int n)
         return contatosBrutos(bruto, sql, parametro, limite);
     };
     medirListas(n, leitor);
+    medirCursor(bruto);
+
+    // The same first screen from the file the agenda was sent from, right before the server's.
+    ServidorConfigurado::escolher(false);
+    sqlite3 *arquivo = Medida::abrirBruto(Banco::caminhoLocal());
+    const Medida::Tempos noArquivo = medirAberturaContatos(
+        QStringLiteral("abrir_lista_arquivo"),
+        [arquivo](const char *sql, const char *parametro, int limite) { return contatosBrutos(arquivo, sql, parametro, limite); });
+    sqlite3_close(arquivo);
+    ServidorConfigurado::escolher(true);
+
     const Medida::Tempos noServidor = medirPonta(n, leitor);
     std::printf("abrir_lista_contra_arquivo  servidor=%.1fms  arquivo=%.1fms  ratio=%.2f\n", noServidor.nosso,
                 noArquivo.nosso, noArquivo.nosso > 0 ? noServidor.nosso / noArquivo.nosso : 0.0);

@@ -142,10 +142,12 @@ class tst_servidor : public QObject
             qFatal("cannot make the database %s", qPrintable(nome));
         return nome;
     }
-    // The settings choose the owner on `banco`, until the guard goes and clears them.
-    auto escolherServidor(const QString &banco)
+    // The settings choose the owner on `banco` and the program opens it, until the guard goes and
+    // clears them.
+    auto abrirPelasConfiguracoes(const QString &banco)
     {
         Ambiente::usarServidor(dono(banco));
+        ConectarBanco();
         return qScopeGuard([] { Ambiente::limpar(); });
     }
     // What the superuser reads from `banco`, rows on lines, columns joined by "|".
@@ -1577,8 +1579,7 @@ void tst_servidor::listaDeContatosNoServidor()
 {
     PlataformaFalsa plataforma;
     const QString banco = novoBanco();
-    const auto semSenha = escolherServidor(banco);
-    ConectarBanco();
+    const auto fim = abrirPelasConfiguracoes(banco);
     QCOMPARE(Conexao().driverName(), QStringLiteral("QPSQL"));
     gravarNomes();
 
@@ -1609,9 +1610,7 @@ void tst_servidor::listaDeContatosNoServidor()
 void tst_servidor::estatisticasNoServidor()
 {
     PlataformaFalsa plataforma;
-    const QString banco = novoBanco();
-    const auto semSenha = escolherServidor(banco);
-    ConectarBanco();
+    const auto fim = abrirPelasConfiguracoes(novoBanco());
     QCOMPARE(Conexao().driverName(), QStringLiteral("QPSQL"));
     for (const QString &sql : {QStringLiteral("INSERT INTO grupo (nome) VALUES ('Amigos'), ('Trabalho'), ('Vazio')"),
                                QStringLiteral("INSERT INTO agenda (nome, grupo, tipo) VALUES ('Ana', 'Amigos ', 'f'),"

@@ -2,6 +2,10 @@
 
 #include "listatabela.h"
 
+#include <QHash>
+
+#include <vector>
+
 #include <sqlite3.h>
 
 #include <array>
@@ -86,15 +90,14 @@ std::array<char, 10> diaNaTela(std::string_view t)
     return {t[8], t[9], '/', t[5], t[6], '/', t[0], t[1], t[2], t[3]};
 }
 
-// Prepares `sql`, binds the parameter and keeps what `linha` writes of each row.
-LinhasBrutas ler(sqlite3 *db, const char *sql, const char *parametro, int colunas, int limite,
+// Prepares `sql`, binds the parameter and keeps in `linhas` what `linha` writes of each row.
+LinhasBrutas ler(sqlite3 *db, const char *sql, const char *parametro, LinhasBrutas linhas, int limite,
                  const std::function<void(sqlite3_stmt *, LinhasBrutas &)> &prepararLinha,
                  const std::function<void(sqlite3_stmt *, LinhasBrutas &)> &linha)
 {
     sqlite3_stmt *st = prepararBruto(db, sql);
     if (parametro)
         sqlite3_bind_text(st, 1, parametro, -1, SQLITE_TRANSIENT);
-    LinhasBrutas linhas(colunas);
     prepararLinha(st, linhas);
     while ((limite < 0 || linhas.contagem() < limite) && sqlite3_step(st) == SQLITE_ROW)
         linha(st, linhas);
@@ -104,32 +107,47 @@ LinhasBrutas ler(sqlite3 *db, const char *sql, const char *parametro, int coluna
 
 } // namespace
 
+const ColunasContato CamposContato = {"código", "nome",   "grupo",  "tipo",   "cpf",      "nascimento",
+                                      "pais",   "estado", "cidade", "bairro", "endereco", "tel",
+                                      "tel2",   "cel",    "email",  "site"};
+
+void guardarContato(LinhasBrutas &linhas, qint64 chave, const std::array<std::string_view, 16> &valores)
+{
+    linhas.novaLinha(chave);
+    for (size_t i = 0; i < valores.size(); ++i) {
+        const std::string_view valor = valores[i];
+        if (i == 3) {
+            linhas.celula(valor == "f" ? "Pessoa Física" : "Pessoa Jurídica");
+        } else if (i == 5 && diaDe(valor)) {
+            const auto tela = diaNaTela(valor);
+            linhas.celula(std::string_view(tela.data(), tela.size()));
+        } else {
+            linhas.celula(valor);
+        }
+    }
+}
+
 LinhasBrutas contatosBrutos(sqlite3 *db, const char *sql, const char *parametro, int limite)
 {
-    static const char *const campos[16] = {"código", "nome",   "grupo",    "tipo", "cpf",  "nascimento",
-                                           "pais",   "estado", "cidade",   "bairro", "endereco", "tel",
-                                           "tel2",   "cel",    "email",    "site"};
     std::array<int, 16> indices{};
+    std::array<std::string_view, 16> valores;
     return ler(
-        db, sql, parametro, 16, limite,
+        db, sql, parametro, LinhasBrutas(16, OrdemContatos), limite,
         [&](sqlite3_stmt *st, LinhasBrutas &) {
             for (size_t i = 0; i < indices.size(); ++i)
-                indices[i] = colunaBruta(st, campos[i]);
+                indices[i] = colunaBruta(st, CamposContato[i]);
         },
         [&](sqlite3_stmt *st, LinhasBrutas &linhas) {
-            linhas.novaLinha(sqlite3_column_int64(st, indices[0]));
-            for (size_t i = 0; i < indices.size(); ++i) {
-                const std::string_view valor = textoBruto(st, indices[i]);
-                if (i == 3) {
-                    linhas.celula(valor == "f" ? "Pessoa Física" : "Pessoa Jurídica");
-                } else if (i == 5 && diaDe(valor)) {
-                    const auto tela = diaNaTela(valor);
-                    linhas.celula(std::string_view(tela.data(), tela.size()));
-                } else {
-                    linhas.celula(valor);
-                }
-            }
+            for (size_t i = 0; i < indices.size(); ++i)
+                valores[i] = textoBruto(st, indices[i]);
+            guardarContato(linhas, sqlite3_column_int64(st, indices[0]), valores);
         });
+}
+
+std::string textoTotais(qint64 contatos, qint64 fisicas)
+{
+    return "Total de contatos cadastrados: " + std::to_string(contatos) + "\r\n\r\nTotal de Pessoas Físicas: "
+           + std::to_string(fisicas) + "\r\n\r\nTotal de Pessoas Jurídicas: " + std::to_string(contatos - fisicas);
 }
 
 LinhasBrutas compromissosBrutos(sqlite3 *db, const char *sql, const QDate &hoje, int limite)
@@ -137,7 +155,7 @@ LinhasBrutas compromissosBrutos(sqlite3 *db, const char *sql, const QDate &hoje,
     const sys_days agora{year_month_day{year(hoje.year()), month(unsigned(hoje.month())), day(unsigned(hoje.day()))}};
     std::array<int, 5> indices{};
     return ler(
-        db, sql, nullptr, 5, limite,
+        db, sql, nullptr, LinhasBrutas(5), limite,
         [&](sqlite3_stmt *st, LinhasBrutas &) {
             indices = {colunaBruta(st, "codigo"), colunaBruta(st, "Data"), colunaBruta(st, "hora"), colunaBruta(st, "Titulo"),
                        colunaBruta(st, "local")};
@@ -170,14 +188,38 @@ void conferir(const char *figura, const ListaTabela *lista, const LinhasBrutas &
 {
     if (soInicio ? lista->contagem() < bruto.contagem() : lista->contagem() != bruto.contagem())
         qFatal("%s: %d rows listed, %d raw", figura, lista->contagem(), bruto.contagem());
-    for (int i = 0; i < bruto.contagem(); ++i) {
-        if (lista->chave(i) != bruto.chave(i))
-            qFatal("%s: row %d has key %lld listed, %lld raw", figura, i, lista->chave(i), bruto.chave(i));
-        for (int c = 0; c < bruto.colunas(); ++c) {
-            const std::string_view cru = bruto.texto(i, c);
-            if (lista->texto(i, c) != QString::fromUtf8(cru.data(), qsizetype(cru.size())))
-                qFatal("%s: row %d column %d reads \"%s\" listed, \"%.*s\" raw", figura, i, c,
-                       qPrintable(lista->texto(i, c)), int(cru.size()), cru.data());
+    auto cru = [&](int linha, int coluna) {
+        const std::string_view t = bruto.texto(linha, coluna);
+        return QString::fromUtf8(t.data(), qsizetype(t.size()));
+    };
+    // Each listed row's key, and the first row of the run of rows whose order's column reads as its own.
+    QHash<qint64, int> listadas;
+    std::vector<int> inicios;
+    if (bruto.ordem() >= 0) {
+        QString anterior;
+        for (int i = 0; i < lista->contagem(); ++i) {
+            listadas.insert(lista->chave(i), i);
+            QString texto = lista->texto(i, bruto.ordem());
+            inicios.push_back(i > 0 && texto == anterior ? inicios.back() : i);
+            anterior = std::move(texto);
         }
+    }
+    for (int i = 0; i < bruto.contagem(); ++i) {
+        int j = i;
+        if (bruto.ordem() >= 0) {
+            // The same text in the order's column here, and the raw row's key in the run of that text.
+            j = listadas.value(bruto.chave(i), -1);
+            if (lista->texto(i, bruto.ordem()) != cru(i, bruto.ordem()))
+                qFatal("%s: row %d reads \"%s\" listed, \"%s\" raw", figura, i, qPrintable(lista->texto(i, bruto.ordem())),
+                       qPrintable(cru(i, bruto.ordem())));
+            if (j >= 0 && inicios[size_t(j)] != inicios[size_t(i)])
+                j = -1;
+        }
+        if (j < 0 || lista->chave(j) != bruto.chave(i))
+            qFatal("%s: row %d has key %lld listed, %lld raw", figura, i, lista->chave(i), bruto.chave(i));
+        for (int c = 0; c < bruto.colunas(); ++c)
+            if (lista->texto(j, c) != cru(i, c))
+                qFatal("%s: row %d column %d reads \"%s\" listed, \"%s\" raw", figura, j, c,
+                       qPrintable(lista->texto(j, c)), qPrintable(cru(i, c)));
     }
 }

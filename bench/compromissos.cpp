@@ -76,7 +76,7 @@ int benchCompromissos(int n)
     }
 
     frmprincipal principal;
-    medirAbertura(&principal, "mnucadcomp", "lstcompromisso", colunasCompromisso(),
+    medirAbertura(QStringLiteral("abrir_lista"), &principal, "mnucadcomp", "lstcompromisso", colunasCompromisso(),
                   [&](int limite) { return compromissosBrutos(bruto, Tudo, hoje, limite); });
     sqlite3_close(bruto);
     return 0;

@@ -1,5 +1,4 @@
-#include "bruto.h"
-#include "medida.h"
+#include "contatos.h"
 #include "ponta.h"
 #include "semear.h"
 
@@ -17,21 +16,13 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 namespace {
 
 // A keystroke takes a few milliseconds and varies most from run to run: more runs steady its median.
 constexpr int VezesTecla = 9;
 
-// The window's own statements.
-const char *const Tudo = "select * from agenda order by ordem_nome";
-QByteArray filtro(const char *coluna)
-{
-    return QByteArray("select * from agenda where ") + coluna + " like ? order by ordem_nome";
-}
-QByteArray padrao(const QString &texto)
-{
-    return ('%' + texto + '%').toUtf8();
-}
 
 // The search text, set as if it had been there before: no query runs for it.
 void definirBusca(QLineEdit *busca, const QString &texto)
@@ -42,13 +33,28 @@ void definirBusca(QLineEdit *busca, const QString &texto)
     QCoreApplication::processEvents();
 }
 
-void medirListas(int n, sqlite3 *bruto)
+} // namespace
+
+QByteArray filtroContatos(const char *coluna)
+{
+    return QByteArray("select * from agenda where ") + coluna + " like ? order by ordem_nome";
+}
+
+QByteArray padraoBusca(const QString &texto)
+{
+    return ('%' + texto + '%').toUtf8();
+}
+
+void medirListas(int n, const LeitorBruto &bruto)
 {
     frmcontato janela;
     auto *campo = janela.findChild<QComboBox *>(QStringLiteral("cbotipo"));
     auto *busca = janela.findChild<QLineEdit *>(QStringLiteral("txtbusca"));
     auto *lista = janela.findChild<ListaTabela *>(QStringLiteral("lstcontato"));
 
+    // What ran before (the seeding, a sending to a server) gives its freed memory back first, so the
+    // list does not reuse it unseen.
+    malloc_trim(0);
     const double vazio = Medida::memoriaPrivadaMb();
     janela.Carregartudo();
     esperarCarga(lista);
@@ -69,7 +75,7 @@ void medirListas(int n, sqlite3 *bruto)
                                                      esperarCarga(lista);
                                                  }}, {[&] {
                                                      linhas = LinhasBrutas();
-                                                     linhas = contatosBrutos(bruto, Tudo);
+                                                     linhas = bruto(TodosContatos, nullptr, -1);
                                                  }});
     conferir("Carregartudo", lista, linhas);
     Medida::imprimir(QStringLiteral("Carregartudo"), tudo.nosso, tudo.cru);
@@ -77,14 +83,14 @@ void medirListas(int n, sqlite3 *bruto)
     auto tecla = [&](const QString &nome, const QString &item, const char *coluna, const QString &texto) {
         campo->setCurrentText(item);
         definirBusca(busca, texto);
-        const QByteArray sql = filtro(coluna);
-        const QByteArray valor = padrao(texto);
+        const QByteArray sql = filtroContatos(coluna);
+        const QByteArray valor = padraoBusca(texto);
         const Medida::Tempos t = Medida::emTurnos({[&] {
                                                       janela.Carregarfiltro();
                                                       esperarCarga(lista);
                                                   }}, {[&] {
                                                       linhas = LinhasBrutas();
-                                                      linhas = contatosBrutos(bruto, sql.constData(), valor.constData());
+                                                      linhas = bruto(sql.constData(), valor.constData(), -1);
                                                   }});
         conferir(qPrintable(nome), lista, linhas);
         Medida::imprimir(nome, t.nosso, t.cru);
@@ -97,12 +103,14 @@ void medirListas(int n, sqlite3 *bruto)
     Medida::imprimirMemoria(QStringLiteral("memoria_dez_recargas"), crescimento);
 }
 
+namespace {
+
 // A key typed at the end of `prefixo` in the search box of the open window, until the filtered list's
 // first screen is painted; the plain window's box runs the same statement through the C API on each
 // change for the rows of one screen. Our list reads the rest after the paint, untimed, and is checked
 // whole.
 void medirTecla(const QString &nome, frmcontato *janela, JanelaSimples &simples, const QString &prefixo, QChar letra,
-                sqlite3 *bruto)
+                const LeitorBruto &bruto)
 {
     auto *campo = janela->findChild<QComboBox *>(QStringLiteral("cbotipo"));
     auto *busca = janela->findChild<QLineEdit *>(QStringLiteral("txtbusca"));
@@ -134,18 +142,26 @@ void medirTecla(const QString &nome, frmcontato *janela, JanelaSimples &simples,
         VezesTecla);
 
     esperarCarga(lista);
-    const QByteArray sql = filtro("nome");
-    const QByteArray valor = padrao(prefixo + letra);
-    conferir(qPrintable(nome), lista, contatosBrutos(bruto, sql.constData(), valor.constData()));
+    const QByteArray sql = filtroContatos("nome");
+    const QByteArray valor = padraoBusca(prefixo + letra);
+    conferir(qPrintable(nome), lista, bruto(sql.constData(), valor.constData(), -1));
     Medida::imprimir(nome, t.nosso, t.cru);
 }
 
-void medirPonta(int n, sqlite3 *bruto)
+} // namespace
+
+Medida::Tempos medirAberturaContatos(const QString &nome, const LeitorBruto &bruto)
 {
     frmprincipal principal;
-    medirAbertura(&principal, "mnucadcontato", "lstcontato", colunasContato(),
-                  [&](int limite) { return contatosBrutos(bruto, Tudo, nullptr, limite); });
+    return medirAbertura(nome, &principal, "mnucadcontato", "lstcontato", colunasContato(),
+                         [&](int limite) { return bruto(TodosContatos, nullptr, limite); });
+}
 
+Medida::Tempos medirPonta(int n, const LeitorBruto &bruto)
+{
+    const Medida::Tempos abertura = medirAberturaContatos(QStringLiteral("abrir_lista"), bruto);
+
+    frmprincipal principal;
     principal.findChild<QAction *>(QStringLiteral("mnucadcontato"))->trigger();
     frmcontato *janela = aberta<frmcontato>();
     auto *lista = janela->findChild<ListaTabela *>(QStringLiteral("lstcontato"));
@@ -156,11 +172,11 @@ void medirPonta(int n, sqlite3 *bruto)
 
     JanelaSimples simples(colunasContato(), lista->size());
     const int tela = primeiraTela(lista);
-    simples.modelo().definir(contatosBrutos(bruto, Tudo, nullptr, tela));
-    const QByteArray sql = filtro("nome");
+    simples.modelo().definir(bruto(TodosContatos, nullptr, tela));
+    const QByteArray sql = filtroContatos("nome");
     QObject::connect(simples.busca(), &QLineEdit::textChanged, &simples, [&](const QString &texto) {
         simples.modelo().definir(LinhasBrutas());
-        simples.modelo().definir(contatosBrutos(bruto, sql.constData(), padrao(texto).constData(), tela));
+        simples.modelo().definir(bruto(sql.constData(), padraoBusca(texto).constData(), tela));
     });
     EsperaPintura plana(VistaSimples);
     simples.show();
@@ -170,16 +186,18 @@ void medirPonta(int n, sqlite3 *bruto)
     medirTecla(QStringLiteral("tecla_rara"), janela, simples, raro.chopped(1), raro.back(), bruto);
     medirTecla(QStringLiteral("tecla_comum"), janela, simples, QStringLiteral("a"), u'n', bruto);
     janela->close();
+    return abertura;
 }
-
-} // namespace
 
 int benchContatos(int n)
 {
     semearContatos(n, 100);
-    sqlite3 *bruto = Medida::abrirBruto(Banco::caminhoLocal());
+    sqlite3 *arquivo = Medida::abrirBruto(Banco::caminhoLocal());
+    const LeitorBruto bruto = [arquivo](const char *sql, const char *parametro, int limite) {
+        return contatosBrutos(arquivo, sql, parametro, limite);
+    };
     medirListas(n, bruto);
     medirPonta(n, bruto);
-    sqlite3_close(bruto);
+    sqlite3_close(arquivo);
     return 0;
 }

@@ -1,10 +1,11 @@
-#include "bruto.h"
-#include "medida.h"
+#include "contatos.h"
 #include "semear.h"
 
 #include "banco.h"
 #include "frmestagenda.h"
 #include "listatabela.h"
+
+#include <QLabel>
 
 #include <sqlite3.h>
 
@@ -13,16 +14,12 @@
 namespace {
 
 // The window's statements, in its order: the totals, then each group counted through the index on
-// the contacts' folded group key (the group row holds the same key). The totals' text is made too, as the window makes its label.
+// the contacts' folded group key (the group row holds the same key).
 LinhasBrutas estatisticasBrutas(sqlite3 *db, std::string &totais)
 {
-    sqlite3_stmt *st = prepararBruto(db, "SELECT count(*), count(CASE WHEN tipo = 'f' THEN 1 END) FROM agenda");
-    if (sqlite3_step(st) == SQLITE_ROW) {
-        const sqlite3_int64 fisicas = sqlite3_column_int64(st, 1);
-        totais = "Total de contatos cadastrados: " + std::to_string(sqlite3_column_int64(st, 0))
-                 + "\r\n\r\nTotal de Pessoas Físicas: " + std::to_string(fisicas)
-                 + "\r\n\r\nTotal de Pessoas Jurídicas: " + std::to_string(sqlite3_column_int64(st, 0) - fisicas);
-    }
+    sqlite3_stmt *st = prepararBruto(db, TotaisContatos);
+    if (sqlite3_step(st) == SQLITE_ROW)
+        totais = textoTotais(sqlite3_column_int64(st, 0), sqlite3_column_int64(st, 1));
     sqlite3_finalize(st);
 
     LinhasBrutas linhas(2);
@@ -46,17 +43,12 @@ LinhasBrutas estatisticasBrutas(sqlite3 *db, std::string &totais)
 
 } // namespace
 
-int benchEstatisticas(int n)
+void medirEstatisticas(int n, const std::function<LinhasBrutas(std::string &totais)> &bruto)
 {
-    semearContatos(n, 100);
-
     frmestagenda janela;
-    sqlite3 *db = Medida::abrirBruto(Banco::caminhoLocal());
     LinhasBrutas linhas;
     std::string totais;
-    const Medida::Tempos t = Medida::emTurnos({[&] { janela.carregar(); }},
-                                              {[&] { linhas = estatisticasBrutas(db, totais); }});
-    sqlite3_close(db);
+    const Medida::Tempos t = Medida::emTurnos({[&] { janela.carregar(); }}, {[&] { linhas = bruto(totais); }});
 
     // Every seeded contact names an existing group, so the table must add up to all of them.
     const auto *lista = janela.findChild<ListaTabela *>(QStringLiteral("lstgrupo"));
@@ -66,7 +58,18 @@ int benchEstatisticas(int n)
     if (lista->contagem() != 100 || soma != n)
         qFatal("estatisticas: %d groups add up to %ld contacts, 100 and %d expected", lista->contagem(), soma, n);
 
+    const QString rotulo = janela.findChild<QLabel *>(QStringLiteral("lblestbasicas"))->text();
+    if (rotulo != QString::fromStdString(totais))
+        qFatal("estatisticas: the totals read \"%s\", raw \"%s\"", qPrintable(rotulo), totais.c_str());
     conferir("estatisticas_carregar", lista, linhas);
     Medida::imprimir(QStringLiteral("estatisticas_carregar"), t.nosso, t.cru);
+}
+
+int benchEstatisticas(int n)
+{
+    semearContatos(n, 100);
+    sqlite3 *db = Medida::abrirBruto(Banco::caminhoLocal());
+    medirEstatisticas(n, [db](std::string &totais) { return estatisticasBrutas(db, totais); });
+    sqlite3_close(db);
     return 0;
 }

@@ -4,9 +4,10 @@
 
 #include <cstdio>
 
-// lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard|enviar [N]: seeds N rows and
+// lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard|enviar|servidor [N]: seeds N rows and
 // prints our figures against a plain program doing the same work through the raw sqlite3 C API (the
-// lists' rows also painted in a plain view); enviar times the sending of N contacts to a throw-away server.
+// lists' rows also painted in a plain view); enviar times the sending of N contacts to a throw-away server;
+// servidor runs the contact figures on such a server against the raw libpq C API.
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Lumaro"));
     app.setApplicationName(QStringLiteral("Lumaro"));
+    Medida::recusarMensagens();
 
     const QString figura = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const int n = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
@@ -33,6 +35,8 @@ int main(int argc, char **argv)
         return benchVcard(n);
     if (figura == QLatin1String("enviar"))
         return benchEnviar(n);
-    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard|enviar [N]\n");
+    if (figura == QLatin1String("servidor"))
+        return benchServidor(n);
+    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard|enviar|servidor [N]\n");
     return 2;
 }

@@ -2,6 +2,7 @@
 
 #include "banco.h"
 #include "configuracoes.h"
+#include "plataforma.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,6 +123,26 @@ sqlite3 *abrirBruto(const QString &caminho)
     if (sqlite3_open_v2(caminho.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         qFatal("cannot open %s", qPrintable(caminho));
     return db;
+}
+
+namespace {
+
+class SemMensagens : public PlataformaReal
+{
+public:
+    QMessageBox::StandardButton mensagem(QWidget *, const QString &texto, const QString &titulo, QMessageBox::Icon,
+                                         QMessageBox::StandardButtons) override
+    {
+        qFatal("the program said (%s): %s", qPrintable(titulo), qPrintable(texto));
+    }
+};
+
+} // namespace
+
+void recusarMensagens()
+{
+    static SemMensagens plataforma;
+    Plataforma::instalar(&plataforma);
 }
 
 void prepararAmbiente()

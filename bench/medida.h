@@ -50,6 +50,10 @@ sqlite3 *abrirBruto(const QString &caminho);
 // Fresh data folder and settings, the local database created empty.
 void prepararAmbiente();
 
+// From now on a message box of the program stops the run with its text: nobody is there to click it,
+// and a figure measured past a failure measures nothing.
+void recusarMensagens();
+
 } // namespace Medida
 
 // Each figure set seeds its own data and prints its lines.
@@ -61,3 +65,4 @@ int benchImprimir(int n);
 int benchRelatorios(int n);
 int benchVcard(int n);
 int benchEnviar(int n);
+int benchServidor(int n);

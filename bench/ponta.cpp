@@ -131,8 +131,8 @@ int primeiraTela(const QAbstractItemView *vista)
     return ultima.isValid() ? ultima.row() + 1 : vista->model()->rowCount();
 }
 
-void medirAbertura(QWidget *principal, const char *acao, const char *lista, const QList<Coluna> &colunas,
-                   const std::function<LinhasBrutas(int limite)> &lerBruto)
+Medida::Tempos medirAbertura(const QString &nome, QWidget *principal, const char *acao, const char *lista,
+                             const QList<Coluna> &colunas, const std::function<LinhasBrutas(int limite)> &lerBruto)
 {
     QAction *menu = principal->findChild<QAction *>(QLatin1String(acao));
     if (!menu)
@@ -172,9 +172,10 @@ void medirAbertura(QWidget *principal, const char *acao, const char *lista, cons
                                                }});
     fechar(janela->vista());
     // The last window of ours is still open: the raw rows are checked against what it shows.
-    conferir("abrir_lista", qobject_cast<ListaTabela *>(pintada.data()), lerBruto(tela), true);
+    conferir(qPrintable(nome), qobject_cast<ListaTabela *>(pintada.data()), lerBruto(tela), true);
     fechar(pintada);
-    Medida::imprimir(QStringLiteral("abrir_lista"), t.nosso, t.cru);
+    Medida::imprimir(nome, t.nosso, t.cru);
+    return t;
 }
 
 void esperarCarga(ListaTabela *lista)

@@ -2,6 +2,7 @@
 
 #include "bruto.h"
 #include "listatabela.h"
+#include "medida.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -80,10 +81,11 @@ inline constexpr QLatin1String VistaSimples("vistasimples");
 // Rows a view shows on its first screen: down to the one under its bottom edge.
 int primeiraTela(const QAbstractItemView *vista);
 
-// "abrir_lista": the main window's menu action `acao` until the first screen of `lista` is painted,
-// against a plain window reading that first screen's rows through `lerBruto` and painting them.
-void medirAbertura(QWidget *principal, const char *acao, const char *lista, const QList<Coluna> &colunas,
-                   const std::function<LinhasBrutas(int limite)> &lerBruto);
+// "abrir_lista", printed as `nome`: the main window's menu action `acao` until the first screen of
+// `lista` is painted, against a plain window reading that first screen's rows through `lerBruto` and
+// painting them. Returns the times printed.
+Medida::Tempos medirAbertura(const QString &nome, QWidget *principal, const char *acao, const char *lista,
+                             const QList<Coluna> &colunas, const std::function<LinhasBrutas(int limite)> &lerBruto);
 
 // Runs the event loop until `lista` has read every row of its load, as a full load's figure counts.
 void esperarCarga(ListaTabela *lista);

@@ -1,4 +1,4 @@
-#include "medida.h"
+#include "contatos.h"
 #include "semear.h"
 
 #include "conexao.h"
@@ -119,6 +119,26 @@ void escreverBruto(sqlite3 *db, const QString &caminho)
 
 } // namespace
 
+int exportarCartoes(const QString &arquivo, const QSet<qint64> *somente)
+{
+    QSaveFile f(arquivo);
+    QString erro;
+    int quantos = 0;
+    if (!f.open(QIODevice::WriteOnly) || !exportarVcard(f, somente, quantos, erro) || !f.commit())
+        qFatal("export: %s", qPrintable(erro));
+    return quantos;
+}
+
+void importarCartoes(const QString &arquivo, const QString &fotos, int n)
+{
+    QFile f(arquivo);
+    f.open(QIODevice::ReadOnly);
+    const ResultadoImportacao r = importarArquivo(f, arquivo, fotos);
+    // A million random rows hold a few namesakes with the same phone, which the import skips.
+    if (r.importados + r.existentes != n || r.existentes > n / 10000)
+        qFatal("imported %d of %d contacts (%d already there): %s", r.importados, n, r.existentes, qPrintable(r.erro));
+}
+
 int benchVcard(int n)
 {
     semearContatos(n, 100);
@@ -129,14 +149,9 @@ int benchVcard(int n)
 
     ConectarBanco();
     int quantos = 0;
-    const Medida::Tempos exportar = Medida::emTurnos(
-        {[&] {
-            QSaveFile f(arquivo);
-            QString erro;
-            if (!f.open(QIODevice::WriteOnly) || !exportarVcard(f, nullptr, quantos, erro) || !f.commit())
-                qFatal("export: %s", qPrintable(erro));
-        }},
-        {[&] { escreverBruto(bruto, pasta.path() + QStringLiteral("/bruto.vcf")); }});
+    const Medida::Tempos exportar =
+        Medida::emTurnos({[&] { quantos = exportarCartoes(arquivo); }},
+                         {[&] { escreverBruto(bruto, pasta.path() + QStringLiteral("/bruto.vcf")); }});
     if (quantos != n)
         qFatal("exported %d of %d contacts", quantos, n);
     Medida::imprimir(QStringLiteral("vcard_exportar"), exportar.nosso, exportar.cru);
@@ -171,15 +186,7 @@ int benchVcard(int n)
         executar(bruto, "DELETE FROM grupo");
         ConectarBanco();
     };
-    auto importar = [&] {
-        QFile f(arquivo);
-        f.open(QIODevice::ReadOnly);
-        const ResultadoImportacao r = importarArquivo(f, arquivo, pasta.path() + QStringLiteral("/fotos"));
-        // A million random rows hold a few namesakes with the same phone, which the import skips.
-        if (r.importados + r.existentes != n || r.existentes > n / 10000)
-            qFatal("imported %d of %d contacts (%d already there): %s", r.importados, n, r.existentes,
-                   qPrintable(r.erro));
-    };
+    auto importar = [&] { importarCartoes(arquivo, pasta.path() + QStringLiteral("/fotos"), n); };
     // Memory first, before other runs leave freed memory for this one to reuse.
     esvaziar();
     const double antes = Medida::memoriaAtualMb();

@@ -101,19 +101,21 @@ bool gravarVersaoChaves(QSqlDatabase &db, QString &erro)
 // keeps its keys until a later opening or the next save.
 void prepararChaves(QSqlDatabase &db)
 {
-    QVariant versao;
-    QVariant faltam;
-    if (!executar(db, "SELECT versao FROM chaves", nullptr, &versao)
-        || !executar(db, "SELECT EXISTS (SELECT 1 FROM agenda WHERE ordem_nome IS NULL)"
-                         " OR EXISTS (SELECT 1 FROM agenda WHERE chave_grupo IS NULL)"
-                         " OR EXISTS (SELECT 1 FROM grupo WHERE chave IS NULL)",
-                     nullptr, &faltam)) {
+    // One statement: every list load asks this first, and on a server each statement is a round trip.
+    QSqlQuery olhar(db);
+    if (!olhar.exec(QStringLiteral("SELECT (SELECT versao FROM chaves LIMIT 1),"
+                                   " EXISTS (SELECT 1 FROM agenda WHERE ordem_nome IS NULL)"
+                                   " OR EXISTS (SELECT 1 FROM agenda WHERE chave_grupo IS NULL)"
+                                   " OR EXISTS (SELECT 1 FROM grupo WHERE chave IS NULL)"))
+        || !olhar.next()) {
         // Said by the action's next read, if that fails too.
         leituraFalhou(db);
         return;
     }
-    const bool reconstruir = Banco::chavesAntigas(versao.toString());
-    if (!reconstruir && !faltam.toBool())
+    const bool reconstruir = Banco::chavesAntigas(olhar.value(0).toString());
+    const bool faltam = olhar.value(1).toBool();
+    olhar.finish();
+    if (!reconstruir && !faltam)
         return;
     // A list still reading the rows ends on the rows it began with.
     Leitura::concluirAbertas();

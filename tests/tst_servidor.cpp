@@ -7,6 +7,7 @@
 #include "listatabela.h"
 #include "janelas.h"
 #include "frmcontato.h"
+#include "frmestagenda.h"
 #include "conexao.h"
 #include "configuracoes.h"
 #include "importacao.h"
@@ -140,6 +141,14 @@ class tst_servidor : public QObject
         if (!pg->criarBanco(nome))
             qFatal("cannot make the database %s", qPrintable(nome));
         return nome;
+    }
+    // The settings choose the owner on `banco` and the program opens it, until the guard goes and
+    // clears them.
+    auto abrirPelasConfiguracoes(const QString &banco)
+    {
+        Ambiente::usarServidor(dono(banco));
+        ConectarBanco();
+        return qScopeGuard([] { Ambiente::limpar(); });
     }
     // What the superuser reads from `banco`, rows on lines, columns joined by "|".
     QString consultar(const QString &banco, const QString &sql)
@@ -292,6 +301,7 @@ private slots:
     void linhaTravadaPorOutroPc();
     void restauracaoNoServidor();
     void listaDeContatosNoServidor();
+    void estatisticasNoServidor();
     void variosProgramasNoServidor_data();
     void variosProgramasNoServidor();
     void importacaoNoServidor();
@@ -1576,19 +1586,7 @@ void tst_servidor::listaDeContatosNoServidor()
 {
     PlataformaFalsa plataforma;
     const QString banco = novoBanco();
-    const Banco::Servidor s = dono(banco);
-    // The settings choose the server; its password is where libpq finds it without a keyring.
-    Configuracoes::gravar(Configuracoes::BancoServidor, QStringLiteral("1"));
-    Configuracoes::gravar(Configuracoes::ServidorEndereco, s.endereco);
-    Configuracoes::gravar(Configuracoes::ServidorPorta, QString::number(s.porta));
-    Configuracoes::gravar(Configuracoes::ServidorBanco, s.banco);
-    Configuracoes::gravar(Configuracoes::ServidorUsuario, s.usuario);
-    qputenv("PGPASSWORD", ServidorPostgres::SenhaDono.toUtf8());
-    const auto semSenha = qScopeGuard([] {
-        qunsetenv("PGPASSWORD");
-        Ambiente::limpar();
-    });
-    ConectarBanco();
+    const auto fim = abrirPelasConfiguracoes(banco);
     QCOMPARE(Conexao().driverName(), QStringLiteral("QPSQL"));
     gravarNomes();
 
@@ -1613,6 +1611,32 @@ void tst_servidor::listaDeContatosNoServidor()
     QTRY_COMPARE_WITH_TIMEOUT(lista->contagem(), 3, 3000);
     QVERIFY(nomes().contains(QStringLiteral("Conceição Evaristo")));
     QVERIFY2(plataforma.mensagens.isEmpty(), qPrintable(plataforma.mensagens.value(0).texto));
+    janela->close();
+}
+
+void tst_servidor::estatisticasNoServidor()
+{
+    PlataformaFalsa plataforma;
+    const auto fim = abrirPelasConfiguracoes(novoBanco());
+    QCOMPARE(Conexao().driverName(), QStringLiteral("QPSQL"));
+    for (const QString &sql : {QStringLiteral("INSERT INTO grupo (nome) VALUES ('Amigos'), ('Trabalho'), ('Vazio')"),
+                               QStringLiteral("INSERT INTO agenda (nome, grupo, tipo) VALUES ('Ana', 'Amigos ', 'f'),"
+                                              " ('Bia', 'AMIGOS', 'j'), ('Caio', 'Trabalho', 'f'), ('Davi', ' ', 'f')")})
+        QVERIFY2(Banco::gravar(sql, {}, nullptr), qPrintable(sql));
+
+    // Each group is counted while the groups are read: the connection must serve both.
+    frmestagenda *janela = mostrar<frmestagenda>();
+    janela->carregar();
+    QVERIFY2(plataforma.mensagens.isEmpty(), qPrintable(plataforma.mensagens.value(0).texto));
+    const auto *lista = filho<ListaTabela>(janela, QStringLiteral("lstgrupo"));
+    QStringList grupos;
+    for (int i = 0; i < lista->contagem(); ++i)
+        grupos << lista->texto(i, 0) + u'=' + lista->texto(i, 1);
+    grupos.sort();
+    QCOMPARE(grupos, QStringList({"Amigos=2", "Trabalho=1", "Vazio=0"}));
+    QCOMPARE(filho<QLabel>(janela, QStringLiteral("lblestbasicas"))->text(),
+             QStringLiteral("Total de contatos cadastrados: 4\r\n\r\nTotal de Pessoas Físicas: 3\r\n\r\n"
+                            "Total de Pessoas Jurídicas: 1"));
     janela->close();
 }
 

@@ -38,8 +38,6 @@ ServidorPostgres *servidorDoTeste()
         auto novo = std::make_unique<ServidorPostgres>();
         if (!novo->falha().isEmpty())
             qFatal("%s", qPrintable(novo->falha()));
-        // The program finds the password where it does when no keyring answers.
-        qputenv("PGPASSWORD", ServidorPostgres::SenhaDono.toUtf8());
         const QString nome = QStringLiteral("teste-esquema");
         const QString erro = Postgres::abrirConexao(nome, novo->servidor(ServidorPostgres::Dono, ServidorPostgres::SenhaDono)).texto;
         QSqlDatabase::removeDatabase(nome);
@@ -51,7 +49,7 @@ ServidorPostgres *servidorDoTeste()
 }
 
 // Points the settings at the test's server, emptied of every row.
-void usarServidor()
+void usarServidorDoTeste()
 {
     ServidorPostgres *pg = servidorDoTeste();
     // As a new database is made: no row, keys from 1, the twelve months with no note.
@@ -61,12 +59,7 @@ void usarServidor()
     if (!pg->executar(QStringLiteral("TRUNCATE agenda, compromisso, grupo, anotacoes RESTART IDENTITY;"
                                      " INSERT INTO anotacoes (mes, texto) VALUES %1").arg(meses.join(u','))))
         qFatal("cannot empty the test's server database");
-    const Banco::Servidor s = pg->servidor(ServidorPostgres::Dono, ServidorPostgres::SenhaDono);
-    Configuracoes::gravar(Configuracoes::BancoServidor, QStringLiteral("1"));
-    Configuracoes::gravar(Configuracoes::ServidorEndereco, s.endereco);
-    Configuracoes::gravar(Configuracoes::ServidorPorta, QString::number(s.porta));
-    Configuracoes::gravar(Configuracoes::ServidorBanco, s.banco);
-    Configuracoes::gravar(Configuracoes::ServidorUsuario, s.usuario);
+    usarServidor(pg->servidor(ServidorPostgres::Dono, ServidorPostgres::SenhaDono));
 }
 
 bool filtroInstalado = false;
@@ -106,8 +99,9 @@ void limpar()
     QSettings(Configuracoes::Aplicacao, Configuracoes::Aplicacao).clear();
     Configuracoes::sobreporBanco({});
     QFile::remove(ServidorConfigurado::arquivoDeSenhas());
+    qunsetenv("PGPASSWORD");
     if (noServidor())
-        usarServidor();
+        usarServidorDoTeste();
 }
 
 bool noServidor()
@@ -128,6 +122,16 @@ void usarArquivoEmRede(const QString &caminho)
     criarBanco(caminho);
     Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
     Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+}
+
+void usarServidor(const Banco::Servidor &servidor)
+{
+    Configuracoes::gravar(Configuracoes::BancoServidor, QStringLiteral("1"));
+    Configuracoes::gravar(Configuracoes::ServidorEndereco, servidor.endereco);
+    Configuracoes::gravar(Configuracoes::ServidorPorta, QString::number(servidor.porta));
+    Configuracoes::gravar(Configuracoes::ServidorBanco, servidor.banco);
+    Configuracoes::gravar(Configuracoes::ServidorUsuario, servidor.usuario);
+    qputenv("PGPASSWORD", servidor.senha.toUtf8());
 }
 
 void executarEm(const QString &caminho, const QString &sql, const QVariantList &valores)

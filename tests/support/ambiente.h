@@ -14,12 +14,16 @@
 
 class LinhasLista;
 class ListaTabela;
+namespace Banco {
+struct Servidor;
+}
 
 // Every test program runs on its own data folder and settings file, and each test starts from
 // no database and no settings.
 namespace Ambiente {
 
-// Closes every window and drops the connection, the local database, the settings and the password file.
+// Closes every window and drops the connection, the local database, the settings and the password file
+// (and PGPASSWORD).
 // The first call also silences the offscreen platform's notes on the window features it lacks.
 void limpar();
 
@@ -32,6 +36,10 @@ void criarBanco(const QString &caminho);
 
 // A database of the program at `caminho`, named by the settings as the file in the network folder.
 void usarArquivoEmRede(const QString &caminho);
+
+// The settings choose `servidor`, and its password is where libpq finds it when no keyring answers
+// (PGPASSWORD, which limpar() takes away again).
+void usarServidor(const Banco::Servidor &servidor);
 
 // Runs `sql` on the file at `caminho` through a plain connection of its own, as another PC saves, and
 // fails the test when it fails.

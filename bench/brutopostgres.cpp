@@ -77,7 +77,7 @@ PGconn *conectarBruto(const Banco::Servidor &servidor)
     const QByteArray senha = servidor.senha.toUtf8();
     const char *const chaves[] = {"host", "port", "dbname", "user", "password", "client_encoding", "options", nullptr};
     const char *const valores[] = {host.constData(), porta.constData(), banco.constData(), usuario.constData(),
-                                   senha.constData(), "UTF8", "-c search_path=public,pg_catalog", nullptr};
+                                   senha.constData(), "UTF8", "-c search_path=public,pg_catalog -c cursor_tuple_fraction=0.5", nullptr};
     PGconn *db = PQconnectdbParams(chaves, valores, 0);
     if (PQstatus(db) != CONNECTION_OK)
         qFatal("raw connection: %s", PQerrorMessage(db));

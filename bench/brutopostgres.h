@@ -14,8 +14,8 @@ struct Servidor;
 // The raw side on a database server: a plain program of the libpq C API, running the statements the
 // program runs and keeping the rows as the program's lists keep them.
 
-// A connection to `servidor` asking what the program's own asks (UTF-8, and the search path that puts
-// the program's LIKE operator first); the run stops unless it opens.
+// A connection to `servidor` asking what the program's own asks (UTF-8, the search path that puts the
+// program's LIKE operator first, the planner's fraction of a cursor read); the run stops unless it opens.
 PGconn *conectarBruto(const Banco::Servidor &servidor);
 // Runs `sql`, which gives no rows; the run stops when it fails.
 void executarBruto(PGconn *db, const char *sql);

@@ -35,9 +35,11 @@ QList<QPair<const char *, QString>> opcoes(const Banco::Servidor &servidor)
         {"application_name", QStringLiteral("lumaro")},
         {"client_encoding", QStringLiteral("UTF8")},
         // Our LIKE operator before the built-in one (see the schema). A list reads its cursor to the end
-        // but shows the first rows at once: at the default fraction of 0.1 the planner walked the whole
-        // name index for a rare name or city, leaving the trigram index (or a plain scan and a sort)
-        // unused; at 1, as for a plain query, it sorted all of a common search's rows before the first.
+        // but shows the first rows at once: at the default fraction of 0.1 the planner, which takes the
+        // folding of each name for cheap, could walk the whole name index for a rare name (about 0.1 s at
+        // 100 000 contacts) past the trigram index; at 1, as for a plain query, it sorts all of a common
+        // search's rows before the first. Half-way keeps both fast from 100 000 contacts on; at 10 000 a
+        // common search is sorted first, some 15 ms.
         {"options", QStringLiteral("-c search_path=public,pg_catalog -c cursor_tuple_fraction=0.5")},
     };
     if (!servidor.arquivoCa.isEmpty())

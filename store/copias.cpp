@@ -125,6 +125,16 @@ QString integridade(sqlite3 *banco)
     return resultado == QLatin1String("ok") ? QString() : QStringLiteral("o banco de dados está danificado.");
 }
 
+// The copy written whole in `parcial` takes the name `destino`; after `erro`, nothing is left of it.
+QString nomearCopia(const QString &parcial, const QString &destino, QString erro)
+{
+    if (erro.isEmpty() && std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(destino).constData()) != 0)
+        erro = QStringLiteral("não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(destino));
+    if (!erro.isEmpty())
+        QFile::remove(parcial);
+    return erro;
+}
+
 // Writes a checked copy of the database behind `origem` to `destino`, through a temporary file
 // that takes the name only once the copy is whole.
 QString copiarParaArquivo(sqlite3 *origem, const QString &destino)
@@ -142,11 +152,7 @@ QString copiarParaArquivo(sqlite3 *origem, const QString &destino)
     if (erro.isEmpty())
         erro = integridade(copia);
     sqlite3_close(copia);
-    if (erro.isEmpty() && std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(destino).constData()) != 0)
-        erro = QStringLiteral("não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(destino));
-    if (!erro.isEmpty())
-        QFile::remove(parcial);
-    return erro;
+    return nomearCopia(parcial, destino, erro);
 }
 
 // The tables of a copy, each read in the order of its key; the notes and the key version replace the
@@ -226,11 +232,7 @@ QString copiarServidorParaArquivo(QSqlDatabase &servidor, const QString &destino
             erro = integridade(handleDe(arquivo));
     }
     QSqlDatabase::removeDatabase(nome);
-    if (erro.isEmpty() && std::rename(QFile::encodeName(parcial).constData(), QFile::encodeName(destino).constData()) != 0)
-        erro = QStringLiteral("não foi possível gravar o arquivo %1.").arg(QDir::toNativeSeparators(destino));
-    if (!erro.isEmpty())
-        QFile::remove(parcial);
-    return erro;
+    return nomearCopia(parcial, destino, erro);
 }
 
 // Puts the checked copy behind `copia` in place of the file `caminho`, after keeping that file's bytes

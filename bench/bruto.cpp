@@ -2,7 +2,6 @@
 
 #include "listatabela.h"
 
-#include <QHash>
 
 #include <vector>
 
@@ -132,7 +131,7 @@ LinhasBrutas contatosBrutos(sqlite3 *db, const char *sql, const char *parametro,
     std::array<int, 16> indices{};
     std::array<std::string_view, 16> valores;
     return ler(
-        db, sql, parametro, LinhasBrutas(16, OrdemContatos), limite,
+        db, sql, parametro, LinhasBrutas(16), limite,
         [&](sqlite3_stmt *st, LinhasBrutas &) {
             for (size_t i = 0; i < indices.size(); ++i)
                 indices[i] = colunaBruta(st, CamposContato[i]);
@@ -192,34 +191,12 @@ void conferir(const char *figura, const ListaTabela *lista, const LinhasBrutas &
         const std::string_view t = bruto.texto(linha, coluna);
         return QString::fromUtf8(t.data(), qsizetype(t.size()));
     };
-    // Each listed row's key, and the first row of the run of rows whose order's column reads as its own.
-    QHash<qint64, int> listadas;
-    std::vector<int> inicios;
-    if (bruto.ordem() >= 0) {
-        QString anterior;
-        for (int i = 0; i < lista->contagem(); ++i) {
-            listadas.insert(lista->chave(i), i);
-            QString texto = lista->texto(i, bruto.ordem());
-            inicios.push_back(i > 0 && texto == anterior ? inicios.back() : i);
-            anterior = std::move(texto);
-        }
-    }
     for (int i = 0; i < bruto.contagem(); ++i) {
-        int j = i;
-        if (bruto.ordem() >= 0) {
-            // The same text in the order's column here, and the raw row's key in the run of that text.
-            j = listadas.value(bruto.chave(i), -1);
-            if (lista->texto(i, bruto.ordem()) != cru(i, bruto.ordem()))
-                qFatal("%s: row %d reads \"%s\" listed, \"%s\" raw", figura, i, qPrintable(lista->texto(i, bruto.ordem())),
-                       qPrintable(cru(i, bruto.ordem())));
-            if (j >= 0 && inicios[size_t(j)] != inicios[size_t(i)])
-                j = -1;
-        }
-        if (j < 0 || lista->chave(j) != bruto.chave(i))
+        if (lista->chave(i) != bruto.chave(i))
             qFatal("%s: row %d has key %lld listed, %lld raw", figura, i, lista->chave(i), bruto.chave(i));
         for (int c = 0; c < bruto.colunas(); ++c)
-            if (lista->texto(j, c) != cru(i, c))
-                qFatal("%s: row %d column %d reads \"%s\" listed, \"%s\" raw", figura, j, c,
-                       qPrintable(lista->texto(j, c)), qPrintable(cru(i, c)));
+            if (lista->texto(i, c) != cru(i, c))
+                qFatal("%s: row %d column %d reads \"%s\" listed, \"%s\" raw", figura, i, c,
+                       qPrintable(lista->texto(i, c)), qPrintable(cru(i, c)));
     }
 }

@@ -25,12 +25,9 @@ int colunaBruta(sqlite3_stmt *st, const char *nome);
 class LinhasBrutas
 {
 public:
-    // `ordem`: the column whose text the statement orders by alone, when rows of the same text in it
-    // may come in any order among themselves; -1 when the order is the statement's to the row.
-    explicit LinhasBrutas(int colunas = 0, int ordem = -1) : m_colunas(colunas), m_ordem(ordem) {}
+    explicit LinhasBrutas(int colunas = 0) : m_colunas(colunas) {}
 
     int colunas() const { return m_colunas; }
-    int ordem() const { return m_ordem; }
     int contagem() const { return int(m_chaves.size()); }
     void novaLinha(qint64 chave) { m_chaves.push_back(chave); }
     void celula(std::string_view texto);
@@ -39,7 +36,6 @@ public:
 
 private:
     int m_colunas;
-    int m_ordem;
     std::string m_textos;
     std::vector<std::uint32_t> m_inicios;
     std::vector<qint64> m_chaves;
@@ -49,9 +45,7 @@ private:
 using ColunasContato = std::array<const char *, 16>;
 extern const ColunasContato CamposContato;
 // Keeps a contact row whose listed columns read `valores`, in the order of CamposContato, the type and
-// the birth date written as the contact list shows them. The window's statements order by the name's
-// key alone: for LinhasBrutas, namesakes come in any order (a server gives them as its plan meets them).
-inline constexpr int OrdemContatos = 1;
+// the birth date written as the contact list shows them.
 void guardarContato(LinhasBrutas &linhas, qint64 chave, const std::array<std::string_view, 16> &valores);
 
 // Steps `sql` over `agenda` (select *) and keeps its rows as guardarContato() does; `limite` rows at
@@ -66,6 +60,5 @@ std::string textoTotais(qint64 contatos, qint64 fisicas);
 LinhasBrutas compromissosBrutos(sqlite3 *db, const char *sql, const QDate &hoje, int limite = -1);
 
 // Stops the run unless the list holds exactly the raw rows (all of them, or the first ones when
-// `soInicio`), in the same order but among the rows the raw ones' ordem() leaves in any order: a
-// yardstick that shows other texts measures nothing.
+// `soInicio`), in the same order: a yardstick that shows other texts measures nothing.
 void conferir(const char *figura, const ListaTabela *lista, const LinhasBrutas &bruto, bool soInicio = false);

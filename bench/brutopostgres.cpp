@@ -130,7 +130,7 @@ void guardarContatos(const PGresult *r, LinhasBrutas &linhas)
 
 LinhasBrutas contatosBrutos(PGconn *db, const char *sql, const char *parametro, int limite)
 {
-    LinhasBrutas linhas(16, OrdemContatos);
+    LinhasBrutas linhas(16);
     if (limite < 0) {
         guardarContatos(consultar(db, numerado(sql).c_str(), parametro).get(), linhas);
         return linhas;
@@ -143,7 +143,7 @@ LinhasBrutas contatosBrutos(PGconn *db, const char *sql, const char *parametro, 
 
 LinhasBrutas contatosEmLotes(PGconn *db, const char *sql, const char *parametro)
 {
-    LinhasBrutas linhas(16, OrdemContatos);
+    LinhasBrutas linhas(16);
     abrirCursor(db, sql, parametro);
     for (int lote = 128;; lote = std::min(lote * 4, 8192)) {
         const Resultado r = buscar(db, lote);

@@ -3,6 +3,7 @@
 #include "semear.h"
 
 #include "banco.h"
+#include "dadoscontato.h"
 #include "frmcontato.h"
 #include "frmprincipal.h"
 #include "janelas.h"
@@ -35,9 +36,11 @@ void definirBusca(QLineEdit *busca, const QString &texto)
 
 } // namespace
 
+const QByteArray TodosContatos = QByteArray("select * from agenda order by ") + OrdemDosContatos;
+
 QByteArray filtroContatos(const char *coluna)
 {
-    return QByteArray("select * from agenda where ") + coluna + " like ? order by ordem_nome";
+    return QByteArray("select * from agenda where ") + coluna + " like ? order by " + OrdemDosContatos;
 }
 
 QByteArray padraoBusca(const QString &texto)
@@ -75,7 +78,7 @@ void medirListas(int n, const LeitorBruto &bruto)
                                                      esperarCarga(lista);
                                                  }}, {[&] {
                                                      linhas = LinhasBrutas();
-                                                     linhas = bruto(TodosContatos, nullptr, -1);
+                                                     linhas = bruto(TodosContatos.constData(), nullptr, -1);
                                                  }});
     conferir("Carregartudo", lista, linhas);
     Medida::imprimir(QStringLiteral("Carregartudo"), tudo.nosso, tudo.cru);
@@ -154,7 +157,7 @@ Medida::Tempos medirAberturaContatos(const QString &nome, const LeitorBruto &bru
 {
     frmprincipal principal;
     return medirAbertura(nome, &principal, "mnucadcontato", "lstcontato", colunasContato(),
-                         [&](int limite) { return bruto(TodosContatos, nullptr, limite); });
+                         [&](int limite) { return bruto(TodosContatos.constData(), nullptr, limite); });
 }
 
 Medida::Tempos medirPonta(int n, const LeitorBruto &bruto)
@@ -172,7 +175,7 @@ Medida::Tempos medirPonta(int n, const LeitorBruto &bruto)
 
     JanelaSimples simples(colunasContato(), lista->size());
     const int tela = primeiraTela(lista);
-    simples.modelo().definir(bruto(TodosContatos, nullptr, tela));
+    simples.modelo().definir(bruto(TodosContatos.constData(), nullptr, tela));
     const QByteArray sql = filtroContatos("nome");
     QObject::connect(simples.busca(), &QLineEdit::textChanged, &simples, [&](const QString &texto) {
         simples.modelo().definir(LinhasBrutas());

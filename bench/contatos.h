@@ -15,7 +15,7 @@
 
 // The window's own statements: every contact, and a filter on `coluna` whose marker takes the LIKE
 // pattern padraoBusca() makes of a search text.
-inline constexpr char TodosContatos[] = "select * from agenda order by ordem_nome";
+extern const QByteArray TodosContatos;
 QByteArray filtroContatos(const char *coluna);
 QByteArray padraoBusca(const QString &texto);
 

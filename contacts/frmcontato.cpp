@@ -2,6 +2,7 @@
 #include "ui_frmcontato.h"
 
 #include "conexao.h"
+#include "dadoscontato.h"
 #include "frmcadcontato.h"
 #include "janelas.h"
 #include "linhas.h"
@@ -124,7 +125,7 @@ void frmcontato::Carregartudo()
     ui->lstcontato->limpar();
     const Banco::Acao acao;
     ConectarBanco();
-    carregarLista(QStringLiteral("select * from agenda order by ordem_nome"), {}, lerContato);
+    carregarLista(QStringLiteral("select * from agenda order by ") + QString::fromUtf8(OrdemDosContatos), {}, lerContato);
     ui->lbltopo->setText(QStringLiteral("Exibindo todos os contatos"));
 }
 
@@ -136,7 +137,7 @@ void frmcontato::Carregarfiltro()
     ConectarBanco();
     const QString sql = coluna.isEmpty()
                             ? QString()
-                            : QStringLiteral("select * from agenda where %1 like ? order by ordem_nome").arg(coluna);
+                            : QStringLiteral("select * from agenda where %1 like ? order by %2").arg(coluna, QString::fromUtf8(OrdemDosContatos));
     carregarLista(sql, {u'%' + Textos::aparar(ui->txtbusca->text()) + u'%'}, lerContato);
     ui->lbltopo->setText(QStringLiteral("Filtrando dados por ") + ui->cbotipo->currentText()
                          + QStringLiteral(" - ") + ui->txtbusca->text());

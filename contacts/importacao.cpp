@@ -721,7 +721,7 @@ QString mensagemImportacao(const ResultadoImportacao &r)
 bool exportarVcard(QIODevice &saida, const QSet<qint64> *somente, int &quantos, QString &erro)
 {
     quantos = 0;
-    Leitura consulta(Conexao(), QStringLiteral("select * from agenda order by ordem_nome"));
+    Leitura consulta(Conexao(), QStringLiteral("select * from agenda order by ") + QString::fromUtf8(OrdemDosContatos));
     if (!consulta.valida()) {
         erro = Banco::descricao(Conexao().lastError());
         return false;

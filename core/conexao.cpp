@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 
@@ -66,12 +65,8 @@ QString copiaAnterior(const QDateTime &agora)
 {
     const QString quando = agora.toString(QStringLiteral("-yyyy-MM-dd-HHmmss"));
     // A server's rows are kept beside the local database, named after the server's database.
-    if (ServidorConfigurado::escolhido()) {
-        QString banco = ServidorConfigurado::ler().banco;
-        banco.replace(QRegularExpression(QStringLiteral("[^\\w-]")), QStringLiteral("_"));
-        return nomeLivre(QFileInfo(caminhoLocal()).absolutePath() + QStringLiteral("/servidor-") + banco + quando,
-                         QStringLiteral(".mdb"));
-    }
+    if (ServidorConfigurado::escolhido())
+        return nomeLivre(copiaDoServidor(ServidorConfigurado::ler(), quando), QStringLiteral(".mdb"));
     const QFileInfo atual(arquivoConfigurado().caminho);
     return nomeLivre(atual.absolutePath() + u'/' + atual.completeBaseName() + quando, QStringLiteral(".") + atual.suffix());
 }

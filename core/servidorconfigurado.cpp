@@ -1,6 +1,7 @@
 #include "servidorconfigurado.h"
 
 #include "configuracoes.h"
+#include "conexao.h"
 #include "plataforma.h"
 
 #include <QDir>
@@ -141,6 +142,7 @@ Banco::Servidor ler()
     servidor.usuario = Configuracoes::ler(Configuracoes::ServidorUsuario, {});
     servidor.modoTls = Configuracoes::ler(Configuracoes::ServidorTls, servidor.modoTls);
     servidor.arquivoCa = Configuracoes::ler(Configuracoes::ServidorCa, {});
+    servidor.senhaDasCopias = Banco::arquivoConfigurado().senha;
 
     const QString chave = conta(servidor);
     const auto lida = lidas().constFind(chave);

@@ -55,7 +55,7 @@ QSqlDatabase Conexao();
 
 namespace Banco {
 
-inline constexpr int VersaoEsquema = 3;
+inline constexpr int VersaoEsquema = 4;
 
 // The local database file, created with its tables on first use.
 QString caminhoLocal();
@@ -79,6 +79,9 @@ struct Servidor
     QString senha;
     QString modoTls = QStringLiteral("prefer");
     QString arquivoCa;
+    // The password of the database file that keeps the agenda as it was before an upgrade of the
+    // server's schema, as a backup's: the agenda's own password, so that a restore takes it back.
+    QString senhaDasCopias;
     bool operator==(const Servidor &) const = default;
 };
 
@@ -214,6 +217,10 @@ bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int 
 // ours, the same standard SQLite file a copy of a file is, with the password `senhaDaCopia` (a file's
 // copy keeps its own).
 bool copiarPara(const QString &destino, const QString &senhaDaCopia, QString *erro);
+
+// Where a copy of the agenda on `servidor` is kept on this PC: "servidor-" and the name of its
+// database, then `fim`, in the folder of the local database.
+QString copiaDoServidor(const Servidor &servidor, const QString &fim);
 
 // "" when `origem` can be restored over `atual`: one of our databases, with the same password, whole,
 // of a version we read; else the description of what is wrong with it.

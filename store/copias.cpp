@@ -1,5 +1,6 @@
 #include "banco.h"
 #include "motor.h"
+#include "postgres.h"
 #include "sqlite.h"
 
 #include "arquivos.h"
@@ -155,15 +156,21 @@ QString copiarParaArquivo(sqlite3 *origem, const QString &destino)
     return nomearCopia(parcial, destino, erro);
 }
 
-// The tables of a copy, each read in the order of its key; the notes and the key version replace the
-// rows a new file is made with.
-const char *const TabelasDaCopia[][2] = {
-    {"agenda", "\"código\""}, {"compromisso", "codigo"}, {"grupo", "\"código\""}, {"anotacoes", "mes"}, {"chaves", "versao"},
+// The tables of a copy, each read in the order of its key, and the schema version that brought it; the
+// notes and the key version replace the rows a new file is made with.
+const struct
+{
+    const char *nome;
+    const char *chave;
+    int desde;
+} TabelasDaCopia[] = {
+    {"agenda", "\"código\"", 3}, {"compromisso", "codigo", 3}, {"grupo", "\"código\"", 3},
+    {"anotacoes", "mes", 3},      {"chaves", "versao", 3},     {"foto", "nome", 4},
 };
 
-// Copies every row `servidor` holds, as one snapshot, into `arquivo`, a new database file of ours;
-// the keys the server gave out go on after the copy's, removed ones included.
-QString copiarLinhas(QSqlDatabase &servidor, QSqlDatabase &arquivo)
+// Copies every row `servidor` holds in its tables of schema version `versao` into `arquivo`, a new
+// database file of ours; the keys the server gave out go on after the copy's, removed ones included.
+QString copiarLinhas(QSqlDatabase &servidor, int versao, QSqlDatabase &arquivo)
 {
     QSqlQuery ler(servidor);
     ler.setForwardOnly(true);
@@ -172,7 +179,9 @@ QString copiarLinhas(QSqlDatabase &servidor, QSqlDatabase &arquivo)
     if (!gravar.exec(QStringLiteral("BEGIN")) || !gravar.exec(QStringLiteral("DELETE FROM anotacoes"))
         || !gravar.exec(QStringLiteral("DELETE FROM chaves")))
         return falhou(gravar);
-    for (const auto &[tabela, chave] : TabelasDaCopia) {
+    for (const auto &[tabela, chave, desde] : TabelasDaCopia) {
+        if (desde > versao)
+            continue;
         if (!ler.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(QLatin1String(tabela), QString::fromUtf8(chave))))
             return falhou(ler);
         const QSqlRecord colunas = ler.record();
@@ -192,7 +201,10 @@ QString copiarLinhas(QSqlDatabase &servidor, QSqlDatabase &arquivo)
             return falhou(ler);
     }
     for (const auto &[tabela, chave] : {std::pair{"agenda", "código"}, {"compromisso", "codigo"}, {"grupo", "código"}}) {
-        if (!ler.exec(QStringLiteral("SELECT coalesce(pg_sequence_last_value(pg_get_serial_sequence('%1', '%2')), 0)")
+        // A role that may only read tables sees no sequence's value: its copy goes on from the last row.
+        if (!ler.exec(QStringLiteral("SELECT coalesce((SELECT last_value FROM pg_catalog.pg_sequences WHERE"
+                                     " format('%I.%I', schemaname, sequencename)::regclass"
+                                     " = pg_get_serial_sequence('%1', '%2')::regclass), 0)")
                           .arg(QLatin1String(tabela), QString::fromUtf8(chave)))
             || !ler.next())
             return falhou(ler);
@@ -209,30 +221,6 @@ QString copiarLinhas(QSqlDatabase &servidor, QSqlDatabase &arquivo)
             return falhou(gravar.lastError().isValid() ? gravar : nova);
     }
     return gravar.exec(QStringLiteral("COMMIT")) ? QString() : falhou(gravar);
-}
-
-// A server's data written as the standard file a backup of a file is, which any SQLite tool reads and
-// a restore takes back, its password `senha`.
-QString copiarServidorParaArquivo(QSqlDatabase &servidor, const QString &destino, const QString &senha)
-{
-    const QString parcial = destino + QStringLiteral(".parcial");
-    QFile::remove(parcial);
-    const QString nome = QStringLiteral("lumaro-copia-do-servidor");
-    QString erro = Banco::abrir(nome, parcial, senha, true);
-    if (erro.isEmpty()) {
-        QSqlDatabase arquivo = QSqlDatabase::database(nome, false);
-        // A list still reading holds a transaction of its own; the copy reads one snapshot.
-        Leitura::concluirAbertas();
-        QSqlQuery instantaneo(servidor);
-        erro = instantaneo.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))
-                   ? copiarLinhas(servidor, arquivo)
-                   : Banco::descricao(instantaneo.lastError());
-        instantaneo.exec(QStringLiteral("ROLLBACK"));
-        if (erro.isEmpty())
-            erro = integridade(handleDe(arquivo));
-    }
-    QSqlDatabase::removeDatabase(nome);
-    return nomearCopia(parcial, destino, erro);
 }
 
 // Puts the checked copy behind `copia` in place of the file `caminho`, after keeping that file's bytes
@@ -354,6 +342,28 @@ QString usarCopia(const QString &origem, const Banco::Arquivo &atual, const std:
 
 } // namespace
 
+namespace Postgres {
+
+// A server's data written as the standard file a backup of a file is, which any SQLite tool reads and
+// a restore takes back.
+QString copiarParaArquivo(QSqlDatabase &db, int versao, const QString &destino, const QString &senha)
+{
+    const QString parcial = destino + QStringLiteral(".parcial");
+    QFile::remove(parcial);
+    const QString nome = QStringLiteral("lumaro-copia-do-servidor");
+    QString erro = Banco::abrir(nome, parcial, senha, true);
+    if (erro.isEmpty()) {
+        QSqlDatabase arquivo = QSqlDatabase::database(nome, false);
+        erro = copiarLinhas(db, versao, arquivo);
+        if (erro.isEmpty())
+            erro = integridade(handleDe(arquivo));
+    }
+    QSqlDatabase::removeDatabase(nome);
+    return nomearCopia(parcial, destino, erro);
+}
+
+} // namespace Postgres
+
 namespace Banco {
 
 void definirPassoDaRestauracao(std::function<void()> passo)
@@ -365,9 +375,20 @@ bool copiarPara(const QString &destino, const QString &senhaDaCopia, QString *er
 {
     QSqlDatabase db = Conexao();
     sqlite3 *origem = handleDe(db);
-    const QString motivo = origem                                     ? copiarParaArquivo(origem, destino)
-                           : db.isOpen() && motorDe(db).ehServidor() ? copiarServidorParaArquivo(db, destino, senhaDaCopia)
-                                                                      : descricao(QSqlError());
+    QString motivo;
+    if (origem) {
+        motivo = copiarParaArquivo(origem, destino);
+    } else if (db.isOpen() && motorDe(db).ehServidor()) {
+        // A list still reading holds a transaction of its own; the copy reads one snapshot.
+        Leitura::concluirAbertas();
+        QSqlQuery instantaneo(db);
+        motivo = instantaneo.exec(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"))
+                     ? Postgres::copiarParaArquivo(db, VersaoEsquema, destino, senhaDaCopia)
+                     : descricao(instantaneo.lastError());
+        instantaneo.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        motivo = descricao(QSqlError());
+    }
     if (erro)
         *erro = motivo;
     return motivo.isEmpty();

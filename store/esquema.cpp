@@ -39,6 +39,9 @@ const char *const ChavesGrupo[] = {
     "CREATE TRIGGER grupo_nome_alterado AFTER UPDATE OF nome ON grupo BEGIN"
     " UPDATE grupo SET chave = NULL WHERE \"código\" = NEW.\"código\"; END",
 };
+// Pictures an import brought in where no folder is shared with the other PCs (a server's agenda, and
+// the copies of it), named as `local` names them.
+const char *const TabelaFoto = "CREATE TABLE foto (nome TEXT PRIMARY KEY, dados BLOB NOT NULL)";
 const char *const TabelaVersaoChaves = "CREATE TABLE chaves (versao TEXT NOT NULL)";
 const char *const OutrasTabelas[] = {
     "CREATE TABLE compromisso (codigo INTEGER PRIMARY KEY AUTOINCREMENT, Data TEXT, hora TEXT, Titulo TEXT,"
@@ -46,6 +49,7 @@ const char *const OutrasTabelas[] = {
     "CREATE INDEX compromisso_data ON compromisso (Data)",
     "CREATE TABLE anotacoes (mes TEXT NOT NULL, texto TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE senha (sal TEXT NOT NULL, resumo TEXT NOT NULL)",
+    TabelaFoto,
 };
 
 // The file's bytes as they were before an upgrade from `versao`: "dados.mdb.v2" beside it. A copy
@@ -118,6 +122,7 @@ const Migracao Migracoes[] = {
     {1, [] { return QStringList(); }},
     {2, passosVersao2},
     {3, passosVersao3},
+    {4, [] { return QStringList{QString::fromUtf8(TabelaFoto)}; }},
 };
 static_assert(std::size(Migracoes) == Banco::VersaoEsquema);
 

@@ -5,6 +5,8 @@
 #include "sqlitefuncoes.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QPair>
 #include <QRegularExpression>
@@ -250,8 +252,22 @@ bool criarVersao3(QSqlDatabase &db, Falha &falha)
     return ok && executar(db, QStringLiteral("INSERT INTO chaves (versao) VALUES (?)"), falha, {Banco::versaoChaves()});
 }
 
+// Pictures an import brought in, which the other PCs see through the agenda; the contact lists' order,
+// namesakes by key, is read from the name index whole.
+const char *const PassosVersao4[] = {
+    "CREATE TABLE foto (nome text COLLATE \"C\" PRIMARY KEY, dados bytea NOT NULL)",
+    "DROP INDEX agenda_ordem",
+    "CREATE INDEX agenda_ordem ON agenda (ordem_nome, nome, \"código\")",
+};
+
+bool passosVersao4(QSqlDatabase &db, Falha &falha)
+{
+    return std::all_of(std::begin(PassosVersao4), std::end(PassosVersao4),
+                       [&](const char *sql) { return executar(db, QString::fromUtf8(sql), falha); });
+}
+
 // Each step brings a database from the version before it; an empty one takes them all. The server's
-// schema began at version 3, so no server holds an older one yet: the next version adds its step here.
+// schema began at version 3.
 struct Migracao
 {
     int versao;
@@ -259,6 +275,7 @@ struct Migracao
 };
 constexpr Migracao Migracoes[] = {
     {3, criarVersao3},
+    {4, passosVersao4},
 };
 static_assert(std::end(Migracoes)[-1].versao == Postgres::VersaoEsquema);
 
@@ -267,6 +284,64 @@ Falha alheio(const QSqlDatabase &db)
     return {QStringLiteral("o banco de dados \"%1\" no servidor não é do Lumaro: ele tem tabelas de outro programa."
                            " Indique um banco de dados vazio.")
                 .arg(db.databaseName()),
+            false};
+}
+
+// A name for the copy of the agenda kept before an upgrade from `versao`, which no file holds yet.
+QString nomeDaCopiaAntes(const Banco::Servidor &servidor, int versao)
+{
+    const QString inicio = Banco::copiaDoServidor(servidor, QStringLiteral(".mdb.v%1").arg(versao));
+    QString nome = inicio;
+    for (int i = 2; QFileInfo::exists(nome); ++i)
+        nome = inicio + QStringLiteral("-%1").arg(i);
+    return nome;
+}
+
+// prepararEsquema() under the schema's lock, in one transaction.
+Falha migrarTravado(QSqlDatabase &db, const Banco::Servidor &servidor)
+{
+    int versao = 0;
+    Falha falha;
+    // One snapshot, taken after the lock: the copy holds what the upgrade starts from.
+    bool ok = executar(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"), falha);
+    ok = ok && !(falha = Postgres::conferirEsquema(db, &versao));
+    // Found done under the lock, it is only read: a role that may only read opens it too.
+    QString copia;
+    const bool migrar = ok && versao < Postgres::VersaoEsquema;
+    if (migrar && versao > 0) {
+        copia = nomeDaCopiaAntes(servidor, versao);
+        const QString erro = Postgres::copiarParaArquivo(db, versao, copia, servidor.senhaDasCopias);
+        if (!erro.isEmpty()) {
+            falha = {QStringLiteral("não foi possível guardar uma cópia do banco de dados antes de atualizá-lo: ") + erro,
+                     false};
+            ok = false;
+            copia.clear();
+        }
+    }
+    if (migrar && ok) {
+        if (versao == 0)
+            ok = executar(db, QStringLiteral("CREATE TABLE lumaro_versao (versao integer NOT NULL)"), falha)
+                 && executar(db, QStringLiteral("INSERT INTO lumaro_versao (versao) VALUES (0)"), falha);
+        for (const Migracao &migracao : Migracoes)
+            ok = ok && (migracao.versao <= versao || migracao.passos(db, falha));
+        ok = ok && executar(db, QStringLiteral("UPDATE lumaro_versao SET versao = %1").arg(Postgres::VersaoEsquema), falha);
+    }
+    ok = ok && executar(db, QStringLiteral("COMMIT"), falha);
+    if (ok)
+        return {};
+    Falha desfeita;
+    executar(db, QStringLiteral("ROLLBACK"), desfeita);
+    // The server is as it was: the next opening tries again and keeps its own copy.
+    if (!copia.isEmpty())
+        QFile::remove(copia);
+    if (!migrar || falha.passageira || falha.texto.startsWith(QStringLiteral("não foi possível guardar")))
+        return falha;
+    // Nothing of the failed step is left on the server.
+    if (versao == 0)
+        return {QStringLiteral("não foi possível criar as tabelas do Lumaro no servidor: ") + falha.texto, false};
+    return {QStringLiteral("não foi possível atualizar o banco de dados do servidor para esta versão do Lumaro; ele"
+                           " não foi alterado: ")
+                + falha.texto,
             false};
 }
 
@@ -312,7 +387,7 @@ Falha abrirConexao(const QString &nome, const Banco::Servidor &servidor)
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), nome);
     Falha falha = abrirNoServidor(db, servidor);
     if (!falha)
-        falha = prepararEsquema(db);
+        falha = prepararEsquema(db, servidor);
     // Other programs' saves are heard from the start (the engine's versaoDosDados).
     if (!falha)
         executar(db, QStringLiteral("LISTEN lumaro"), falha);
@@ -345,39 +420,22 @@ Falha conferirEsquema(QSqlDatabase &db, int *versao)
     return {};
 }
 
-Falha prepararEsquema(QSqlDatabase &db)
+Falha prepararEsquema(QSqlDatabase &db, const Banco::Servidor &servidor)
 {
     int versao = 0;
     Falha falha = conferirEsquema(db, &versao);
-    if (falha || versao == VersaoEsquema || !executar(db, QStringLiteral("BEGIN"), falha))
+    if (falha || versao == VersaoEsquema)
         return falha;
-    // Whoever gets the lock first does the work; the others find it done when they get it in turn.
-    const bool travado = executar(db, QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(ChaveDoEsquema), falha)
-                         && !(falha = conferirEsquema(db, &versao));
-    // Found done under the lock, it is only read: a role that may only read opens it too.
-    bool ok = travado;
-    if (ok && versao < VersaoEsquema) {
-        if (versao == 0)
-            ok = executar(db, QStringLiteral("CREATE TABLE lumaro_versao (versao integer NOT NULL)"), falha)
-                 && executar(db, QStringLiteral("INSERT INTO lumaro_versao (versao) VALUES (0)"), falha);
-        for (const Migracao &migracao : Migracoes)
-            ok = ok && (migracao.versao <= versao || migracao.passos(db, falha));
-        ok = ok && executar(db, QStringLiteral("UPDATE lumaro_versao SET versao = %1").arg(VersaoEsquema), falha);
-    }
-    ok = ok && executar(db, QStringLiteral("COMMIT"), falha);
-    if (ok)
-        return {};
-    Falha desfeita;
-    executar(db, QStringLiteral("ROLLBACK"), desfeita);
-    if (!travado || falha.passageira)
+    // Whoever gets the lock first does the work; the others find it done when they get it in turn. It
+    // is the session's, taken outside the transaction, so that the transaction sees that work; a
+    // connection that falls lets it go.
+    const QString chave = QString::number(ChaveDoEsquema);
+    if (!executar(db, QStringLiteral("SELECT pg_advisory_lock(%1)").arg(chave), falha))
         return falha;
-    // Nothing of the failed step is left on the server.
-    if (versao == 0)
-        return {QStringLiteral("não foi possível criar as tabelas do Lumaro no servidor: ") + falha.texto, false};
-    return {QStringLiteral("não foi possível atualizar o banco de dados do servidor para esta versão do Lumaro; ele"
-                           " não foi alterado: ")
-                + falha.texto,
-            false};
+    falha = migrarTravado(db, servidor);
+    Falha solta;
+    executar(db, QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(chave), solta);
+    return falha;
 }
 
 } // namespace Postgres
@@ -416,6 +474,13 @@ QString conectar(const Servidor &servidor, bool *passageira)
     if (QSqlDatabase db = Conexao(); db.isOpen())
         Sqlite::prepararChaves(db);
     return falha;
+}
+
+QString copiaDoServidor(const Servidor &servidor, const QString &fim)
+{
+    QString banco = servidor.banco;
+    banco.replace(QRegularExpression(QStringLiteral("[^\\w-]")), QStringLiteral("_"));
+    return QFileInfo(caminhoLocal()).absolutePath() + QStringLiteral("/servidor-") + banco + fim;
 }
 
 QString testarServidor(const Servidor &servidor)

@@ -18,7 +18,7 @@ namespace Postgres {
 PGconn *conexaoDe(const QSqlDatabase &db);
 
 // The schema version prepararEsquema() leaves on a server. It keeps up with the file's.
-inline constexpr int VersaoEsquema = 3;
+inline constexpr int VersaoEsquema = 4;
 static_assert(VersaoEsquema == Banco::VersaoEsquema);
 
 // The advisory lock under which a database is given its schema or upgraded ("LUMA").
@@ -39,6 +39,11 @@ QSqlError erroDe(const PGresult *resultado, PGconn *conexao);
 // The server's own message in `erro`, on one line, without the code QPSQL appends to it.
 QString mensagemDoServidor(const QSqlError &erro);
 
+// Writes the rows of the server behind `db` into `destino`, a new database file of ours with the
+// password `senha`, as the transaction open on `db` sees them; `versao` is the schema version of the
+// server's tables. Returns "" or the description of the failure, and leaves no file after one.
+QString copiarParaArquivo(QSqlDatabase &db, int versao, const QString &destino, const QString &senha);
+
 // Opens a connection named `nome` to `servidor` and gives its database our schema (prepararEsquema);
 // the connection is left unopened on failure. The password reaches no message.
 Banco::Falha abrirConexao(const QString &nome, const Banco::Servidor &servidor);
@@ -48,7 +53,8 @@ Banco::Falha abrirConexao(const QString &nome, const Banco::Servidor &servidor);
 Banco::Falha conferirEsquema(QSqlDatabase &db, int *versao);
 
 // Gives an empty database the current schema and upgrades an older one, once however many programs
-// open it at the same moment; a database at the current version is only read.
-Banco::Falha prepararEsquema(QSqlDatabase &db);
+// open it at the same moment, after keeping its agenda in a file on this PC (copiaDoServidor(),
+// ".mdb.vN"); a database at the current version is only read.
+Banco::Falha prepararEsquema(QSqlDatabase &db, const Banco::Servidor &servidor);
 
 } // namespace Postgres

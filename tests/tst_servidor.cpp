@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -275,6 +276,8 @@ private slots:
     void bancoAlheioRecusado_data();
     void bancoAlheioRecusado();
     void versaoMaisNovaRecusada();
+    void versaoAntigaAtualizada_data();
+    void versaoAntigaAtualizada();
     void testarServidor_data();
     void testarServidor();
     void leitorAbreSemGravar();
@@ -405,7 +408,7 @@ void tst_servidor::esquemaComoODoArquivo()
                  .split(u'\n'),
              linhas(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite%'"
                                        " ORDER BY 1")));
-    for (const QString tabela : {"agenda", "compromisso", "grupo", "anotacoes", "chaves"}) {
+    for (const QString tabela : {"agenda", "compromisso", "grupo", "anotacoes", "chaves", "foto"}) {
         QStringList noArquivo = linhas(db, QStringLiteral("SELECT lower(name) FROM pragma_table_info('%1') ORDER BY cid").arg(tabela));
         QCOMPARE(consultar(banco, QStringLiteral("SELECT column_name FROM information_schema.columns WHERE table_name = '%1'"
                                                  " ORDER BY ordinal_position").arg(tabela))
@@ -415,9 +418,9 @@ void tst_servidor::esquemaComoODoArquivo()
     // The keys given by the server, never again after their row is gone; the sort key holds any byte.
     QCOMPARE(consultar(banco, QStringLiteral("SELECT table_name || '.' || column_name || ':' || data_type FROM"
                                              " information_schema.columns WHERE is_identity = 'YES'"
-                                             " OR column_name IN ('ordem_nome', 'nome') ORDER BY 1")),
+                                             " OR column_name IN ('ordem_nome', 'nome', 'dados') ORDER BY 1")),
              QStringLiteral("agenda.código:bigint\nagenda.nome:text\nagenda.ordem_nome:bytea\ncompromisso.codigo:bigint\n"
-                            "grupo.código:bigint\ngrupo.nome:text"));
+                            "foto.dados:bytea\nfoto.nome:text\ngrupo.código:bigint\ngrupo.nome:text"));
     QCOMPARE(consultar(banco, QStringLiteral("INSERT INTO agenda (nome) VALUES ('Ana') RETURNING \"código\"")),
              QStringLiteral("1"));
     QVERIFY(pg->executar(QStringLiteral("DELETE FROM agenda"), banco));
@@ -527,6 +530,67 @@ void tst_servidor::versaoMaisNovaRecusada()
         QVERIFY(!falha.passageira);
     }
     QCOMPARE(consultar(banco, QStringLiteral("SELECT versao FROM lumaro_versao")), QString::number(Postgres::VersaoEsquema + 1));
+}
+
+void tst_servidor::versaoAntigaAtualizada_data()
+{
+    QTest::addColumn<bool>("comoDono");
+    QTest::newRow("pelo dono") << true;
+    // It may read every table, so the copy is made, then the upgrade is refused: nothing is left of either.
+    QTest::newRow("por um papel que só lê") << false;
+}
+
+void tst_servidor::versaoAntigaAtualizada()
+{
+    QFETCH(bool, comoDono);
+    const QString banco = novoBanco();
+    {
+        const Ligacao servidor(QStringLiteral("servidor"));
+        QCOMPARE(Postgres::abrirConexao(servidor.nome(), dono(banco)).texto, QString());
+    }
+    // The schema of version 3, with an agenda in it.
+    QVERIFY(pg->executar(QStringLiteral("DROP TABLE foto; DROP INDEX agenda_ordem;"
+                                        " CREATE INDEX agenda_ordem ON agenda (ordem_nome, nome);"
+                                        " UPDATE lumaro_versao SET versao = 3;"
+                                        " INSERT INTO agenda (nome, cidade) VALUES ('Ana', 'Recife ');"
+                                        " UPDATE anotacoes SET texto = 'Carnaval' WHERE mes = 'MARÇO'"),
+                         banco));
+    const QString antes = relacoes(banco);
+    Banco::Servidor quem = comoDono ? dono(banco) : leitor(banco);
+    quem.senhaDasCopias = QStringLiteral("senha da agenda");
+    const QString copia = Banco::copiaDoServidor(quem, QStringLiteral(".mdb.v3"));
+    QVERIFY(copia.startsWith(QFileInfo(Banco::caminhoLocal()).absolutePath()));
+
+    const Ligacao servidor(QStringLiteral("servidor"));
+    const Banco::Falha falha = Postgres::abrirConexao(servidor.nome(), quem);
+    if (!comoDono) {
+        QVERIFY2(falha.texto.startsWith(QStringLiteral("não foi possível atualizar o banco de dados do servidor para esta"
+                                                       " versão do Lumaro; ele não foi alterado: ")),
+                 qPrintable(falha.texto));
+        QVERIFY(!falha.passageira);
+        QCOMPARE(relacoes(banco), antes);
+        QCOMPARE(consultar(banco, QStringLiteral("SELECT versao FROM lumaro_versao")), QStringLiteral("3"));
+        QVERIFY(!QFileInfo::exists(copia));
+        return;
+    }
+    QCOMPARE(falha.texto, QString());
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT versao FROM lumaro_versao")), QString::number(Postgres::VersaoEsquema));
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT count(*) FROM foto")), QStringLiteral("0"));
+    QVERIFY(consultar(banco, QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = 'agenda_ordem'"))
+                .endsWith(QStringLiteral("(ordem_nome, nome, \"código\")")));
+    // The agenda as it was, in a file of ours with the agenda's password, which a restore takes back.
+    {
+        const Ligacao arquivo(QStringLiteral("copia"));
+        QCOMPARE(Banco::abrir(arquivo.nome(), copia, quem.senhaDasCopias, false), QString());
+        QCOMPARE(linhas(arquivo.db(), QStringLiteral("SELECT nome || '|' || cidade FROM agenda")), QStringList({"Ana|Recife "}));
+        QCOMPARE(linhas(arquivo.db(), QStringLiteral("SELECT texto FROM anotacoes WHERE mes = 'MARÇO'")),
+                 QStringList({"Carnaval"}));
+    }
+    // Found done, the next opening keeps no copy of its own.
+    const Ligacao outra(QStringLiteral("outra"));
+    QCOMPARE(Postgres::abrirConexao(outra.nome(), quem).texto, QString());
+    QVERIFY(!QFileInfo::exists(copia + QStringLiteral("-2")));
+    QVERIFY(QFile::remove(copia));
 }
 
 void tst_servidor::testarServidor_data()

@@ -254,6 +254,7 @@ void rebaixarParaVersao2(const QString &caminho)
             qFatal("cannot open %s: %s", qPrintable(caminho), qPrintable(db.lastError().text()));
         const QStringList passos = {
             QStringLiteral("BEGIN"),
+            QStringLiteral("DROP TABLE foto"),
             QStringLiteral("DROP TRIGGER grupo_nome_alterado"),
             QStringLiteral("DROP INDEX grupo_chave"),
             QStringLiteral("ALTER TABLE grupo RENAME TO grupo_v3"),

@@ -1,15 +1,17 @@
 #include "frmcadcontato.h"
 #include "ui_frmcadcontato.h"
 
-#include "arquivos.h"
 #include "conexao.h"
 #include "dadoscontato.h"
 #include "frmcontato.h"
+#include "fotos.h"
 #include "frmgrupo.h"
 #include "janelas.h"
 #include "plataforma.h"
 #include "textos.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -259,15 +261,21 @@ void frmcadcontato::escolherFoto()
 
 bool frmcadcontato::carregarFoto(const QString &caminho)
 {
-    // A pipe or a device would keep the reader waiting for good, a huge file would fill the memory.
+    // Read only from a regular file, within a bound: a pipe would keep the reader waiting for good,
+    // a huge file would fill the memory.
     constexpr qint64 MaiorFoto = 50 * 1024 * 1024;
-    QFile arquivo(caminho);
-    const bool aberto = caminho == FotoPadrao
-                            ? arquivo.open(QIODevice::ReadOnly)
-                            : Arquivos::abrirComum(arquivo, caminho, MaiorFoto) == Arquivos::Abertura::Aberto;
-    if (!aberto)
+    QByteArray bytes;
+    if (caminho == FotoPadrao) {
+        QFile padrao(caminho);
+        if (padrao.open(QIODevice::ReadOnly))
+            bytes = padrao.readAll();
+    } else {
+        bytes = Banco::lerFoto(caminho, MaiorFoto);
+    }
+    QBuffer dados(&bytes);
+    if (bytes.isEmpty() || !dados.open(QIODevice::ReadOnly))
         return false;
-    QImageReader leitor(&arquivo);
+    QImageReader leitor(&dados);
     leitor.setAutoTransform(true);
     const QImage imagem = leitor.read();
     if (imagem.isNull())

@@ -1,9 +1,9 @@
 #include "importacao.h"
 
-#include "arquivos.h"
 #include "banco.h"
 #include "csvcontatos.h"
 #include "dadoscontato.h"
+#include "fotos.h"
 #include "sqlitefuncoes.h"
 #include "textos.h"
 #include "vcard.h"
@@ -15,13 +15,12 @@
 #include <QHash>
 #include <QImageReader>
 #include <QVarLengthArray>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QUrl>
 
-#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <condition_variable>
 #include <deque>
@@ -135,27 +134,17 @@ bool dentroDe(const QString &caminho, const QString &pasta)
            && (pasta.endsWith(u'/') || caminho[pasta.size()] == u'/');
 }
 
-// The picture in a file, when it is a regular file of a sane size that reads as one; `modo` gets its
-// permission bits. Opened without waiting: a pipe or a device is refused, never read.
-QByteArray lerFoto(const QString &caminho, QByteArray &formato, mode_t *modo = nullptr)
+// The picture `local` names (a file, or one kept in the agenda), when it is of a sane size and reads as
+// one; `modo` gets a file's permission bits. A file is opened without waiting: a pipe or a device is
+// refused, never read.
+QByteArray lerFoto(const QString &local, QByteArray &formato, mode_t *modo = nullptr)
 {
-    QFile arquivo;
-    if (caminho.isEmpty() || Arquivos::abrirComum(arquivo, caminho, LimiteFoto) != Arquivos::Abertura::Aberto)
-        return {};
-    struct stat estado;
-    if (::fstat(arquivo.handle(), &estado) != 0)
-        return {};
-    if (modo)
-        *modo = estado.st_mode & 0777;
-    // Read within the limit: the file may have grown since it was opened.
-    const QByteArray dados = arquivo.read(LimiteFoto + 1);
-    if (dados.size() > LimiteFoto)
-        return {};
+    const QByteArray dados = Banco::lerFoto(local, LimiteFoto, modo);
     QBuffer buffer;
     buffer.setData(dados);
     buffer.open(QIODevice::ReadOnly);
     QImageReader leitor(&buffer);
-    if (!leitor.canRead())
+    if (dados.isEmpty() || !leitor.canRead())
         return {};
     formato = leitor.format() == "jpg" ? QByteArray("jpeg") : leitor.format();
     return dados;
@@ -191,69 +180,24 @@ struct PastaImportada
     }
 };
 
-// The pictures an import writes into the pictures folder, each under its content's hash so that
-// importing it again reuses the file. Unless kept, they are removed again when the import ends: a
-// cancelled or failed import leaves nothing behind, though a picture that was there before stays.
-class FotosGravadas
+// The name an imported picture is kept under, after its content, so that importing it again reuses
+// it; "" when the bytes are no picture the editor shows.
+QString nomeDaFoto(const QByteArray &foto)
 {
-public:
-    explicit FotosGravadas(QString pasta) : m_pasta(std::move(pasta)) {}
-    ~FotosGravadas()
-    {
-        if (m_mantidas)
-            return;
-        for (const QString &caminho : std::as_const(m_gravadas))
-            QFile::remove(caminho);
-        if (m_criouPasta)
-            QDir().rmdir(m_pasta);
-    }
-    FotosGravadas(const FotosGravadas &) = delete;
-    FotosGravadas &operator=(const FotosGravadas &) = delete;
-
-    void manter() { m_mantidas = true; }
-
-    // The path the picture is kept at; "" when the bytes are no picture the editor shows. The file
-    // gets no permission that `modoMaximo`, the mode of the file it was copied from, lacks.
-    QString salvar(const QByteArray &foto, mode_t modoMaximo = 0777)
-    {
-        if (foto.isEmpty() || foto.size() > LimiteFoto)
-            return {};
-        QBuffer dados;
-        dados.setData(foto);
-        dados.open(QIODevice::ReadOnly);
-        QImageReader leitor(&dados);
-        const QByteArray formato = leitor.format();
-        static const QList<QByteArray> aceitos = {"jpeg", "jpg", "png", "gif", "bmp"};
-        if (!leitor.canRead() || !aceitos.contains(formato) || !leitor.size().isValid())
-            return {};
-        const QString extensao = formato == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(formato);
-        const QString caminho = m_pasta + u'/'
-                                + QString::fromLatin1(QCryptographicHash::hash(foto, QCryptographicHash::Sha256).toHex().left(32))
-                                + u'.' + extensao;
-        if (QFileInfo(caminho).isFile())
-            return caminho;
-        if (!QFileInfo(m_pasta).isDir()) {
-            if (!QDir().mkpath(m_pasta))
-                return {};
-            m_criouPasta = true;
-        }
-        QSaveFile arquivo(caminho);
-        if (!arquivo.open(QIODevice::WriteOnly))
-            return {};
-        struct stat estado;
-        if (::fstat(arquivo.handle(), &estado) != 0 || ::fchmod(arquivo.handle(), estado.st_mode & modoMaximo & 0777) != 0
-            || arquivo.write(foto) != foto.size() || !arquivo.commit())
-            return {};
-        m_gravadas << caminho;
-        return caminho;
-    }
-
-private:
-    QString m_pasta;
-    QStringList m_gravadas;
-    bool m_criouPasta = false;
-    bool m_mantidas = false;
-};
+    if (foto.isEmpty() || foto.size() > LimiteFoto)
+        return {};
+    QBuffer dados;
+    dados.setData(foto);
+    dados.open(QIODevice::ReadOnly);
+    QImageReader leitor(&dados);
+    const QByteArray formato = leitor.format();
+    static const QList<QByteArray> aceitos = {"jpeg", "jpg", "png", "gif", "bmp"};
+    if (!leitor.canRead() || !aceitos.contains(formato) || !leitor.size().isValid())
+        return {};
+    const QString extensao = formato == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(formato);
+    return QString::fromLatin1(QCryptographicHash::hash(foto, QCryptographicHash::Sha256).toHex().left(32)) + u'.'
+           + extensao;
+}
 
 // A few hundred contacts read, told apart and encoded on the reading thread. Every text of their rows
 // is in one UTF-8 buffer, so that handing a batch over, and freeing it on the other thread, costs a
@@ -294,7 +238,8 @@ struct Lote
 class LeituraAntecipada
 {
 public:
-    LeituraAntecipada(LeitorContatos &leitor, Contatos existentes, const PastaImportada &pasta, FotosGravadas &fotos)
+    LeituraAntecipada(LeitorContatos &leitor, Contatos existentes, const PastaImportada &pasta,
+                      Banco::FotosImportadas &fotos)
         : m_leitor(leitor), m_existentes(std::move(existentes)), m_pasta(pasta), m_fotos(fotos), m_linha([this] { ler(); })
     {
     }
@@ -342,11 +287,12 @@ private:
 
     QString foto(const ContatoLido &lido)
     {
-        if (!lido.foto.isEmpty())
-            return m_fotos.salvar(lido.foto);
-        mode_t modo = 0;
-        const QByteArray ligada = lido.fotoLigada.isEmpty() ? QByteArray() : m_pasta.lerLigada(lido.fotoLigada, modo);
-        return ligada.isEmpty() ? QString() : m_fotos.salvar(ligada, modo);
+        mode_t modo = 0777;
+        const QByteArray foto = !lido.foto.isEmpty()          ? lido.foto
+                                : lido.fotoLigada.isEmpty() ? QByteArray()
+                                                            : m_pasta.lerLigada(lido.fotoLigada, modo);
+        const QString nome = nomeDaFoto(foto);
+        return nome.isEmpty() ? QString() : m_fotos.guardar(foto, nome, modo);
     }
 
     void preparar(ContatoLido lido, Lote &lote)
@@ -408,7 +354,7 @@ private:
     LeitorContatos &m_leitor;
     Contatos m_existentes;
     const PastaImportada &m_pasta;
-    FotosGravadas &m_fotos;
+    Banco::FotosImportadas &m_fotos;
     QStringEncoder m_utf8{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
     std::mutex m_trava;
     std::condition_variable m_mudou;
@@ -622,7 +568,7 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, 
         return r;
 
     const PastaImportada pasta(caminho);
-    FotosGravadas fotos(pastaFotos);
+    Banco::FotosImportadas fotos(pastaFotos);
     QSet<QByteArray> grupos;
     qint64 lidos = 0;
     {
@@ -660,6 +606,8 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, 
     // One short write: the groups, then every row, in the file's order.
     const bool gravou = Banco::escreverLote(
         [&](QSqlDatabase &db, QString &erro) {
+            if (!fotos.gravar(db, erro))
+                return false;
             Grupos agenda(db);
             QHash<QByteArray, Grupos::Gravado> gravados;
             for (const QByteArray &texto : std::as_const(grupos)) {

@@ -7,12 +7,14 @@
 #include "frmcontato.h"
 #include "frmestagenda.h"
 #include "frmgrupo.h"
+#include "importacao.h"
 #include "janelas.h"
 #include "listatabela.h"
 #include "seletordata.h"
 
 #include <QApplication>
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -219,6 +221,22 @@ class tst_contacts_editor : public QObject
 
 private slots:
     void init() { Ambiente::limpar(); }
+
+    void fotoImportadaNoEditor()
+    {
+        // A card's picture, kept by the import where the agenda's other users find it, shows in the editor.
+        PlataformaFalsa plataforma;
+        QByteArray cartao = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nPHOTO;ENCODING=b;TYPE=PNG:"
+                            + Ambiente::lerArquivo(salvarFoto(pasta.filePath(QStringLiteral("cartao.png")), Qt::red, "PNG"))
+                                  .toBase64()
+                            + "\r\nEND:VCARD\r\n";
+        QBuffer entrada(&cartao);
+        entrada.open(QIODevice::ReadOnly);
+        ConectarBanco();
+        QCOMPARE(importarArquivo(entrada, QString(), pastaFotos()).importados, 1);
+        abrirLista();
+        QCOMPARE(corDaFoto(editarLinha(0)), QColor(Qt::red));
+    }
 
     void editorRecemAberto()
     {

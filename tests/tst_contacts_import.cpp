@@ -4,6 +4,7 @@
 #include "conexao.h"
 #include "configuracoes.h"
 #include "csvcontatos.h"
+#include "fotos.h"
 #include "frmcontato.h"
 #include "importacao.h"
 #include "janelas.h"
@@ -30,6 +31,7 @@
 #include <QStringDecoder>
 #include <QThread>
 #include <QUrl>
+
 
 #include <atomic>
 #include <thread>
@@ -104,6 +106,23 @@ QList<QStringList> lerArquivoDeContatos(const QString &caminho)
     if (!f.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(caminho));
     return lerContatos(f);
+}
+
+constexpr qint64 SemLimite = qint64(1) << 30;
+
+// The bytes of the picture an import kept for `local`, when it is kept where the agenda's other users
+// see it: a file of `fotos` beside a database file, the agenda itself on a server; else none.
+QByteArray fotoGuardada(const QString &local, const QString &fotos)
+{
+    const bool compartilhada = Ambiente::noServidor() ? !QFileInfo::exists(local) : QFileInfo(local).absolutePath() == fotos;
+    return compartilhada ? Banco::lerFoto(local, SemLimite) : QByteArray();
+}
+
+// The pictures imports kept: the files of `fotos`, or those of the agenda on a server.
+QStringList fotosGuardadas(const QString &fotos)
+{
+    return Ambiente::noServidor() ? Ambiente::lerColuna(QStringLiteral("SELECT nome FROM foto ORDER BY nome"))
+                                  : QDir(fotos).entryList(QDir::Files);
 }
 
 ResultadoImportacao importarBytes(QByteArray conteudo, const QString &fotos)
@@ -564,11 +583,9 @@ void tst_contacts_import::importarGrava()
     QCOMPARE(valor(QStringLiteral("Padaria Pão Quente Ltda."), "local"), QString());
     // The photo is a file of the data folder, byte for byte.
     const QString local = valor(leticia, "local");
-    QVERIFY(local.startsWith(fotos + u'/'));
-    QCOMPARE(Ambiente::lerArquivo(local), Ambiente::lerArquivo(fixture("foto.png")));
+    QCOMPARE(fotoGuardada(local, fotos), Ambiente::lerArquivo(fixture("foto.png")));
     // Both new groups exist.
-    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT group_concat(nome, '|') FROM (SELECT nome FROM grupo ORDER BY nome)")).toString(),
-             QStringLiteral("Fornecedores|médicos"));
+    QCOMPARE(Ambiente::lerColuna(QStringLiteral("SELECT nome FROM grupo ORDER BY nome")), QStringList({"Fornecedores", "médicos"}));
 }
 
 void tst_contacts_import::fotoLigada()
@@ -603,8 +620,7 @@ void tst_contacts_import::fotoLigada()
     QCOMPARE(r.importados, 6);
     for (const char *nome : {"Endereço file", "Caminho"}) {
         const QString local = valor(QString::fromUtf8(nome), "local");
-        QVERIFY2(local.startsWith(fotos + u'/'), nome);
-        QCOMPARE(Ambiente::lerArquivo(local), Ambiente::lerArquivo(fixture("foto.png")));
+        QCOMPARE(fotoGuardada(local, fotos), Ambiente::lerArquivo(fixture("foto.png")));
     }
     for (const char *nome : {"Na rede", "Sem imagem", "Sumida", "Relativo"})
         QVERIFY2(valor(QString::fromUtf8(nome), "local").isEmpty(), nome);
@@ -762,7 +778,7 @@ void tst_contacts_import::cancelarNaoGravaNada()
                            fotos)
                  .importados,
              1);
-    const QStringList antes = QDir(fotos).entryList(QDir::Files);
+    const QStringList antes = fotosGuardadas(fotos);
     QCOMPARE(antes.size(), 1);
     QBuffer entrada(&muitos);
     entrada.open(QIODevice::ReadOnly);
@@ -781,7 +797,7 @@ void tst_contacts_import::cancelarNaoGravaNada()
     // pictures written for them; the one that was there before stays.
     QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM agenda")).toInt(), 1);
     QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM grupo")).toInt(), 0);
-    QCOMPARE(QDir(fotos).entryList(QDir::Files), antes);
+    QCOMPARE(fotosGuardadas(fotos), antes);
 }
 
 void tst_contacts_import::menuImportarRecarregaLista()
@@ -825,8 +841,8 @@ void tst_contacts_import::menuImportarRecarregaLista()
     importarContatos(lista);
     QCOMPARE(lstcontato->contagem(), 5);
     const QString local = valor(QStringLiteral("Dra. Letícia Maria Simões"), "local");
-    QCOMPARE(QFileInfo(local).absolutePath(), QFileInfo(Banco::caminhoLocal()).absolutePath() + QStringLiteral("/fotos"));
-    QCOMPARE(Ambiente::lerArquivo(local), Ambiente::lerArquivo(fixture("foto.png")));
+    QCOMPARE(fotoGuardada(local, QFileInfo(Banco::caminhoLocal()).absolutePath() + QStringLiteral("/fotos")),
+             Ambiente::lerArquivo(fixture("foto.png")));
 }
 
 void tst_contacts_import::aniversariosNoMesCerto()
@@ -869,7 +885,7 @@ void tst_contacts_import::idaEVolta()
         QSqlQuery q(Ambiente::arquivo());
         q.exec(QStringLiteral("SELECT local FROM agenda ORDER BY nome, email"));
         while (q.next())
-            fotosAntes << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(Ambiente::lerArquivo(q.value(0).toString()).toHex()));
+            fotosAntes << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(Banco::lerFoto(q.value(0).toString(), SemLimite).toHex()));
     }
 
     const QString exportado = pasta.path() + QStringLiteral("/contatos");
@@ -894,7 +910,7 @@ void tst_contacts_import::idaEVolta()
     QSqlQuery q(Ambiente::arquivo());
     q.exec(QStringLiteral("SELECT local FROM agenda ORDER BY nome, email"));
     while (q.next())
-        fotosDepois << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(Ambiente::lerArquivo(q.value(0).toString()).toHex()));
+        fotosDepois << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(Banco::lerFoto(q.value(0).toString(), SemLimite).toHex()));
     QCOMPARE(fotosDepois, fotosAntes);
     QCOMPARE(fotosDepois.count(QString()), 9);
 }
@@ -1107,6 +1123,7 @@ void tst_contacts_import::outrosLeemDuranteImportacao()
 {
     // A database in a network folder, which the program reads with a small cache: a write that spills
     // its pages into the file holds everyone out of it until the commit.
+    SOMENTE_NO_ARQUIVO("a database file in a network folder");
     const QString caminho = pasta.path() + QStringLiteral("/rede/dados.mdb");
     QDir().mkpath(QFileInfo(caminho).path());
     QFile::remove(caminho);
@@ -1195,11 +1212,10 @@ void tst_contacts_import::fotoLigadaSoDaPasta()
     QCOMPARE(r.importados, 1);
     const QString local = valor(QStringLiteral("Ana"), "local");
     if (lida) {
-        QVERIFY2(local.startsWith(fotos + u'/'), qPrintable(local));
-        QCOMPARE(Ambiente::lerArquivo(local), png);
+        QCOMPARE(fotoGuardada(local, fotos), png);
     } else {
         QCOMPARE(local, QString());
-        QVERIFY(QDir(fotos).isEmpty());
+        QCOMPARE(fotosGuardadas(fotos), QStringList());
     }
     // Nothing outside the folder was so much as opened.
     QCOMPARE(abertos, QStringList());
@@ -1220,8 +1236,7 @@ void tst_contacts_import::fotoLigadaPeloMenu()
     plataforma.textos.enqueue(cartao);
     importarContatos(nullptr);
     const QString local = valor(QStringLiteral("Ana"), "local");
-    QVERIFY2(local.startsWith(pastaFotos() + u'/'), qPrintable(local));
-    QCOMPARE(Ambiente::lerArquivo(local), png);
+    QCOMPARE(fotoGuardada(local, pastaFotos()), png);
 }
 
 void tst_contacts_import::modoDasFotos_data()
@@ -1235,6 +1250,7 @@ void tst_contacts_import::modoDasFotos_data()
 
 void tst_contacts_import::modoDasFotos()
 {
+    SOMENTE_NO_ARQUIVO("the permissions of a picture's file");
     QFETCH(int, origem);
     const QByteArray png = fotoNumero(origem + 7);
     const QString ligada = pasta.path() + QStringLiteral("/ligada-%1.png").arg(origem);
@@ -1263,6 +1279,7 @@ void tst_contacts_import::fotosLidasAntesDeGravar()
     // Another user holds the write lock for the whole import: the cards and their pictures are read
     // all the same, with nothing of the agenda locked; the write then fails on the lock, and the
     // pictures this import wrote go away with it. One was there before, and stays.
+    SOMENTE_NO_ARQUIVO("the file's write lock; a server keeps the pictures in the import's own write");
     Banco::definirEspera(300);
     auto esperaNormal = qScopeGuard([] { Banco::definirEspera(5000); });
     const QString fotos = pasta.path() + QStringLiteral("/fotos-travadas");

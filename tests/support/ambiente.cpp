@@ -56,7 +56,7 @@ void usarServidorDoTeste()
     QStringList meses;
     for (const char *mes : Banco::MesesGravados)
         meses << QStringLiteral("('%1', '')").arg(QString::fromUtf8(mes));
-    if (!pg->executar(QStringLiteral("TRUNCATE agenda, compromisso, grupo, anotacoes RESTART IDENTITY;"
+    if (!pg->executar(QStringLiteral("TRUNCATE agenda, compromisso, grupo, anotacoes, foto RESTART IDENTITY;"
                                      " INSERT INTO anotacoes (mes, texto) VALUES %1").arg(meses.join(u','))))
         qFatal("cannot empty the test's server database");
     usarServidor(pg->servidor(ServidorPostgres::Dono, ServidorPostgres::SenhaDono));
@@ -189,7 +189,9 @@ void executar(const QString &sql, const QVariantList &valores)
         qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
 }
 
-QVariant ler(const QString &sql, const QVariantList &valores)
+namespace {
+
+QSqlQuery consultar(const QString &sql, const QVariantList &valores)
 {
     QSqlQuery q(arquivo());
     q.prepare(sql);
@@ -197,7 +199,24 @@ QVariant ler(const QString &sql, const QVariantList &valores)
         q.addBindValue(v);
     if (!q.exec())
         qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q;
+}
+
+} // namespace
+
+QVariant ler(const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q = consultar(sql, valores);
     return q.next() ? q.value(0) : QVariant();
+}
+
+QStringList lerColuna(const QString &sql, const QVariantList &valores)
+{
+    QSqlQuery q = consultar(sql, valores);
+    QStringList textos;
+    while (q.next())
+        textos << q.value(0).toString();
+    return textos;
 }
 
 QByteArray lerArquivo(const QString &caminho)

@@ -56,6 +56,8 @@ void executar(const QString &sql, const QVariantList &valores = {});
 
 // The first column of the first row of `sql`, read straight from the local file.
 QVariant ler(const QString &sql, const QVariantList &valores = {});
+// The first column of every row of `sql`, as texts.
+QStringList lerColuna(const QString &sql, const QVariantList &valores = {});
 
 // The whole content of the file at `caminho`; the test stops when it cannot be read.
 QByteArray lerArquivo(const QString &caminho);

@@ -241,9 +241,14 @@ Falha abrirArquivo(QSqlDatabase &db, const QString &caminho, const QString &senh
 Falha abrirCopiaDeLeitura(QSqlDatabase &db, const QString &caminho, const QString &senha)
 {
     QTemporaryFile copia(QDir::tempPath() + QStringLiteral("/lumaro-XXXXXX.mdb"));
-    if (!copia.open() || !lerBytes(handleDe(db), [&copia](QByteArrayView bloco) {
-            return copia.write(bloco.data(), bloco.size()) == bloco.size();
-        }) || !copia.flush())
+    // Under the file's shared lock, so that no other user's save falls between the pages copied.
+    const bool copiou = copia.open() && executar(db, "BEGIN") && executar(db, "SELECT count(*) FROM sqlite_master")
+                        && lerBytes(handleDe(db), [&copia](QByteArrayView bloco) {
+                               return copia.write(bloco.data(), bloco.size()) == bloco.size();
+                           })
+                        && copia.flush();
+    executar(db, "ROLLBACK");
+    if (!copiou)
         return {QStringLiteral("não foi possível ler o arquivo %1.").arg(QDir::toNativeSeparators(caminho)), true};
     copia.close();
     db.close();

@@ -254,9 +254,9 @@ using ProgressoDoEnvio = std::function<bool(qint64 feitas, qint64 total)>;
 // with its key, and the sort and group keys when the server's collator wrote them too) into the
 // database of `destino`, which must hold no agenda yet; all of it in one transaction, checked against
 // the file before it commits. Both are opened on private connections, dropped at the end. The file is
-// only read: its opening writes nothing to a file of this version whose keys are filled, as the
-// program's own use leaves it (an older file is upgraded, and keys another tool left empty are filled,
-// as at any opening).
+// only read, never written: one of an older version is read through an upgraded private copy, with no
+// copy left beside it, and keys another tool left empty go to the server empty, for the program to
+// fill there.
 Envio enviarAgenda(const Arquivo &origem, const Servidor &destino, const ProgressoDoEnvio &progresso = {});
 // A restore on a server: the agenda of `destino` replaced by that of the copy `origem`, in one
 // transaction checked as a sending is; other users read the old agenda until it commits.

@@ -325,7 +325,7 @@ QString usarCopia(const QString &origem, const Banco::Arquivo &atual, const std:
         motivo = QStringLiteral("não foi possível gravar a cópia temporária %1.").arg(QDir::toNativeSeparators(diarioTemporario));
     if (motivo.isEmpty()) {
         conferidos.remove(QFileInfo(temporario).absoluteFilePath());
-        motivo = abrirConexao(nome, temporario, atual.senha, false, false).texto;
+        motivo = abrirConexao(nome, temporario, atual.senha, false, Escrita::SemCopia).texto;
         sqlite3 *copia = handleDe(QSqlDatabase::database(nome, false));
         if (motivo.isEmpty())
             motivo = integridade(copia);

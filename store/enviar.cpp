@@ -486,7 +486,7 @@ Envio remeter(const Arquivo &origem, const Servidor &destino, const ProgressoDoE
 {
     Envio envio;
     // The file first: a wrong password or a damaged file stops the sending before the server is reached.
-    envio.erro = abrir(NomeArquivo, origem.caminho, origem.senha, false);
+    envio.erro = Sqlite::abrirConexao(NomeArquivo, origem.caminho, origem.senha, false, Sqlite::Escrita::Nenhuma).texto;
     if (envio.erro.isEmpty())
         envio.erro = Postgres::abrirConexao(NomeServidor, destino).texto;
     if (envio.erro.isEmpty())

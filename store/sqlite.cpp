@@ -162,7 +162,7 @@ bool pastaGravavel(const QString &pasta)
 Falha abrirCopiaDeLeitura(QSqlDatabase &db, const QString &caminho, const QString &senha);
 
 Falha abrirArquivo(QSqlDatabase &db, const QString &caminho, const QString &senha, bool criarSeFaltar,
-                   bool guardarCopia)
+                   Escrita escrita)
 {
     const QFileInfo arquivo(caminho);
     if (criarSeFaltar)
@@ -224,29 +224,37 @@ Falha abrirArquivo(QSqlDatabase &db, const QString &caminho, const QString &senh
         conferidos.insert(chave);
     }
     if (versao < Banco::VersaoEsquema) {
-        // An older file that cannot be written (a read-only file or share) is read through an upgraded
-        // private copy, so that its lists still show.
-        if (guardarCopia && (sqlite3_db_readonly(sqlite, "main") == 1 || !pastaGravavel(arquivo.absolutePath())))
+        // An older file that must not be written, or cannot be (a read-only file or share), is read
+        // through an upgraded private copy, so that its lists still show.
+        if (escrita == Escrita::Nenhuma
+            || (escrita == Escrita::Normal
+                && (sqlite3_db_readonly(sqlite, "main") == 1 || !pastaGravavel(arquivo.absolutePath()))))
             return abrirCopiaDeLeitura(db, caminho, senha);
-        if ((falha = migrar(db, caminho, guardarCopia)))
+        if ((falha = migrar(db, caminho, escrita == Escrita::Normal)))
             return falha;
     }
-    prepararChaves(db);
+    if (escrita != Escrita::Nenhuma)
+        prepararChaves(db);
     return {};
 }
 
 Falha abrirCopiaDeLeitura(QSqlDatabase &db, const QString &caminho, const QString &senha)
 {
     QTemporaryFile copia(QDir::tempPath() + QStringLiteral("/lumaro-XXXXXX.mdb"));
-    if (!copia.open() || !lerBytes(handleDe(db), [&copia](QByteArrayView bloco) {
-            return copia.write(bloco.data(), bloco.size()) == bloco.size();
-        }) || !copia.flush())
+    // Under the file's shared lock, so that no other user's save falls between the pages copied.
+    const bool copiou = copia.open() && executar(db, "BEGIN") && executar(db, "SELECT count(*) FROM sqlite_master")
+                        && lerBytes(handleDe(db), [&copia](QByteArrayView bloco) {
+                               return copia.write(bloco.data(), bloco.size()) == bloco.size();
+                           })
+                        && copia.flush();
+    executar(db, "ROLLBACK");
+    if (!copiou)
         return {QStringLiteral("não foi possível ler o arquivo %1.").arg(QDir::toNativeSeparators(caminho)), true};
     copia.close();
     db.close();
     // Checked page by page already, as the file it copies.
     conferidos.insert(QFileInfo(copia.fileName()).absoluteFilePath());
-    Falha falha = abrirArquivo(db, copia.fileName(), senha, false, false);
+    Falha falha = abrirArquivo(db, copia.fileName(), senha, false, Escrita::SemCopia);
     // Every save is refused as on any file that cannot be written; the connection keeps reading the
     // copy after its name is gone.
     if (!falha)
@@ -326,10 +334,10 @@ bool executar(QSqlDatabase &db, const QString &sql, QString &erro)
 }
 
 Falha abrirConexao(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
-                   bool guardarCopia)
+                   Escrita escrita)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-    const Falha falha = abrirArquivo(db, caminho, senha, criarSeFaltar, guardarCopia);
+    const Falha falha = abrirArquivo(db, caminho, senha, criarSeFaltar, escrita);
     if (falha)
         db.close();
     return falha;

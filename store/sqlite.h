@@ -40,9 +40,20 @@ bool executar(QSqlDatabase &db, const QString &sql, QString &erro);
 
 void leituraFalhou(const QSqlDatabase &db);
 
+// What an opening may write to the file it opens.
+enum class Escrita {
+    // An older file is upgraded in place after a copy of it is kept beside it (read through an upgraded
+    // private copy where it cannot be written), and keys left empty are filled.
+    Normal,
+    // A temporary file of ours: upgraded in place, with no copy kept.
+    SemCopia,
+    // Nothing: an older file is read through an upgraded private copy, and empty keys stay empty.
+    Nenhuma,
+};
+
 // Opens `caminho` on a new connection named `nome`, left unopened on failure.
 Falha abrirConexao(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
-                   bool guardarCopia = true);
+                   Escrita escrita = Escrita::Normal);
 
 // The schema (esquema.cpp).
 Falha criarEsquema(QSqlDatabase &db, const QString &senha);

@@ -1331,17 +1331,37 @@ void tst_servidor::linhaTravadaPorOutroPc()
 
 void tst_servidor::agendaEnviada_data()
 {
+    QTest::addColumn<int>("versao");           // of the file's schema
     QTest::addColumn<QString>("versaoChaves"); // of the file's keys; "" for this program's
-    QTest::newRow("chaves deste Lumaro") << QString();
-    QTest::newRow("chaves de um Lumaro mais novo") << ChavesMaisNovas;
+    QTest::addColumn<bool>("chavesVazias");    // another tool left every key column empty
+    QTest::newRow("chaves deste Lumaro") << Banco::VersaoEsquema << QString() << false;
+    QTest::newRow("chaves de um Lumaro mais novo") << Banco::VersaoEsquema << ChavesMaisNovas << false;
+    QTest::newRow("chaves que outra ferramenta esvaziou") << Banco::VersaoEsquema << QString() << true;
+    // Sent as an upgrade reads it, yet neither upgraded nor copied beside itself.
+    QTest::newRow("arquivo da versão 2") << 2 << QString() << false;
 }
 
 void tst_servidor::agendaEnviada()
 {
+    QFETCH(int, versao);
     QFETCH(QString, versaoChaves);
+    QFETCH(bool, chavesVazias);
     const QString caminho = arquivoComAgenda(20, versaoChaves);
     QVERIFY(!caminho.isEmpty());
+    if (chavesVazias) {
+        const Ligacao ferramenta(QStringLiteral("ferramenta"));
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ferramenta.nome());
+        db.setDatabaseName(caminho);
+        QVERIFY2(db.open(), qPrintable(db.lastError().text()));
+        QSqlQuery q(db);
+        QVERIFY2(q.exec(QStringLiteral("UPDATE agenda SET ordem_nome = NULL, chave_grupo = NULL"))
+                     && q.exec(QStringLiteral("UPDATE grupo SET chave = NULL")),
+                 qPrintable(q.lastError().text()));
+    }
+    if (versao == 2)
+        Ambiente::rebaixarParaVersao2(caminho);
     const QByteArray bytes = Ambiente::lerArquivo(caminho);
+    const QStringList vizinhos = QDir(pasta.path()).entryList(QDir::Files, QDir::Name);
     const QString banco = novoBanco();
 
     QList<QPair<qint64, qint64>> avisos;
@@ -1351,6 +1371,7 @@ void tst_servidor::agendaEnviada()
     });
     QCOMPARE(resultado(envio), QStringLiteral("23/3/3"));
     QCOMPARE(Ambiente::lerArquivo(caminho), bytes);
+    QCOMPARE(QDir(pasta.path()).entryList(QDir::Files, QDir::Name), vizinhos);
     // Told from the start to the last row: 23 contacts, 3 appointments, 3 groups and the twelve months.
     QVERIFY(avisos.size() >= 2);
     QCOMPARE(avisos.first(), qMakePair(qint64(0), qint64(41)));
@@ -1358,13 +1379,14 @@ void tst_servidor::agendaEnviada()
     for (qsizetype i = 1; i < avisos.size(); ++i)
         QVERIFY(avisos[i].first >= avisos[i - 1].first && avisos[i].second == 41);
 
-    // Every row as the file holds it, its key included; the keys of another collator are left for
-    // this program to make again.
+    // Every row as the file holds it after its upgrade, its key included; the keys of another collator,
+    // and those the file lacked, are left for this program to make again.
     const Ligacao arquivo(QStringLiteral("arquivo"));
     QCOMPARE(Banco::abrir(arquivo.nome(), caminho, SenhaDoArquivo, false), QString());
     const Ligacao servidor(QStringLiteral("servidor"));
     QCOMPARE(Postgres::abrirConexao(servidor.nome(), dono(banco)).texto, QString());
-    const QStringList chaves = versaoChaves.isEmpty() ? QStringList() : QStringList{"ordem_nome", "chave_grupo", "chave"};
+    const bool semChaves = !versaoChaves.isEmpty() || chavesVazias;
+    const QStringList chaves = semChaves ? QStringList{"ordem_nome", "chave_grupo", "chave"} : QStringList();
     for (const QString sql : {"SELECT * FROM agenda ORDER BY \"código\"", "SELECT * FROM compromisso ORDER BY codigo",
                               "SELECT * FROM grupo ORDER BY \"código\"", "SELECT mes, texto FROM anotacoes ORDER BY mes"}) {
         const QStringList noArquivo = celulas(arquivo.db(), sql, chaves);
@@ -1372,7 +1394,7 @@ void tst_servidor::agendaEnviada()
         QCOMPARE(celulas(servidor.db(), sql), noArquivo);
     }
     QCOMPARE(celulas(servidor.db(), QStringLiteral("SELECT count(*) FROM grupo WHERE chave IS NULL")),
-             QStringList(versaoChaves.isEmpty() ? "1" : "3"));
+             QStringList(semChaves ? "3" : "1"));
     // The server's own collator version stays: the program fills the keys by it.
     QCOMPARE(consultar(banco, QStringLiteral("SELECT versao FROM chaves")), Banco::versaoChaves());
 

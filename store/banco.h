@@ -250,9 +250,9 @@ struct Envio
 // Told, now and then, how many of the `total` rows went to the server; false cancels the sending.
 using ProgressoDoEnvio = std::function<bool(qint64 feitas, qint64 total)>;
 
-// Copies the agenda of the file `origem` (its contacts, appointments, groups and monthly notes, each row
-// with its key, and the sort and group keys when the server's collator wrote them too) into the
-// database of `destino`, which must hold no agenda yet; all of it in one transaction, checked against
+// Copies the agenda of the file `origem` (its contacts, appointments, groups, monthly notes and the
+// pictures kept in it, each row with its key, and the sort and group keys when the server's collator
+// wrote them too) into the database of `destino`, which must hold no agenda yet; all of it in one transaction, checked against
 // the file before it commits. Both are opened on private connections, dropped at the end. The file is
 // only read, never written: one of an older version is read through an upgraded private copy, with no
 // copy left beside it, and keys another tool left empty go to the server empty, for the program to

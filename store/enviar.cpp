@@ -52,6 +52,7 @@ const Coluna ColunasGrupo[] = {
     {"nome", Tipo::Texto},
     {"chave", Tipo::Texto, true},
 };
+const Coluna ColunasFoto[] = {{"nome", Tipo::Texto}, {"dados", Tipo::Bytes}};
 const Coluna ColunasAnotacoes[] = {{"mes", Tipo::Texto}, {"texto", Tipo::Texto}};
 
 // A table copied whole, its key first.
@@ -65,6 +66,7 @@ const Tabela Tabelas[] = {
     {"agenda", "contatos", ColunasAgenda},
     {"compromisso", "compromissos", ColunasCompromisso},
     {"grupo", "grupos", ColunasGrupo},
+    {"foto", "fotos", ColunasFoto},
 };
 
 QByteArray nomes(std::span<const Coluna> colunas)
@@ -253,11 +255,12 @@ private:
     bool prepararServidor()
     {
         if (!executar("BEGIN") || !executar("SET LOCAL lock_timeout = " + QByteArray::number(Sqlite::esperaMs))
-            || !executar("LOCK TABLE agenda, compromisso, grupo, anotacoes IN EXCLUSIVE MODE"))
+            || !executar("LOCK TABLE agenda, compromisso, grupo, anotacoes, foto IN EXCLUSIVE MODE"))
             return false;
         // Other users go on reading the agenda being replaced until the commit.
         if (m_substituir && (!executar("DELETE FROM agenda") || !executar("DELETE FROM compromisso")
-                             || !executar("DELETE FROM grupo") || !executar("UPDATE anotacoes SET texto = ''")))
+                             || !executar("DELETE FROM grupo") || !executar("DELETE FROM foto")
+                             || !executar("UPDATE anotacoes SET texto = ''")))
             return false;
         const std::optional<QByteArray> ocupado = valor(
             "SELECT EXISTS (SELECT 1 FROM agenda) OR EXISTS (SELECT 1 FROM compromisso) OR EXISTS (SELECT 1 FROM grupo)"
@@ -279,7 +282,7 @@ private:
     bool contar()
     {
         const Consulta total = preparar("SELECT (SELECT count(*) FROM agenda) + (SELECT count(*) FROM compromisso)"
-                                        " + (SELECT count(*) FROM grupo) + (SELECT count(*) FROM anotacoes),"
+                                        " + (SELECT count(*) FROM grupo) + (SELECT count(*) FROM anotacoes) + (SELECT count(*) FROM foto),"
                                         " (SELECT versao FROM chaves)");
         if (!total)
             return false;
@@ -391,9 +394,11 @@ private:
     }
 
     // New rows get keys past every key the file gave out, also those of its rows removed since. A
-    // sequence restarted, unlike one set, goes back with the transaction.
+    // sequence restarted, unlike one set, goes back with the transaction. A table keyed by a name has none.
     bool continuarChaves(const Tabela &tabela, qint64 maior)
     {
+        if (tabela.colunas[0].tipo != Tipo::Inteiro)
+            return true;
         const Consulta sequencia = preparar("SELECT seq FROM sqlite_sequence WHERE name = ?");
         if (!sequencia)
             return false;

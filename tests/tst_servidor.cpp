@@ -229,6 +229,8 @@ class tst_servidor : public QObject
                  && executar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Amigos'), ('Família'), ('AMIGOS')"))
                  && executar(QStringLiteral("UPDATE anotacoes SET texto = ? WHERE mes = 'MARÇO'"), {QStringLiteral("Carnaval\t\\o/\nbloco")})
                  && executar(QStringLiteral("UPDATE anotacoes SET texto = ? WHERE mes = 'DEZEMBRO'"), {QStringLiteral("Natal\r\n")})
+                 && executar(QStringLiteral("INSERT INTO foto (nome, dados) VALUES (?, ?)"),
+                             {QStringLiteral("a1.png"), QByteArray("\x89PNG\0\\N\n\t\xff", 10)})
                  && db.commit();
             if (!ok)
                 return {};
@@ -1172,6 +1174,7 @@ void tst_servidor::copiaDeSegurancaDoServidor()
               {QStringLiteral("2027/01/05"), QStringLiteral("10:00 "), QStringLiteral("Reunião\tanual"), QStringLiteral(" "),
                QStringLiteral("linha 1\nlinha 2")}},
              {"UPDATE anotacoes SET texto = ? WHERE mes = ?", {QStringLiteral("Carnaval"), QStringLiteral("MARÇO")}},
+             {"INSERT INTO foto (nome, dados) VALUES (?, ?)", {QStringLiteral("a1.png"), QByteArray("\x89PNG\0\xff", 6)}},
              {"DELETE FROM agenda WHERE nome = ?", {QStringLiteral("Straße")}},
          })
         QVERIFY2(Banco::gravar(QString::fromUtf8(sql), valores, &erro), qPrintable(erro));
@@ -1186,7 +1189,8 @@ void tst_servidor::copiaDeSegurancaDoServidor()
 
     auto linhasDe = [](const QSqlDatabase &db) {
         QStringList todas;
-        for (const char *sql : {"SELECT \"código\", nome, coalesce(cidade, 'nulo'), ordem_nome, chave_grupo FROM agenda ORDER BY 1",
+        for (const char *sql : {"SELECT nome, dados FROM foto ORDER BY 1",
+                                "SELECT \"código\", nome, coalesce(cidade, 'nulo'), ordem_nome, chave_grupo FROM agenda ORDER BY 1",
                                 "SELECT codigo, data, hora, titulo, local, descricao FROM compromisso ORDER BY 1",
                                 "SELECT \"código\", nome, chave FROM grupo ORDER BY 1", "SELECT mes, texto FROM anotacoes ORDER BY mes",
                                 "SELECT versao FROM chaves"})
@@ -1194,7 +1198,7 @@ void tst_servidor::copiaDeSegurancaDoServidor()
         return todas;
     };
     const QStringList noServidor = linhasDe(Conexao());
-    QCOMPARE(noServidor.size(), NomesDeBusca.size() - 1 + 1 + 1 + 12 + 1);
+    QCOMPARE(noServidor.size(), 1 + NomesDeBusca.size() - 1 + 1 + 1 + 12 + 1);
     {
         const Ligacao arquivo(QStringLiteral("copia"));
         QCOMPARE(Banco::abrir(arquivo.nome(), copia, QStringLiteral("senha da cópia"), false), QString());
@@ -1372,12 +1376,14 @@ void tst_servidor::agendaEnviada()
     QCOMPARE(resultado(envio), QStringLiteral("23/3/3"));
     QCOMPARE(Ambiente::lerArquivo(caminho), bytes);
     QCOMPARE(QDir(pasta.path()).entryList(QDir::Files, QDir::Name), vizinhos);
-    // Told from the start to the last row: 23 contacts, 3 appointments, 3 groups and the twelve months.
+    // Told from the start to the last row: 23 contacts, 3 appointments, 3 groups, the twelve months and
+    // the picture, which a file of version 2 cannot hold.
+    const qint64 total = versao == 2 ? 41 : 42;
     QVERIFY(avisos.size() >= 2);
-    QCOMPARE(avisos.first(), qMakePair(qint64(0), qint64(41)));
-    QCOMPARE(avisos.last(), qMakePair(qint64(41), qint64(41)));
+    QCOMPARE(avisos.first(), qMakePair(qint64(0), total));
+    QCOMPARE(avisos.last(), qMakePair(total, total));
     for (qsizetype i = 1; i < avisos.size(); ++i)
-        QVERIFY(avisos[i].first >= avisos[i - 1].first && avisos[i].second == 41);
+        QVERIFY(avisos[i].first >= avisos[i - 1].first && avisos[i].second == total);
 
     // Every row as the file holds it after its upgrade, its key included; the keys of another collator,
     // and those the file lacked, are left for this program to make again.
@@ -1393,6 +1399,8 @@ void tst_servidor::agendaEnviada()
         QVERIFY(noArquivo.size() >= 3);
         QCOMPARE(celulas(servidor.db(), sql), noArquivo);
     }
+    QCOMPARE(celulas(servidor.db(), QStringLiteral("SELECT nome, dados FROM foto")),
+             versao == 2 ? QStringList() : QStringList({"a1.png|x89504e47005c4e0a09ff"}));
     QCOMPARE(celulas(servidor.db(), QStringLiteral("SELECT count(*) FROM grupo WHERE chave IS NULL")),
              QStringList(semChaves ? "3" : "1"));
     // The server's own collator version stays: the program fills the keys by it.

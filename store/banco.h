@@ -278,6 +278,7 @@ enum class Erro {
     Autenticacao,     // the server refused the role or its password
     Tls,              // the secure connection failed: refused, or the server's certificate did not verify
     BancoInexistente, // the server has no database of that name
+    Desfeita,         // the server undid the write after a statement in it failed
     Outro,
 };
 Erro tipoDoErro(const QSqlError &erro);

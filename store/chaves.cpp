@@ -60,13 +60,21 @@ bool preencherChaves(QSqlDatabase &db, const QSet<qint64> &gruposTolerados, QStr
     std::stable_partition(pendentes.begin(), pendentes.end(),
                           [&](const QPair<qint64, QString> &grupo) { return gruposTolerados.contains(grupo.first); });
     gravar.prepare(QStringLiteral("UPDATE grupo SET chave = ? WHERE \"código\" = ?"));
+    // A refused statement undoes a server's whole transaction: a refusal that is tolerated undoes only
+    // itself, back to its savepoint.
+    QSqlQuery marco(db);
     for (const auto &[linha, nome] : pendentes) {
+        const bool tolerado = gruposTolerados.contains(linha);
+        if (tolerado && !marco.exec(QStringLiteral("SAVEPOINT chave_tolerada")))
+            return falhar(marco);
         gravar.addBindValue(Banco::chaveGrupo(nome));
         gravar.addBindValue(linha);
-        if (!gravar.exec()
-            && !(gruposTolerados.contains(linha)
-                 && Banco::tipoDoErro(gravar.lastError()) == Banco::Erro::Duplicado))
+        const bool gravou = gravar.exec();
+        if (!gravou && !(tolerado && Banco::tipoDoErro(gravar.lastError()) == Banco::Erro::Duplicado))
             return falhar(gravar);
+        if (tolerado && ((!gravou && !marco.exec(QStringLiteral("ROLLBACK TO chave_tolerada")))
+                         || !marco.exec(QStringLiteral("RELEASE chave_tolerada"))))
+            return falhar(marco);
     }
     return true;
 }
@@ -127,7 +135,7 @@ void prepararChaves(QSqlDatabase &db)
         bool ok = !reconstruir
                   || (executar(db, "UPDATE agenda SET ordem_nome = NULL, chave_grupo = NULL")
                       && executar(db, "UPDATE grupo SET chave = NULL") && gravarVersaoChaves(db, erro));
-        ok = ok && preencherChaves(db, gruposSemChave(db), erro) && executar(db, "COMMIT");
+        ok = ok && preencherChaves(db, gruposSemChave(db), erro) && motorDe(db).confirmar(db, erro);
         if (!ok)
             executar(db, "ROLLBACK");
     }

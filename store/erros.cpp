@@ -46,6 +46,7 @@ struct CodigoDoServidor
 };
 const CodigoDoServidor CodigosDoServidor[] = {
     {"23505", Erro::Duplicado},
+    {"25P02", Erro::Desfeita},
     {"42501", Erro::SemPermissao},
     // A serialization failure, a deadlock, a lock not available, no connection slot left.
     {"40001", Erro::Ocupado},
@@ -118,6 +119,8 @@ QString descricao(const QSqlError &erro)
         return QStringLiteral("falha de leitura ou gravação no arquivo do banco de dados.");
     case Erro::SemMemoria:
         return QStringLiteral("não há memória suficiente.");
+    case Erro::Desfeita:
+        return QStringLiteral("o servidor desfez a gravação depois de um erro; nada foi gravado.");
     case Erro::Inalcancavel:
         return comMensagemDoServidor(QStringLiteral("não foi possível conectar ao servidor de banco de dados"), erro);
     case Erro::Autenticacao:

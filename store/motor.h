@@ -67,6 +67,10 @@ public:
     virtual bool ehServidor() const = 0;
     // The statement that opens a write transaction.
     virtual QString inicioDaEscrita() const = 0;
+    // Commits the write transaction on `db`; false, with `erro` set, when nothing was written. A server
+    // undoes the whole of a transaction in which any statement failed, and answers its COMMIT as if
+    // it went through.
+    virtual bool confirmar(QSqlDatabase &db, QString &erro) const = 0;
     // How long the statements on `db` wait for another user's lock.
     virtual void definirEspera(const QSqlDatabase &db, int ms) const = 0;
     // A number that moves when another connection commits, without waiting for a lock; -1 when it

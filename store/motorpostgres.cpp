@@ -1,5 +1,6 @@
 #include "motor.h"
 #include "postgres.h"
+#include "sqlite.h"
 
 #include <QHash>
 #include <QSqlDriver>
@@ -394,6 +395,15 @@ public:
     QString inicioDaEscrita() const override
     {
         return QStringLiteral("BEGIN; SET LOCAL lock_timeout = %1").arg(qMax(m_espera, 1));
+    }
+    bool confirmar(QSqlDatabase &db, QString &erro) const override
+    {
+        PGconn *conexao = Postgres::conexaoDe(db);
+        if (conexao && PQtransactionStatus(conexao) == PQTRANS_INERROR) {
+            erro = Banco::descricao(Postgres::erro({}, QStringLiteral("25P02"), QSqlError::TransactionError));
+            return false;
+        }
+        return Sqlite::executar(db, QStringLiteral("COMMIT"), erro);
     }
     void definirEspera(const QSqlDatabase &, int ms) const override { m_espera = ms; }
     qint64 versaoDosDados(const QSqlDatabase &db) const override

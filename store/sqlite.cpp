@@ -475,6 +475,7 @@ public:
     }
     bool ehServidor() const override { return false; }
     QString inicioDaEscrita() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
+    bool confirmar(QSqlDatabase &db, QString &erro) const override { return executar(db, QStringLiteral("COMMIT"), erro); }
     void definirEspera(const QSqlDatabase &db, int ms) const override
     {
         if (sqlite3 *handle = handleDe(db))
@@ -655,8 +656,7 @@ bool escrever(const std::function<bool(QSqlDatabase &, QString &)> &passos, QStr
     ok = ok && executar(db, motorDe(db).inicioDaEscrita(), motivo);
     if (ok) {
         const QSet<qint64> tolerados = gruposSemChave(db);
-        ok = passos(db, motivo) && preencherChaves(db, tolerados, motivo)
-             && executar(db, QStringLiteral("COMMIT"), motivo);
+        ok = passos(db, motivo) && preencherChaves(db, tolerados, motivo) && motorDe(db).confirmar(db, motivo);
         if (!ok)
             executar(db, "ROLLBACK");
     }

@@ -278,6 +278,7 @@ private slots:
     void bancoAlheioRecusado_data();
     void bancoAlheioRecusado();
     void versaoMaisNovaRecusada();
+    void gravacaoDesfeitaNaoEhConfirmada();
     void versaoAntigaAtualizada_data();
     void versaoAntigaAtualizada();
     void testarServidor_data();
@@ -532,6 +533,31 @@ void tst_servidor::versaoMaisNovaRecusada()
         QVERIFY(!falha.passageira);
     }
     QCOMPARE(consultar(banco, QStringLiteral("SELECT versao FROM lumaro_versao")), QString::number(Postgres::VersaoEsquema + 1));
+}
+
+void tst_servidor::gravacaoDesfeitaNaoEhConfirmada()
+{
+    bool passageira = false;
+    const QString banco = novoBanco();
+    QCOMPARE(Banco::conectar(dono(banco), &passageira), QString());
+    QString erro;
+    QVERIFY2(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('Amigos')"), {}, &erro), qPrintable(erro));
+    // Another tool adds the same group in other letters: it keeps no key, and the saves go on.
+    QVERIFY(pg->executar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('AMIGOS')"), banco));
+    QVERIFY2(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome, grupo) VALUES ('Ana', 'Amigos ')"), {}, &erro),
+             qPrintable(erro));
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT nome FROM agenda")), QStringLiteral("Ana"));
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT nome FROM grupo WHERE chave IS NULL")), QStringLiteral("AMIGOS"));
+    // A failure that a step lets pass has undone the server's transaction: the save is not told as done.
+    QVERIFY(!Banco::escrever(
+        [](QSqlDatabase &db, QString &) {
+            QSqlQuery(db).exec(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Bia')"));
+            QSqlQuery(db).exec(QStringLiteral("INSERT INTO agenda (\"código\") VALUES ('não é um número')"));
+            return true;
+        },
+        &erro));
+    QCOMPARE(erro, QStringLiteral("o servidor desfez a gravação depois de um erro; nada foi gravado."));
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT count(*) FROM agenda")), QStringLiteral("1"));
 }
 
 void tst_servidor::versaoAntigaAtualizada_data()

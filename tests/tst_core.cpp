@@ -1271,11 +1271,13 @@ void tst_core::grupoUnicoSemCaso()
     QCOMPARE(erro, QStringLiteral("já existe um registro com este valor."));
     QCOMPARE(nomes(QStringLiteral("select nome from grupo order by nome")), QStringList({"Familia", "Família"}));
 
-    // A duplicate that another tool slipped in keeps no key, and blocks no later save.
+    // A duplicate that another tool slipped in keeps no key, and blocks no later save, nor loses it.
     Ambiente::executar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('FAMÍLIA')"));
     ConectarBanco();
     QVERIFY(criar(QStringLiteral("Trabalho")));
     QVERIFY(!criar(QStringLiteral("TRABALHO")));
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Bia')"), {}, &erro));
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda")), QStringList({"Bia"}));
     QCOMPARE(nomes(QStringLiteral("select nome from grupo where chave is null")), QStringList({"FAMÍLIA"}));
 }
 

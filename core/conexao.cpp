@@ -85,6 +85,13 @@ bool restaurar(const QString &origem, const QString &anterior, QString *erro)
 {
     if (!ServidorConfigurado::escolhido())
         return restaurar(origem, arquivoConfigurado(), anterior, erro);
+    // The copy is checked whole first, as a file's restore checks it: one that is damaged, not ours or
+    // of another password is refused in the same words, and the server is not reached.
+    if (const QString motivo = conferirCopia(origem); !motivo.isEmpty()) {
+        if (erro)
+            *erro = motivo;
+        return false;
+    }
     // The server's rows are kept first, as a file's bytes are; a restore that fails leaves no copy.
     ConectarBanco();
     if (!copiarPara(anterior, erro))

@@ -259,7 +259,9 @@ using ProgressoDoEnvio = std::function<bool(qint64 feitas, qint64 total)>;
 // fill there.
 Envio enviarAgenda(const Arquivo &origem, const Servidor &destino, const ProgressoDoEnvio &progresso = {});
 // A restore on a server: the agenda of `destino` replaced by that of the copy `origem`, in one
-// transaction checked as a sending is; other users read the old agenda until it commits.
+// transaction checked as a sending is; other users read the old agenda until it commits. The copy is
+// read through a private copy of it beside the local database, checked and upgraded there, so that the
+// chosen file is never written.
 Envio substituirAgenda(const Arquivo &origem, const Servidor &destino);
 
 // What went wrong with the database, whatever the engine: the messages are built from it.

@@ -293,8 +293,10 @@ bool copiarConteudo(QFile &de, const QString &para)
     return destino.flush();
 }
 
-// Opens a copy of the chosen file beside the current one (checked, and migrated when older: the chosen
-// file itself stays untouched), runs `depois` on it and drops it. The current file need not open.
+} // namespace
+
+namespace Sqlite {
+
 QString usarCopia(const QString &origem, const Banco::Arquivo &atual, const std::function<QString(sqlite3 *)> &depois)
 {
     // Far beyond any agenda, yet a sane bound for a file that is copied whole.
@@ -340,7 +342,7 @@ QString usarCopia(const QString &origem, const Banco::Arquivo &atual, const std:
     return motivo;
 }
 
-} // namespace
+} // namespace Sqlite
 
 namespace Postgres {
 

@@ -487,19 +487,15 @@ namespace Banco {
 
 namespace {
 
-Envio remeter(const Arquivo &origem, const Servidor &destino, const ProgressoDoEnvio &progresso, bool substituir)
+// The agenda of the open file `arquivo` to `destino`, opened here on a private connection.
+Envio remeter(sqlite3 *arquivo, const Servidor &destino, const ProgressoDoEnvio &progresso, bool substituir)
 {
     Envio envio;
-    // The file first: a wrong password or a damaged file stops the sending before the server is reached.
-    envio.erro = Sqlite::abrirConexao(NomeArquivo, origem.caminho, origem.senha, false, Sqlite::Escrita::Nenhuma).texto;
+    envio.erro = Postgres::abrirConexao(NomeServidor, destino).texto;
     if (envio.erro.isEmpty())
-        envio.erro = Postgres::abrirConexao(NomeServidor, destino).texto;
-    if (envio.erro.isEmpty())
-        envio = Remessa(Sqlite::handleDe(QSqlDatabase::database(NomeArquivo, false)),
-                        Postgres::conexaoDe(QSqlDatabase::database(NomeServidor, false)), progresso, substituir)
+        envio = Remessa(arquivo, Postgres::conexaoDe(QSqlDatabase::database(NomeServidor, false)), progresso, substituir)
                     .enviar();
     QSqlDatabase::removeDatabase(NomeServidor);
-    QSqlDatabase::removeDatabase(NomeArquivo);
     return envio;
 }
 
@@ -507,12 +503,27 @@ Envio remeter(const Arquivo &origem, const Servidor &destino, const ProgressoDoE
 
 Envio enviarAgenda(const Arquivo &origem, const Servidor &destino, const ProgressoDoEnvio &progresso)
 {
-    return remeter(origem, destino, progresso, false);
+    Envio envio;
+    // The file first: a wrong password or a damaged file stops the sending before the server is reached.
+    envio.erro = Sqlite::abrirConexao(NomeArquivo, origem.caminho, origem.senha, false, Sqlite::Escrita::Nenhuma).texto;
+    if (envio.erro.isEmpty())
+        envio = remeter(Sqlite::handleDe(QSqlDatabase::database(NomeArquivo, false)), destino, progresso, false);
+    QSqlDatabase::removeDatabase(NomeArquivo);
+    return envio;
 }
 
 Envio substituirAgenda(const Arquivo &origem, const Servidor &destino)
 {
-    return remeter(origem, destino, {}, true);
+    // A copy to restore is read as a file's restore reads it, through a private copy that takes the
+    // journal beside it along: opened in place, a copy taken in the middle of a save would have that
+    // journal rolled back into it, and removed.
+    Envio envio;
+    const QString motivo = Sqlite::usarCopia(origem.caminho, {caminhoLocal(), true, origem.senha}, [&](sqlite3 *copia) {
+        envio = remeter(copia, destino, {}, true);
+        return envio.erro;
+    });
+    envio.erro = motivo;
+    return envio;
 }
 
 } // namespace Banco

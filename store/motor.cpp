@@ -14,6 +14,20 @@ Leitura::Leitura(const QSqlDatabase &db, const QString &sql, const QVariantList 
     m_motor = motorDe(db).ler(db, sql, valores);
 }
 
+QString semSurrogatasSoltas(const QString &texto)
+{
+    if (QStringView(texto).isValidUtf16())
+        return texto;
+    QString valido = texto;
+    for (qsizetype i = 0; i < valido.size(); ++i) {
+        if (valido[i].isHighSurrogate() && i + 1 < valido.size() && valido[i + 1].isLowSurrogate())
+            ++i;
+        else if (valido[i].isSurrogate())
+            valido[i] = QChar::ReplacementCharacter;
+    }
+    return valido;
+}
+
 const Motor &motorDe(const QSqlDatabase &db)
 {
     return db.driverName() == QLatin1String("QPSQL") ? Postgres::motor() : Sqlite::motor();

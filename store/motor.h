@@ -78,6 +78,11 @@ public:
     virtual qint64 versaoDosDados(const QSqlDatabase &db) const = 0;
 };
 
+// `texto` with each lone surrogate as U+FFFD, as every text is bound on either engine: SQLite reads
+// UTF-16 taking any surrogate for half of a pair, so a lone one would swallow the character after it,
+// and Qt's UTF-8 for a server would write it as "?".
+QString semSurrogatasSoltas(const QString &texto);
+
 // The engine of an open connection (SQLite's for one that is not open).
 const Motor &motorDe(const QSqlDatabase &db);
 

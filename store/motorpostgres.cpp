@@ -70,7 +70,7 @@ public:
         std::vector<const char *> parametros;
         textos.reserve(valores.size());
         for (const QVariant &valor : valores)
-            textos << (valor.isNull() ? QByteArray() : valor.toString().toUtf8());
+            textos << (valor.isNull() ? QByteArray() : semSurrogatasSoltas(valor.toString()).toUtf8());
         for (qsizetype i = 0; i < textos.size(); ++i)
             parametros.push_back(valores[i].isNull() ? nullptr : textos[i].constData());
         const QByteArray declaracao = "DECLARE " + m_cursor + " NO SCROLL CURSOR FOR "

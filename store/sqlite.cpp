@@ -82,22 +82,6 @@ QSqlError erroSqlite(int codigo, const QString &texto)
     return QSqlError(QString(), texto, QSqlError::StatementError, QString::number(codigo));
 }
 
-// SQLite reads UTF-16 taking any surrogate for half of a pair, so a lone one would swallow the
-// character after it: each lone surrogate is bound as U+FFFD instead.
-QString semSurrogatasSoltas(const QString &texto)
-{
-    if (QStringView(texto).isValidUtf16())
-        return texto;
-    QString valido = texto;
-    for (qsizetype i = 0; i < valido.size(); ++i) {
-        if (valido[i].isHighSurrogate() && i + 1 < valido.size() && valido[i + 1].isLowSurrogate())
-            ++i;
-        else if (valido[i].isSurrogate())
-            valido[i] = QChar::ReplacementCharacter;
-    }
-    return valido;
-}
-
 QString naoEhDoLumaro()
 {
     return QStringLiteral("o arquivo não é um banco de dados do Lumaro.");

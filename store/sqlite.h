@@ -2,6 +2,7 @@
 
 // The SQLite engine's pieces that the store's own files share; nothing above the store includes this.
 
+#include "banco.h"
 #include "falha.h"
 
 #include <QByteArrayView>
@@ -69,5 +70,8 @@ void prepararChaves(QSqlDatabase &db);
 bool lerBytes(sqlite3 *banco, const std::function<bool(QByteArrayView)> &bloco);
 bool guardarBytes(sqlite3 *banco, const QString &caminho, const QString &destino);
 bool mesmosBytes(sqlite3 *banco, const QString &outro);
+// Opens a copy of the chosen file beside the current one (checked, and migrated when older: the chosen
+// file itself stays untouched), runs `depois` on it and drops it. The current file need not open.
+QString usarCopia(const QString &origem, const Banco::Arquivo &atual, const std::function<QString(sqlite3 *)> &depois);
 
 } // namespace Sqlite

@@ -26,6 +26,7 @@
 #include <QSpinBox>
 #include <QPushButton>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QClipboard>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -148,6 +149,52 @@ void gravarContato(const QString &nome, const QString &grupo = QStringLiteral(" 
         qFatal("%s", qPrintable(erro));
 }
 
+// Whether Banco::mudouDesde() tells, through `marca`, of a save another connection committed just now:
+// at once on a file, whose data version moves with the commit; a server's notice reaches the socket a
+// moment after the commit, well within the second an open list waits between two looks.
+bool outroGravou(Banco::Marca &marca)
+{
+    QDeadlineTimer prazo(Ambiente::noServidor() ? 1000 : 0);
+    while (!Banco::mudouDesde(marca)) {
+        if (prazo.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+// How the shared connection's engine runs a query: its plan, and whether it sorts the rows itself
+// rather than reading them in the order of an index.
+struct Plano
+{
+    QString texto;
+    bool ordena = false;
+};
+
+Plano planoDe(const QString &sql)
+{
+    QSqlQuery q(Conexao());
+    Plano plano;
+    if (!Ambiente::noServidor()) {
+        if (!q.exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql))
+            return {q.lastError().text(), true};
+        while (q.next())
+            plano.texto += q.value(3).toString() + u'\n';
+        plano.ordena = plano.texto.contains(QStringLiteral("TEMP B-TREE"));
+        return plano;
+    }
+    // A server sorts a table of a few rows, which costs it nothing; kept from sorting, it reads an
+    // index wherever one gives the order.
+    if (!q.exec(QStringLiteral("SET enable_sort = off")) || !q.exec(QStringLiteral("EXPLAIN (COSTS OFF) ") + sql))
+        return {q.lastError().text(), true};
+    while (q.next())
+        plano.texto += q.value(0).toString() + u'\n';
+    plano.ordena = plano.texto.contains(QStringLiteral("Sort"));
+    if (!q.exec(QStringLiteral("RESET enable_sort")))
+        return {q.lastError().text(), true};
+    return plano;
+}
+
 // A file of ours at `caminho` holding one contact, `nome`.
 void criarBancoComContato(const QString &caminho, const QString &nome,
                           const QString &senha = Configuracoes::SenhaPadrao)
@@ -243,6 +290,7 @@ private slots:
     void bancoDaExecucao();
     void falhaNoBancoDaExecucao();
     void conexaoReaproveitada();
+    void conexaoNovaComOutraSenhaOuArquivo();
     void memoriaMapeadaSoNoLocal();
     void arquivoOcupadoNaoMudaConfiguracao();
     void senhaGuardadaSoComoResumo();
@@ -423,6 +471,7 @@ void tst_core::horaLonga()
 
 void tst_core::bancoLocalCriadoNoPrimeiroUso()
 {
+    SOMENTE_NO_ARQUIVO("the local file's creation; a server database is given its schema in a case of its own");
     PlataformaFalsa plataforma;
     QVERIFY(!QFile::exists(Banco::caminhoLocal()));
     ConectarBanco();
@@ -458,6 +507,7 @@ void tst_core::falhaDeAbertura_data()
 
 void tst_core::falhaDeAbertura()
 {
+    SOMENTE_NO_ARQUIVO("a configured file that fails: its path, its bytes, its header, its password");
     QFETCH(QString, caso);
     QFETCH(QString, descricao);
     PlataformaFalsa plataforma;
@@ -544,6 +594,7 @@ void tst_core::falhaDeAbertura()
 
 void tst_core::bancoEmRede()
 {
+    SOMENTE_NO_ARQUIVO("a database file in a network folder");
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
@@ -576,7 +627,7 @@ void tst_core::bancoDaExecucao()
     QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), guardado);
     QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("1"));
 
-    // Without the override the stored file is back, and it never saw the row.
+    // Without the override the stored choice is back, and it never saw the row.
     Configuracoes::sobreporBanco({});
     ConectarBanco();
     QVERIFY(nomes(QStringLiteral("select nome from grupo")).isEmpty());
@@ -625,13 +676,23 @@ void tst_core::conexaoReaproveitada()
     const QString primeira = Conexao().connectionName();
     QVERIFY(Conexao().isOpen());
 
-    // The same file with the same password keeps its connection, and a key another tool emptied is
-    // filled again as at an opening.
+    // The same database (the same file with the same password, the same server as the same role) keeps
+    // its connection, and a key another tool emptied is filled again as at an opening.
     Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Ana')"));
     Ambiente::executar(QStringLiteral("UPDATE agenda SET ordem_nome = NULL"));
     ConectarBanco();
     QCOMPARE(Conexao().connectionName(), primeira);
     QVERIFY(!Ambiente::ler(QStringLiteral("select ordem_nome from agenda")).isNull());
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_core::conexaoNovaComOutraSenhaOuArquivo()
+{
+    SOMENTE_NO_ARQUIVO("a file's password, and another file under the same name");
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    const QString primeira = Conexao().connectionName();
+    QVERIFY(Conexao().isOpen());
 
     // Another password is checked again, and fails.
     Configuracoes::gravar(Configuracoes::SenhaBanco, QStringLiteral("outra"));
@@ -656,6 +717,7 @@ void tst_core::conexaoReaproveitada()
 
 void tst_core::memoriaMapeadaSoNoLocal()
 {
+    SOMENTE_NO_ARQUIVO("a file's PRAGMAs");
     const auto pragma = [](const char *nome) {
         QSqlQuery q(Conexao());
         return q.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(nome))) && q.next() ? q.value(0).toLongLong() : -1;
@@ -678,6 +740,7 @@ void tst_core::memoriaMapeadaSoNoLocal()
 
 void tst_core::arquivoOcupadoNaoMudaConfiguracao()
 {
+    SOMENTE_NO_ARQUIVO("a shared file's lock at its opening");
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
@@ -715,6 +778,7 @@ void tst_core::arquivoOcupadoNaoMudaConfiguracao()
 
 void tst_core::senhaGuardadaSoComoResumo()
 {
+    SOMENTE_NO_ARQUIVO("a file's password, in its bytes");
     ConectarBanco();
     Banco::fechar();
     QFile arquivo(Banco::caminhoLocal());
@@ -747,6 +811,7 @@ void tst_core::descricaoEmPortugues_data()
 
 void tst_core::descricaoEmPortugues()
 {
+    SOMENTE_NO_ARQUIVO("SQLite's result codes; the server's have their own table");
     QFETCH(int, codigo);
     QFETCH(QString, descricao);
     QCOMPARE(Banco::descricao(QSqlError(QStringLiteral("Driver says"), QStringLiteral("SQLite says"),
@@ -756,6 +821,7 @@ void tst_core::descricaoEmPortugues()
 
 void tst_core::arquivoQueNaoAbre()
 {
+    SOMENTE_NO_ARQUIVO("a file whose folder cannot be opened");
     // The folder of the file is a plain file: SQLite cannot open it, and says so in Portuguese.
     QTemporaryDir pasta;
     QFile pastaFalsa(pasta.filePath(QStringLiteral("pasta")));
@@ -798,6 +864,7 @@ void tst_core::escritaConcorrenteEspera_data()
 
 void tst_core::escritaConcorrenteEspera()
 {
+    SOMENTE_NO_ARQUIVO("a file's lock between a reader and a writer; a server locks rows");
     QFETCH(QString, outroComeca);
     QFETCH(QString, outroFaz);
     ConectarBanco();
@@ -851,6 +918,7 @@ void tst_core::variosProgramasGravando_data()
 
 void tst_core::variosProgramasGravando()
 {
+    SOMENTE_NO_ARQUIVO("programs saving to one file; their run on a server has its own program");
     QFETCH(int, programas);
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
@@ -870,6 +938,7 @@ void tst_core::variosProgramasGravando()
 
 void tst_core::programaMortoNoMeioDasGravacoes()
 {
+    SOMENTE_NO_ARQUIVO("a file's hot journal");
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
@@ -907,7 +976,7 @@ void tst_core::mudancasDeOutraConexao()
     gravarContato(QStringLiteral("Nosso"));
     QVERIFY(!Banco::mudouDesde(marca));
     Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Deles')"));
-    QVERIFY(Banco::mudouDesde(marca));
+    QVERIFY(outroGravou(marca));
     QVERIFY(!Banco::mudouDesde(marca));
     // A connection opened anew has nothing to compare with the old one's looks.
     Banco::fechar();
@@ -922,6 +991,7 @@ void tst_core::mudancasDeOutraConexao()
 
 void tst_core::mudancasComArquivoTravado()
 {
+    SOMENTE_NO_ARQUIVO("a file's lock");
     PlataformaFalsa plataforma;
     ConectarBanco();
     Banco::Marca marca;
@@ -945,6 +1015,7 @@ void tst_core::mudancasComArquivoTravado()
 
 void tst_core::atualizacaoComArquivoTravado()
 {
+    SOMENTE_NO_ARQUIVO("a file's lock");
     PlataformaFalsa plataforma;
     inserirContatos({QStringLiteral("Ana"), QStringLiteral("Bia")});
     ListaTabela lista;
@@ -1001,8 +1072,13 @@ void tst_core::recarregarMantemOLugar()
     QFETCH(int, topoDepois);
     PlataformaFalsa plataforma;
     ConectarBanco();
-    Ambiente::executar(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299)"
-                                      " INSERT INTO agenda (nome) SELECT printf('Nome %03d', i) FROM n"));
+    QStringList marcadores;
+    QVariantList nomesDaLista;
+    for (int i = 0; i < 300; ++i) {
+        marcadores << QStringLiteral("(?)");
+        nomesDaLista << QStringLiteral("Nome %1").arg(i, 3, 10, QLatin1Char('0'));
+    }
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ") + marcadores.join(u','), nomesDaLista);
     ListaTabela lista;
     lista.definirColunas({{"Nome", 100, 0}, {"Outra", 600, 0}});
     lista.resize(300, 200);
@@ -1085,6 +1161,11 @@ void tst_core::likeAtalhos()
     QFETCH(QStringList, achados);
     ConectarBanco();
     inserirContatos({"SILVA XAVIER DE ABREU", "XYZ@[ABC", "Oſcar", QString(QChar(0x212A)) + QStringLiteral("átia"), "Ana"});
+    if (Ambiente::noServidor()) {
+        QEXPECT_FAIL("s longo", "the server's LIKE compares lower case, which keeps \"ſ\" apart from \"s\"", Continue);
+        QEXPECT_FAIL("s longo com s a letra mais rara", "the server's LIKE compares lower case, which keeps \"ſ\" apart from \"s\"",
+                     Continue);
+    }
     QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome"), {padrao}), achados);
 }
 
@@ -1144,6 +1225,7 @@ void tst_core::likeComoODoSqlite_data()
 
 void tst_core::likeComoODoSqlite()
 {
+    SOMENTE_NO_ARQUIVO("SQLite's own LIKE on a connection of its own");
     QFETCH(QString, padrao);
     QFETCH(QString, texto);
     QFETCH(QString, escape);
@@ -1202,6 +1284,7 @@ void tst_core::surrogataSolta()
 
 void tst_core::likeComEscape()
 {
+    SOMENTE_NO_ARQUIVO("LIKE with an ESCAPE clause, which the program's SQL never names and the server's LIKE does not take");
     ConectarBanco();
     inserirContatos({"100% Ótimo", "100 por cento", "50% ÉPICO"});
     QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? escape '!' order by ordem_nome"), {"%0!%%"}),
@@ -1244,13 +1327,8 @@ void tst_core::ordemPorNome()
     QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")).first(), QStringLiteral("Aaron"));
 
     // The index gives the order: no sort step over the whole table.
-    QSqlQuery q(Conexao());
-    QVERIFY(q.exec(QStringLiteral("EXPLAIN QUERY PLAN select * from agenda order by ordem_nome")));
-    QString detalhe;
-    while (q.next())
-        detalhe += q.value(3).toString() + u'\n';
-    QVERIFY2(detalhe.contains(QStringLiteral("agenda_ordem")) && !detalhe.contains(QStringLiteral("TEMP B-TREE")),
-             qPrintable(detalhe));
+    const Plano plano = planoDe(QStringLiteral("select * from agenda order by ordem_nome"));
+    QVERIFY2(plano.texto.contains(QStringLiteral("agenda_ordem")) && !plano.ordena, qPrintable(plano.texto));
 }
 
 void tst_core::grupoUnicoSemCaso()
@@ -1271,16 +1349,19 @@ void tst_core::grupoUnicoSemCaso()
     QCOMPARE(erro, QStringLiteral("já existe um registro com este valor."));
     QCOMPARE(nomes(QStringLiteral("select nome from grupo order by nome")), QStringList({"Familia", "Família"}));
 
-    // A duplicate that another tool slipped in keeps no key, and blocks no later save.
+    // A duplicate that another tool slipped in keeps no key, and blocks no later save, nor loses it.
     Ambiente::executar(QStringLiteral("INSERT INTO grupo (nome) VALUES ('FAMÍLIA')"));
     ConectarBanco();
     QVERIFY(criar(QStringLiteral("Trabalho")));
     QVERIFY(!criar(QStringLiteral("TRABALHO")));
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Bia')"), {}, &erro));
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda")), QStringList({"Bia"}));
     QCOMPARE(nomes(QStringLiteral("select nome from grupo where chave is null")), QStringList({"FAMÍLIA"}));
 }
 
 void tst_core::arquivoLegivelPorFerramentas()
 {
+    SOMENTE_NO_ARQUIVO("a file as stock SQLite tools read it");
     ConectarBanco();
     for (const QString &nome : {u"Zé"_qs, u"bruno"_qs, u"Álvaro"_qs, u"Ana"_qs})
         gravarContato(nome, QStringLiteral("Família "));
@@ -1329,11 +1410,14 @@ void tst_core::chavesRefeitasComOutroColador()
     gravarContato(QStringLiteral("Zé"));
     gravarContato(QStringLiteral("Ana"));
     auto ordem = [] { return nomes(QStringLiteral("select nome from agenda order by ordem_nome")); };
-    const QString estragar = QStringLiteral("UPDATE agenda SET ordem_nome = X'00' WHERE nome = 'Zé'");
+    // A key that sorts before every other, as no name of ours has.
+    const auto estragar = [] {
+        Ambiente::executar(QStringLiteral("UPDATE agenda SET ordem_nome = ? WHERE nome = 'Zé'"), {QByteArray(1, '\0')});
+    };
 
     // Keys written by an older collator are all rebuilt, once.
     Ambiente::executar(QStringLiteral("UPDATE chaves SET versao = ?"), {gravada});
-    Ambiente::executar(estragar);
+    estragar();
     ConectarBanco();
     QCOMPARE(ordem(), refeitas ? QStringList({"Ana", "Zé"}) : QStringList({"Zé", "Ana"}));
     QCOMPARE(nomes(QStringLiteral("select versao from chaves")), QStringList({refeitas ? Banco::versaoChaves() : gravada}));
@@ -1341,7 +1425,7 @@ void tst_core::chavesRefeitasComOutroColador()
         return;
 
     // With the same collator nothing is rebuilt at an opening.
-    Ambiente::executar(estragar);
+    estragar();
     ConectarBanco();
     QCOMPARE(ordem(), QStringList({"Zé", "Ana"}));
 }
@@ -1370,6 +1454,7 @@ void tst_core::migracaoDeVersaoAntiga_data()
 
 void tst_core::migracaoDeVersaoAntiga()
 {
+    SOMENTE_NO_ARQUIVO("a file of an older schema; a server's schema began at this version");
     QFETCH(int, versao);
     QFETCH(bool, semIndiceDosGrupos);
     QFETCH(QString, copiaAntes);
@@ -1471,6 +1556,7 @@ void tst_core::migracaoDeVersaoAntiga()
 
 void tst_core::migracaoQueFalhaNaoDeixaCopias()
 {
+    SOMENTE_NO_ARQUIVO("a file of an older schema; a server's schema began at this version");
     PlataformaFalsa plataforma;
     ConectarBanco();
     gravarContato(QStringLiteral("Ana"));
@@ -1501,6 +1587,7 @@ void tst_core::migracaoQueFalhaNaoDeixaCopias()
 
 void tst_core::leituraDeArquivoDanificado()
 {
+    SOMENTE_NO_ARQUIVO("a file's damaged pages");
     PlataformaFalsa plataforma;
     ConectarBanco();
     encherEDanificar();
@@ -1534,6 +1621,7 @@ void tst_core::arquivoSomenteLeitura_data()
 
 void tst_core::arquivoSomenteLeitura()
 {
+    SOMENTE_NO_ARQUIVO("a file's permissions");
     QFETCH(bool, pastaTambem);
     QFETCH(int, versao);
     PlataformaFalsa plataforma;
@@ -1597,6 +1685,7 @@ void tst_core::arquivoSomenteLeitura()
 
 void tst_core::copiaDeSegurancaComOutroGravando()
 {
+    SOMENTE_NO_ARQUIVO("SQLite's backup of a file while another program writes to it");
     ConectarBanco();
     gravarContato(QStringLiteral("Ana"));
     QTemporaryDir pasta;
@@ -1659,6 +1748,7 @@ void tst_core::copiaDeSegurancaComOutroGravando()
 
 void tst_core::copiaDeSegurancaDeArquivoIncoerente()
 {
+    SOMENTE_NO_ARQUIVO("a file's bytes");
     PlataformaFalsa plataforma;
     ConectarBanco();
     gravarContato(QStringLiteral("Xavantina"));
@@ -1721,6 +1811,8 @@ void tst_core::restauracao()
     QFETCH(QString, caso);
     QFETCH(QString, atual);
     QFETCH(QString, erro);
+    if (atual != QLatin1String("bom"))
+        SOMENTE_NO_ARQUIVO("the current file's own state: damaged, in use, or without room for its temporary copy");
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString origem = pasta.filePath(QStringLiteral("copia.mdb"));
@@ -1795,7 +1887,12 @@ void tst_core::restauracao()
     auto esperaNormal = qScopeGuard([] { Banco::definirEspera(5000); });
     const QByteArray atualAntes = resumoArquivo(caminho);
     const QString anterior = Banco::copiaAnterior(QDateTime(QDate(2026, 12, 31), QTime(10, 0)));
-    QCOMPARE(QFileInfo(anterior).fileName(), QStringLiteral("dados-2026-12-31-100000.mdb"));
+    // Beside the file, or a server's beside the local database, named after its database ("agenda
+    // d'escritório" on the test's server).
+    QCOMPARE(QFileInfo(anterior).absolutePath(), QFileInfo(caminho).absolutePath());
+    QCOMPARE(QFileInfo(anterior).fileName(), Ambiente::noServidor()
+                                                 ? QStringLiteral("servidor-agenda_d_escrit_rio-2026-12-31-100000.mdb")
+                                                 : QStringLiteral("dados-2026-12-31-100000.mdb"));
 
     erro.replace(QStringLiteral("%1"), QDir::toNativeSeparators(origem))
         .replace(QStringLiteral("%2"), QDir::toNativeSeparators(caminho))
@@ -1817,10 +1914,15 @@ void tst_core::restauracao()
         if (!Conexao().isOpen())
             ConectarBanco();
         QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")), QStringList({"Restaurado"}));
-        QCOMPARE(nomes(QStringLiteral("PRAGMA user_version")), QStringList({QString::number(Banco::VersaoEsquema)}));
-        // The current file is kept byte for byte, damaged or not.
-        QCOMPARE(resumoArquivo(anterior), atualAntes);
-        QCOMPARE(Ferramenta(caminho).ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+        if (Ambiente::noServidor()) {
+            // The server's rows are kept as a copy any SQLite tool reads.
+            QCOMPARE(Ferramenta(anterior).ler(QStringLiteral("select nome from agenda")), QStringList({"Atual"}));
+        } else {
+            QCOMPARE(nomes(QStringLiteral("PRAGMA user_version")), QStringList({QString::number(Banco::VersaoEsquema)}));
+            // The current file is kept byte for byte, damaged or not.
+            QCOMPARE(resumoArquivo(anterior), atualAntes);
+            QCOMPARE(Ferramenta(caminho).ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
+        }
     } else {
         QCOMPARE(resumoArquivo(caminho), atualAntes);
         QVERIFY(!QFile::exists(anterior));
@@ -1830,6 +1932,7 @@ void tst_core::restauracao()
 
 void tst_core::restauracaoComOutroGravando()
 {
+    SOMENTE_NO_ARQUIVO("a file's lock during its restore");
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString origem = pasta.filePath(QStringLiteral("copia.mdb"));
@@ -2314,6 +2417,7 @@ bool arquivoAberto(const QString &caminho)
 
 void tst_core::redePrimeiraAbertura()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     PlataformaFalsa plataforma;
     frmrede *janela = mostrar<frmrede>();
     QCOMPARE(janela->windowTitle(), QStringLiteral("Trabalhar em rede"));
@@ -2345,6 +2449,7 @@ void tst_core::redePrimeiraAbertura()
 
 void tst_core::redeMarcarEscolherEDesmarcar()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString rede = pasta.filePath(QStringLiteral("rede.mdb"));
@@ -2400,6 +2505,7 @@ void tst_core::redeAoAbrir_data()
 
 void tst_core::redeAoAbrir()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     QFETCH(QString, emRede);
     QFETCH(QString, redeLocal);
     QFETCH(bool, marcada);
@@ -2431,6 +2537,7 @@ void tst_core::redeTestar_data()
 
 void tst_core::redeTestar()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     QFETCH(QString, caso);
     QFETCH(bool, sucesso);
     PlataformaFalsa plataforma;
@@ -2486,6 +2593,7 @@ void tst_core::redeTestar()
 
 void tst_core::redeProximaCargaUsaAEscolha()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString rede = pasta.filePath(QStringLiteral("rede.mdb"));
@@ -2571,6 +2679,7 @@ auto fecharRedeNoFim()
 
 void tst_core::redeServidorPrimeiraAbertura()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     PlataformaFalsa plataforma;
     mostrar<frmrede>();
     auto *servidor = controleRede<QCheckBox>("chkservidor");
@@ -2599,6 +2708,7 @@ void tst_core::redeServidorPrimeiraAbertura()
 
 void tst_core::redeServidorOuArquivo()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString rede = pasta.filePath(QStringLiteral("rede.mdb"));
@@ -2665,6 +2775,7 @@ void tst_core::redeServidorAoAbrir_data()
 
 void tst_core::redeServidorAoAbrir()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     QFETCH(QString, bancoServidor);
     QFETCH(QString, emRede);
     QFETCH(bool, servidorMarcado);
@@ -2685,6 +2796,7 @@ void tst_core::redeServidorAoAbrir()
 
 void tst_core::redeServidorCampos()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     PlataformaFalsa plataforma;
     mostrar<frmrede>();
     clicarRede("chkservidor");
@@ -2760,6 +2872,7 @@ void tst_core::redeServidorTestar_data()
 
 void tst_core::redeServidorTestar()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     QFETCH(QString, caso);
     QFETCH(QString, falha);
     QVERIFY2(pg().falha().isEmpty(), qPrintable(pg().falha()));
@@ -2822,6 +2935,7 @@ void tst_core::servidorConfigurado_data()
 
 void tst_core::servidorConfigurado()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     QFETCH(QString, porta);
     QFETCH(int, portaLida);
     QFETCH(QString, modo);
@@ -2852,6 +2966,7 @@ void tst_core::servidorConfigurado()
 
 void tst_core::servidorSobBancoDaExecucao()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString daExecucao = pasta.filePath(QStringLiteral("copia.mdb"));
@@ -2903,6 +3018,7 @@ void tst_core::senhaSemChaveiro_data()
 
 void tst_core::senhaSemChaveiro()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     QFETCH(Banco::Servidor, servidor);
     QFETCH(bool, arquivoProprio);
     QFETCH(QString, inicio);
@@ -2955,6 +3071,7 @@ void tst_core::senhaSemChaveiro()
 
 void tst_core::senhaSemChaveiroLidaPeloLibpq()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     QVERIFY2(pg().falha().isEmpty(), qPrintable(pg().falha()));
     QVERIFY(pg().executar(QStringLiteral("CREATE ROLE lumaro_arquivo LOGIN PASSWORD 'um:d\\ois três'"),
                           QStringLiteral("postgres")));
@@ -2972,6 +3089,7 @@ void tst_core::senhaSemChaveiroLidaPeloLibpq()
 
 void tst_core::senhaDaJanelaSemChaveiro()
 {
+    SOMENTE_NO_ARQUIVO("the network settings window and the password file, from no settings; this run starts with a server chosen");
     PlataformaFalsa plataforma;
     QTemporaryDir pasta;
     const QString arquivo = pasta.filePath(QStringLiteral("senhas"));

@@ -29,7 +29,7 @@ struct DadosContato
 
 // The order of every contact list: the name's dictionary order, and namesakes in the order they were
 // added, so that both engines give the same list; the name index serves it whole.
-inline constexpr char OrdemDosContatos[] = "ordem_nome, nome, \"código\"";
+inline constexpr char OrdemDosContatos[] = "ordem_nome, \"código\"";
 
 // A date as the editor shows it ("dd/mm/yyyy") or as it is stored ("yyyy/mm/dd"), the same texts as
 // Textos writes; a year of four digits is written by hand, since an import writes two dates a contact.

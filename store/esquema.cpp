@@ -24,8 +24,9 @@ const char *const TabelaAgenda =
 const char *const ColunasAgendaV1 = "\"código\", nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro,"
                                     " endereco, tel, tel2, cel, email, site, local, adicionais";
 const char *const ChavesAgenda[] = {
-    // With the name in the index, a search on it reads only the rows it finds.
-    "CREATE INDEX agenda_ordem ON agenda (ordem_nome, nome)",
+    // The lists' order, namesakes by key; with the name in the index, a search on it reads only the
+    // rows it finds.
+    "CREATE INDEX agenda_ordem ON agenda (ordem_nome, \"código\", nome)",
     "CREATE INDEX agenda_grupo ON agenda (chave_grupo)",
     "CREATE TRIGGER agenda_nome_alterado AFTER UPDATE OF nome ON agenda BEGIN"
     " UPDATE agenda SET ordem_nome = NULL WHERE \"código\" = NEW.\"código\"; END",
@@ -111,6 +112,13 @@ QStringList passosVersao3()
     return passos;
 }
 
+// Pictures kept in the agenda; namesakes listed by key, in the same order on every engine.
+QStringList passosVersao4()
+{
+    return {QString::fromUtf8(TabelaFoto), QStringLiteral("DROP INDEX IF EXISTS agenda_ordem"),
+            QString::fromUtf8(ChavesAgenda[0])};
+}
+
 // The upgrades, each from the version before it; a file of any older version runs every later one.
 // Version 0 is a file of ours from before the version was set: it has the tables of version 1.
 struct Migracao
@@ -122,7 +130,7 @@ const Migracao Migracoes[] = {
     {1, [] { return QStringList(); }},
     {2, passosVersao2},
     {3, passosVersao3},
-    {4, [] { return QStringList{QString::fromUtf8(TabelaFoto)}; }},
+    {4, passosVersao4},
 };
 static_assert(std::size(Migracoes) == Banco::VersaoEsquema);
 

@@ -253,11 +253,12 @@ bool criarVersao3(QSqlDatabase &db, Falha &falha)
 }
 
 // Pictures an import brought in, which the other PCs see through the agenda; the contact lists' order,
-// namesakes by key, is read from the name index whole.
+// namesakes by key, is read from the name index whole. The name stays out of it: a server checks a
+// search on the row, and a narrower index keeps the planner walking it for a common search's first rows.
 const char *const PassosVersao4[] = {
     "CREATE TABLE foto (nome text COLLATE \"C\" PRIMARY KEY, dados bytea NOT NULL)",
     "DROP INDEX agenda_ordem",
-    "CREATE INDEX agenda_ordem ON agenda (ordem_nome, nome, \"código\")",
+    "CREATE INDEX agenda_ordem ON agenda (ordem_nome, \"código\")",
 };
 
 bool passosVersao4(QSqlDatabase &db, Falha &falha)

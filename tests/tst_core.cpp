@@ -1326,8 +1326,8 @@ void tst_core::ordemPorNome()
     ConectarBanco();
     QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")).first(), QStringLiteral("Aaron"));
 
-    // The index gives the order: no sort step over the whole table.
-    const Plano plano = planoDe(QStringLiteral("select * from agenda order by ordem_nome"));
+    // The index gives the contact list's order, namesakes by key: no sort step over the whole table.
+    const Plano plano = planoDe(QStringLiteral("select * from agenda order by ordem_nome, \"código\""));
     QVERIFY2(plano.texto.contains(QStringLiteral("agenda_ordem")) && !plano.ordena, qPrintable(plano.texto));
 }
 

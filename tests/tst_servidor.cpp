@@ -605,7 +605,7 @@ void tst_servidor::versaoAntigaAtualizada()
     QCOMPARE(consultar(banco, QStringLiteral("SELECT versao FROM lumaro_versao")), QString::number(Postgres::VersaoEsquema));
     QCOMPARE(consultar(banco, QStringLiteral("SELECT count(*) FROM foto")), QStringLiteral("0"));
     QVERIFY(consultar(banco, QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = 'agenda_ordem'"))
-                .endsWith(QStringLiteral("(ordem_nome, nome, \"código\")")));
+                .endsWith(QStringLiteral("(ordem_nome, \"código\")")));
     // The agenda as it was, in a file of ours with the agenda's password, which a restore takes back.
     {
         const Ligacao arquivo(QStringLiteral("copia"));

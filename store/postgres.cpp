@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPair>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
@@ -252,19 +253,46 @@ bool criarVersao3(QSqlDatabase &db, Falha &falha)
     return ok && executar(db, QStringLiteral("INSERT INTO chaves (versao) VALUES (?)"), falha, {Banco::versaoChaves()});
 }
 
-// Pictures an import brought in, which the other PCs see through the agenda; the contact lists' order,
-// namesakes by key, is read from the name index whole. The name stays out of it: a server checks a
-// search on the row, and a narrower index keeps the planner walking it for a common search's first rows.
-const char *const PassosVersao4[] = {
-    "CREATE TABLE foto (nome text COLLATE \"C\" PRIMARY KEY, dados bytea NOT NULL)",
-    "DROP INDEX agenda_ordem",
-    "CREATE INDEX agenda_ordem ON agenda (ordem_nome, \"código\")",
-};
+// `texto` as the file's LIKE compares it, folded letter by letter (QChar::toCaseFolded): the
+// server's lower() gives the same but for a few letters ("ſ", "ς", "µ", …), mapped here to their fold.
+QString dobrado(const QString &texto)
+{
+    static const auto [de, para] = [] {
+        QString de;
+        QString para;
+        QSet<char32_t> vistas;
+        for (char32_t c = 0; c <= QChar::LastValidCodePoint; ++c) {
+            const char32_t dobra = QChar::toCaseFolded(c);
+            const char32_t minuscula = QChar::toLower(c);
+            if (QChar::isSurrogate(c) || dobra == minuscula || vistas.contains(minuscula))
+                continue;
+            vistas.insert(minuscula);
+            de += QString::fromUcs4(&minuscula, 1);
+            para += QString::fromUcs4(&dobra, 1);
+        }
+        return std::pair{de, para};
+    }();
+    return QStringLiteral("pg_catalog.translate(pg_catalog.lower(%1 COLLATE \"und-x-icu\"), '%2', '%3')").arg(texto, de, para);
+}
 
+// Pictures an import brought in, which the other PCs see through the agenda. The contact lists' order,
+// namesakes by key, is read from the name index whole; the name stays out of it: a server checks a
+// search on the row, and a narrower index keeps the planner walking it for a common search's first
+// rows. The search folds every letter as the file's does, its trigram index with it.
 bool passosVersao4(QSqlDatabase &db, Falha &falha)
 {
-    return std::all_of(std::begin(PassosVersao4), std::end(PassosVersao4),
-                       [&](const char *sql) { return executar(db, QString::fromUtf8(sql), falha); });
+    const QStringList passos = {
+        QStringLiteral("CREATE TABLE foto (nome text COLLATE \"C\" PRIMARY KEY, dados bytea NOT NULL)"),
+        QStringLiteral("DROP INDEX agenda_ordem"),
+        QStringLiteral("CREATE INDEX agenda_ordem ON agenda (ordem_nome, \"código\")"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION lumaro_like(texto text, padrao text) RETURNS boolean LANGUAGE sql"
+                       " IMMUTABLE PARALLEL SAFE AS $$SELECT %1 OPERATOR(pg_catalog.~~) pg_catalog.like_escape(%2, '')$$")
+            .arg(dobrado(QStringLiteral("texto")), dobrado(QStringLiteral("padrao"))),
+        QStringLiteral("DROP INDEX agenda_nome_trigramas"),
+        QStringLiteral("CREATE INDEX agenda_nome_trigramas ON agenda USING gin ((%1) gin_trgm_ops)")
+            .arg(dobrado(QStringLiteral("nome"))),
+    };
+    return std::all_of(passos.begin(), passos.end(), [&](const QString &sql) { return executar(db, sql, falha); });
 }
 
 // Each step brings a database from the version before it; an empty one takes them all. The server's

@@ -1161,11 +1161,6 @@ void tst_core::likeAtalhos()
     QFETCH(QStringList, achados);
     ConectarBanco();
     inserirContatos({"SILVA XAVIER DE ABREU", "XYZ@[ABC", "Oſcar", QString(QChar(0x212A)) + QStringLiteral("átia"), "Ana"});
-    if (Ambiente::noServidor()) {
-        QEXPECT_FAIL("s longo", "the server's LIKE compares lower case, which keeps \"ſ\" apart from \"s\"", Continue);
-        QEXPECT_FAIL("s longo com s a letra mais rara", "the server's LIKE compares lower case, which keeps \"ſ\" apart from \"s\"",
-                     Continue);
-    }
     QCOMPARE(nomes(QStringLiteral("select nome from agenda where nome like ? order by ordem_nome"), {padrao}), achados);
 }
 

@@ -278,6 +278,7 @@ private slots:
     void bancoAlheioRecusado_data();
     void bancoAlheioRecusado();
     void versaoMaisNovaRecusada();
+    void buscaPeloIndiceDeTrigramas();
     void gravacaoDesfeitaNaoEhConfirmada();
     void versaoAntigaAtualizada_data();
     void versaoAntigaAtualizada();
@@ -533,6 +534,21 @@ void tst_servidor::versaoMaisNovaRecusada()
         QVERIFY(!falha.passageira);
     }
     QCOMPARE(consultar(banco, QStringLiteral("SELECT versao FROM lumaro_versao")), QString::number(Postgres::VersaoEsquema + 1));
+}
+
+void tst_servidor::buscaPeloIndiceDeTrigramas()
+{
+    const QString banco = novoBanco();
+    const Ligacao servidor(QStringLiteral("servidor"));
+    QCOMPARE(Postgres::abrirConexao(servidor.nome(), dono(banco)).texto, QString());
+    // The program's LIKE, inlined, is the indexed expression: a search on the name need not read the table.
+    QSqlQuery q(servidor.db());
+    QVERIFY(q.exec(QStringLiteral("SET enable_seqscan = off")));
+    QVERIFY2(q.exec(QStringLiteral("EXPLAIN SELECT nome FROM agenda WHERE nome LIKE '%Conceição%'")), qPrintable(q.lastError().text()));
+    QStringList plano;
+    while (q.next())
+        plano << q.value(0).toString();
+    QVERIFY2(plano.join(u'\n').contains(QStringLiteral("agenda_nome_trigramas")), qPrintable(plano.join(u'\n')));
 }
 
 void tst_servidor::gravacaoDesfeitaNaoEhConfirmada()
@@ -1021,6 +1037,7 @@ namespace {
 const QStringList NomesDeBusca = {
     "Ação Social", "AÇÃO", "acao", "Élida", "élida", "ELIDA", "50% de desconto", "a_b", "a\\b", "Conceição",
     "CONCEIÇÃO", "Pedro D'Ávila", "José", "Jose", "Ünal", "øyvind", "ØYVIND", "Ωmega", "ωmega", "Straße",
+    "Νίκος", "µ-Tech", "Oſcar",
 };
 
 // The names the store's shared connection finds with `sql`, one value bound, in key order.
@@ -1054,6 +1071,10 @@ void tst_servidor::buscaComoNoArquivo_data()
     QTest::newRow("ü") << "%ünal%";
     QTest::newRow("ø") << "%Øyv%";
     QTest::newRow("grego") << "%ΩMEGA%";
+    // Letters whose lower case is not their fold: the final sigma, the micro sign, the long s.
+    QTest::newRow("sigma final") << "%νίκοσ%";
+    QTest::newRow("micro") << "%μ-tech%";
+    QTest::newRow("s longo") << "%oscar%";
     QTest::newRow("sublinhado é um caractere") << "a_b";
     QTest::newRow("barra invertida é ela mesma") << "a\\b";
     QTest::newRow("por cento") << "50%";

@@ -10,7 +10,6 @@
 #include <QList>
 #include <QPair>
 #include <QRegularExpression>
-#include <QSet>
 #include <QSqlQuery>
 
 #include <libpq-fe.h>
@@ -253,26 +252,18 @@ bool criarVersao3(QSqlDatabase &db, Falha &falha)
     return ok && executar(db, QStringLiteral("INSERT INTO chaves (versao) VALUES (?)"), falha, {Banco::versaoChaves()});
 }
 
-// `texto` as the file's LIKE compares it, folded letter by letter (QChar::toCaseFolded): the
-// server's lower() gives the same but for a few letters ("ſ", "ς", "µ", …), mapped here to their fold.
+// `texto` as the file's LIKE compares it, folded letter by letter (QChar::toCaseFolded). Upper case
+// then lower case brings together what folding does ("ſ", "µ", "ϐ" with "s", "μ", "β"), where lower
+// case alone does not; "ß" is kept from doubling into "ss", and the final sigma that lower case gives at
+// a word's end goes back to "σ". Letters with no capital of their own (the "ﬁ" ligature, a few Greek
+// and Armenian ones) still fold into their parts here, where the file keeps them apart. About a third
+// dearer a row than lower case alone; a translation table of every letter that folds apart from its
+// lower case was four times as dear.
 QString dobrado(const QString &texto)
 {
-    static const auto [de, para] = [] {
-        QString de;
-        QString para;
-        QSet<char32_t> vistas;
-        for (char32_t c = 0; c <= QChar::LastValidCodePoint; ++c) {
-            const char32_t dobra = QChar::toCaseFolded(c);
-            const char32_t minuscula = QChar::toLower(c);
-            if (QChar::isSurrogate(c) || dobra == minuscula || vistas.contains(minuscula))
-                continue;
-            vistas.insert(minuscula);
-            de += QString::fromUcs4(&minuscula, 1);
-            para += QString::fromUcs4(&dobra, 1);
-        }
-        return std::pair{de, para};
-    }();
-    return QStringLiteral("pg_catalog.translate(pg_catalog.lower(%1 COLLATE \"und-x-icu\"), '%2', '%3')").arg(texto, de, para);
+    return QStringLiteral("pg_catalog.translate(pg_catalog.lower(pg_catalog.upper(pg_catalog.translate(%1, 'ß', 'ẞ')"
+                          " COLLATE \"und-x-icu\")), 'ς', 'σ')")
+        .arg(texto);
 }
 
 // Pictures an import brought in, which the other PCs see through the agenda. The contact lists' order,

@@ -1037,7 +1037,7 @@ namespace {
 const QStringList NomesDeBusca = {
     "Ação Social", "AÇÃO", "acao", "Élida", "élida", "ELIDA", "50% de desconto", "a_b", "a\\b", "Conceição",
     "CONCEIÇÃO", "Pedro D'Ávila", "José", "Jose", "Ünal", "øyvind", "ØYVIND", "Ωmega", "ωmega", "Straße",
-    "Νίκος", "µ-Tech", "Oſcar",
+    "Νίκος", "µ-Tech", "Oſcar", "Κόσμος", "Vassoura",
 };
 
 // The names the store's shared connection finds with `sql`, one value bound, in key order.
@@ -1071,10 +1071,14 @@ void tst_servidor::buscaComoNoArquivo_data()
     QTest::newRow("ü") << "%ünal%";
     QTest::newRow("ø") << "%Øyv%";
     QTest::newRow("grego") << "%ΩMEGA%";
-    // Letters whose lower case is not their fold: the final sigma, the micro sign, the long s.
+    // Letters whose lower case is not their fold: the final sigma, the micro sign, the long s; and the
+    // sharp s, whose capital doubles.
     QTest::newRow("sigma final") << "%νίκοσ%";
+    QTest::newRow("sigma no meio") << "%όσ%";
     QTest::newRow("micro") << "%μ-tech%";
     QTest::newRow("s longo") << "%oscar%";
+    QTest::newRow("ss não é ß") << "%ss%";
+    QTest::newRow("ẞ é ß") << "%STRAẞE%";
     QTest::newRow("sublinhado é um caractere") << "a_b";
     QTest::newRow("barra invertida é ela mesma") << "a\\b";
     QTest::newRow("por cento") << "50%";

@@ -36,14 +36,48 @@ constexpr int MaximoOcorrencias = 100000;
 
 const QString FormatoData = QStringLiteral("yyyy/MM/dd");
 
+// The digits of `texto` from `inicio` to `fim`, or -1.
+int numero(QStringView texto, qsizetype inicio, qsizetype fim)
+{
+    int valor = 0;
+    for (qsizetype i = inicio; i < fim; ++i) {
+        const char16_t c = texto[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        valor = valor * 10 + (c - u'0');
+    }
+    return inicio < fim ? valor : -1;
+}
+
+// "H:mm", "H:mm:ss", "Hhmm" or "Hh", blanks around it allowed; invalid for any other text. Read by
+// hand: a list of 100 000 appointments is written at the speed of its file.
 QTime lerHora(const QString &hora)
 {
-    const QString aparada = hora.trimmed();
-    for (const QString &formato : {QStringLiteral("H:mm"), QStringLiteral("H:mm:ss"), QStringLiteral("H'h'mm"),
-                                   QStringLiteral("H'h'")})
-        if (const QTime t = QTime::fromString(aparada, formato); t.isValid())
-            return t;
+    const QStringView t = QStringView(hora).trimmed();
+    qsizetype separador = 0;
+    while (separador < t.size() && t[separador].isDigit())
+        ++separador;
+    if (separador < 1 || separador > 2 || separador == t.size())
+        return {};
+    const int h = numero(t, 0, separador);
+    const QStringView resto = t.sliced(separador + 1);
+    if (t[separador] == u'h')
+        return resto.isEmpty() ? QTime(h, 0) : resto.size() == 2 ? QTime(h, numero(resto, 0, 2)) : QTime();
+    if (t[separador] != u':')
+        return {};
+    if (resto.size() == 2)
+        return QTime(h, numero(resto, 0, 2));
+    if (resto.size() == 5 && resto[2] == u':')
+        return QTime(h, numero(resto, 0, 2), numero(resto, 3, 5));
     return {};
+}
+
+// A stored date "yyyy/mm/dd"; invalid for any other text.
+QDate lerData(const QString &data)
+{
+    if (data.size() != 10 || data[4] != u'/' || data[7] != u'/')
+        return {};
+    return QDate(numero(data, 0, 4), numero(data, 5, 7), numero(data, 8, 10));
 }
 
 QString textoDe(const char *texto)
@@ -212,12 +246,21 @@ QByteArray escreverIcalendario(const QList<Compromisso> &compromissos, const QTi
     if (definicao)
         icalcomponent_add_component(calendario.get(), definicao);
     const icaltimetype agora = icaltime_current_time_with_zone(icaltimezone_get_utc_timezone());
+    // Each event is written on its own and freed, rather than one tree of them all: the file is the
+    // calendar's opening, the events, and its end.
+    const TextoIcal cabeca(icalcomponent_as_ical_string_r(calendario.get()));
+    const QByteArrayView fim("END:VCALENDAR\r\n");
+    QByteArray saida(cabeca.get());
+    if (!saida.endsWith(fim))
+        return {};
+    saida.chop(fim.size());
 
     for (const Compromisso &c : compromissos) {
-        const QDate data = QDate::fromString(c.data, FormatoData);
+        const QDate data = lerData(c.data);
         if (!data.isValid())
             continue;
-        icalcomponent *evento = icalcomponent_new_vevent();
+        const Componente dono(icalcomponent_new_vevent());
+        icalcomponent *evento = dono.get();
         icalcomponent_add_property(evento, icalproperty_new_uid(c.uid.toUtf8().constData()));
         icalcomponent_add_property(evento, icalproperty_new_dtstamp(agora));
         const QTime hora = lerHora(c.hora);
@@ -241,10 +284,10 @@ QByteArray escreverIcalendario(const QList<Compromisso> &compromissos, const QTi
         acrescentarTexto(evento, icalproperty_new_summary, c.titulo);
         acrescentarTexto(evento, icalproperty_new_location, c.local);
         acrescentarTexto(evento, icalproperty_new_description, c.descricao);
-        icalcomponent_add_component(calendario.get(), evento);
+        const TextoIcal texto(icalcomponent_as_ical_string_r(evento));
+        saida += texto.get();
     }
-    const TextoIcal texto(icalcomponent_as_ical_string_r(calendario.get()));
-    return texto ? QByteArray(texto.get()) : QByteArray();
+    return saida.append(fim);
 }
 
 CalendarioLido lerIcalendario(const QByteArray &texto, const QDate &hoje, const QTimeZone &fuso)

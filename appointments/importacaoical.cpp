@@ -34,26 +34,32 @@ bool lerCompromissos(const QList<qint64> &codigos, QList<Compromisso> &compromis
         erro = Banco::descricao(Conexao().lastError());
         return false;
     }
-    const QSet<qint64> pedidos(codigos.cbegin(), codigos.cend());
-    QHash<qint64, Compromisso> lidos;
+    // Each row goes straight to its place in the list.
+    QHash<qint64, qsizetype> lugares;
+    lugares.reserve(codigos.size());
+    for (qsizetype i = 0; i < codigos.size(); ++i)
+        lugares.insert(codigos[i], i);
+    QList<Compromisso> lidos(codigos.size());
+    QList<bool> achados(codigos.size(), false);
     while (consulta.proxima()) {
-        const qint64 codigo = consulta.inteiro(0);
-        if (!pedidos.contains(codigo))
+        const auto lugar = lugares.constFind(consulta.inteiro(0));
+        if (lugar == lugares.cend())
             continue;
-        Compromisso c{consulta.texto(1).toString(), consulta.texto(2).toString(), consulta.texto(3).toString(),
-                      consulta.texto(4).toString(), consulta.texto(5).toString(), consulta.texto(6).toString()};
+        Compromisso &c = lidos[*lugar];
+        c = {consulta.texto(1).toString(), consulta.texto(2).toString(), consulta.texto(3).toString(),
+             consulta.texto(4).toString(), consulta.texto(5).toString(), consulta.texto(6).toString()};
         // A file of an older schema that may not be upgraded here has no UIDs yet.
         if (c.uid.isEmpty())
             c.uid = Banco::novoUid();
-        lidos.insert(codigo, std::move(c));
+        achados[*lugar] = true;
     }
     if (consulta.falhou()) {
         erro = QStringLiteral("não foi possível ler os compromissos.");
         return false;
     }
-    for (const qint64 codigo : codigos)
-        if (const auto c = lidos.constFind(codigo); c != lidos.cend())
-            compromissos << *c;
+    for (qsizetype i = 0; i < lidos.size(); ++i)
+        if (achados[i])
+            compromissos << std::move(lidos[i]);
     return true;
 }
 

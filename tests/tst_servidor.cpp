@@ -422,9 +422,9 @@ void tst_servidor::esquemaComoODoArquivo()
     // The keys given by the server, never again after their row is gone; the sort key holds any byte.
     QCOMPARE(consultar(banco, QStringLiteral("SELECT table_name || '.' || column_name || ':' || data_type FROM"
                                              " information_schema.columns WHERE is_identity = 'YES'"
-                                             " OR column_name IN ('ordem_nome', 'nome', 'dados') ORDER BY 1")),
+                                             " OR column_name IN ('ordem_nome', 'nome', 'dados', 'uid') ORDER BY 1")),
              QStringLiteral("agenda.código:bigint\nagenda.nome:text\nagenda.ordem_nome:bytea\ncompromisso.codigo:bigint\n"
-                            "foto.dados:bytea\nfoto.nome:text\ngrupo.código:bigint\ngrupo.nome:text"));
+                            "compromisso.uid:text\nfoto.dados:bytea\nfoto.nome:text\ngrupo.código:bigint\ngrupo.nome:text"));
     QCOMPARE(consultar(banco, QStringLiteral("INSERT INTO agenda (nome) VALUES ('Ana') RETURNING \"código\"")),
              QStringLiteral("1"));
     QVERIFY(pg->executar(QStringLiteral("DELETE FROM agenda"), banco));

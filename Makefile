@@ -1,7 +1,7 @@
 # make run: installs what is missing, builds and starts Lumaro.
 # make test: the same set-up, then every test.
 # make test-asan: every test again, built with AddressSanitizer and UBSan in its own folder.
-# make fuzz: the contact file readers under libFuzzer for FUZZ_SECONDS each.
+# make fuzz: the contact and calendar file readers under libFuzzer for FUZZ_SECONDS each.
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
@@ -46,9 +46,9 @@ fuzz:
 	@bash scripts/install-deps.sh fuzz
 	@cmake -S tests/fuzz -B $(BUILD_FUZZ) -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 	@cmake --build $(BUILD_FUZZ) -j $(JOBS)
-	@for alvo in vcard csv; do mkdir -p $(BUILD_FUZZ)/corpus-$$alvo; \
-	  $(BUILD_FUZZ)/fuzz_$$alvo -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
-	    -artifact_prefix=$(BUILD_FUZZ)/ $(BUILD_FUZZ)/corpus-$$alvo tests/support/contatos tests/fuzz/sementes || exit 1; \
+	@for alvo in vcard:contatos csv:contatos ical:calendarios; do mkdir -p $(BUILD_FUZZ)/corpus-$${alvo%%:*}; \
+	  $(BUILD_FUZZ)/fuzz_$${alvo%%:*} -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+	    -artifact_prefix=$(BUILD_FUZZ)/ $(BUILD_FUZZ)/corpus-$${alvo%%:*} tests/support/$${alvo#*:} tests/fuzz/sementes || exit 1; \
 	done
 
 clean:

@@ -85,9 +85,9 @@ void frmcadcompromisso::confirmar()
 void frmcadcompromisso::adicionar()
 {
     gravar(QStringLiteral("Ocorreu o seguinte erro ao tentar cadastrar os dados: "),
-           QStringLiteral("insert into compromisso (Data, hora, Titulo, local, descricao) values (?, ?, ?, ?, ?)"),
+           QStringLiteral("insert into compromisso (Data, hora, Titulo, local, descricao, uid) values (?, ?, ?, ?, ?, ?)"),
            {Textos::Tmais(ui->txthora->text()), Textos::T(ui->txttitulo->text()), Textos::Tmais(ui->txtlocal->text()),
-            Textos::Tmais(ui->txtdescricao->toPlainText())},
+            Textos::Tmais(ui->txtdescricao->toPlainText()), Banco::novoUid()},
            false);
 }
 

@@ -3,17 +3,24 @@
 
 #include "conexao.h"
 #include "frmcadcompromisso.h"
+#include "importacaoical.h"
 #include "janelas.h"
 #include "linhas.h"
 #include "plataforma.h"
 #include "saidalista.h"
 #include "textos.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
+
+// A calendar is read whole into memory; no calendar program writes one this large.
+constexpr qint64 LimiteIcalendario = 1024LL * 1024 * 1024;
 
 // What this list's saves and prints say.
 const TextosLista TextosSaida = {
@@ -39,7 +46,8 @@ frmcompromisso::frmcompromisso(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmc
           {
               {ui->mnuadicionar, "novo"},    {ui->mnueditar, "editar"}, {ui->mnuremover, "remover"},
               {ui->mnuimprimir, "imprimir"}, {ui->mnuhtml, "html"},     {ui->mnutxt, "txt"},
-          });
+          },
+          {ui->mnuexportarical, ui->mnuimportarical});
     m_saida = std::make_unique<SaidaLista>(this, ui->lstcompromisso, ui->lbltopo, ui->barraprogresso);
     ui->lstcompromisso->definirColunas(colunasCompromisso());
 
@@ -48,6 +56,8 @@ frmcompromisso::frmcompromisso(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmc
     ui->cbodata2->campo()->setAccessibleName(QStringLiteral("Data final"));
     connect(ui->cmdfiltrar, &QPushButton::clicked, this, &frmcompromisso::Carregarfiltro);
     connect(ui->cmdtudo, &QPushButton::clicked, this, &frmcompromisso::Carregartudo);
+    connect(ui->mnuexportarical, &QAction::triggered, this, &frmcompromisso::exportarIcal);
+    connect(ui->mnuimportarical, &QAction::triggered, this, &frmcompromisso::importarIcal);
 }
 
 frmcompromisso::~frmcompromisso()
@@ -68,6 +78,73 @@ void frmcompromisso::HTML()
 void frmcompromisso::Imprimir()
 {
     m_saida->Imprimir(TextosSaida);
+}
+
+void frmcompromisso::exportarIcal()
+{
+    const QString titulo = QStringLiteral("Exportar compromissos em iCalendar");
+    QString caminho = Plataforma::atual().arquivoSalvar(this, titulo, QStringLiteral("iCalendar|*.ics"),
+                                                        QStringLiteral("compromissos.ics"));
+    if (caminho.isEmpty())
+        return;
+    if (QFileInfo(caminho).suffix().isEmpty())
+        caminho += QStringLiteral(".ics");
+    const Banco::Acao acao;
+    QList<qint64> codigos;
+    for (int i = 0; i < ui->lstcompromisso->contagem(); ++i)
+        codigos << ui->lstcompromisso->chave(i);
+    QList<Compromisso> compromissos;
+    QString erro;
+    bool ok = lerCompromissos(codigos, compromissos, erro);
+    QSaveFile arquivo(caminho);
+    if (ok && !(arquivo.open(QIODevice::WriteOnly)
+                && arquivo.write(escreverIcalendario(compromissos, QTimeZone::systemTimeZone())) >= 0 && arquivo.commit())) {
+        ok = false;
+        erro = arquivo.errorString();
+    }
+    if (!ok) {
+        Plataforma::atual().mensagem(this, QStringLiteral("Ocorreu o seguinte erro ao tentar exportar os compromissos: ") + erro,
+                                     QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    Plataforma::atual().mensagem(this, QStringLiteral("%1 compromissos exportados para %2.").arg(compromissos.size()).arg(caminho),
+                                 titulo, QMessageBox::Information, QMessageBox::Ok);
+}
+
+void frmcompromisso::importarIcal()
+{
+    const QString titulo = QStringLiteral("Importar compromissos");
+    const QString caminho = Plataforma::atual().arquivoAbrir(this, titulo, QStringLiteral("iCalendar|*.ics;*.ical;*.ifb"),
+                                                             QString());
+    if (caminho.isEmpty())
+        return;
+    const QString frase = QStringLiteral("Ocorreu o seguinte erro ao tentar importar os compromissos: ");
+    QFile arquivo(caminho);
+    const bool grande = arquivo.size() > LimiteIcalendario;
+    const bool aberto = !grande && arquivo.open(QIODevice::ReadOnly);
+    const QByteArray texto = aberto ? arquivo.readAll() : QByteArray();
+    if (!aberto || arquivo.error() != QFileDevice::NoError) {
+        const QString motivo = grande ? QStringLiteral("o arquivo %1 tem mais de 1 GB.")
+                                      : QStringLiteral("não foi possível ler o arquivo %1.");
+        Plataforma::atual().mensagem(this, frase + motivo.arg(caminho), QStringLiteral("Erro"), QMessageBox::Critical,
+                                     QMessageBox::Ok);
+        return;
+    }
+    const Banco::Salvamento salvamento;
+    ConectarBanco();
+    const ResultadoIcalendario r =
+        importarIcalendario(texto, Plataforma::atual().agora().date(), QTimeZone::systemTimeZone());
+    if (!r.valido)
+        Plataforma::atual().mensagem(this, QStringLiteral("O arquivo escolhido não é um calendário iCalendar; nenhum compromisso"
+                                                          " foi importado."),
+                                     titulo, QMessageBox::Warning, QMessageBox::Ok);
+    else if (!r.erro.isEmpty())
+        Plataforma::atual().mensagem(this, frase + r.erro + QStringLiteral(" Nenhum compromisso foi importado."),
+                                     QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
+    else
+        Plataforma::atual().mensagem(this, mensagemIcalendario(r), titulo, QMessageBox::Information, QMessageBox::Ok);
+    if (r.importados + r.atualizados > 0)
+        Carregartudo();
 }
 
 void frmcompromisso::carregarConsulta(const QString &sql)

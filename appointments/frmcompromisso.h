@@ -26,6 +26,9 @@ public:
     void TXT() override;
     void HTML() override;
     void Imprimir() override;
+    // The list on screen to an iCalendar file, and an iCalendar file's events into the agenda.
+    void exportarIcal();
+    void importarIcal();
 
 protected:
     void excluir(int linha) override;

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-// lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard|enviar|servidor [N]: seeds N rows and
+// lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard|ical|enviar|servidor [N]: seeds N rows and
 // prints our figures against a plain program doing the same work through the raw sqlite3 C API (the
 // lists' rows also painted in a plain view); enviar times the sending of N contacts to a throw-away server;
 // servidor runs the contact figures on such a server against the raw libpq C API.
@@ -33,10 +33,12 @@ int main(int argc, char **argv)
         return benchRelatorios(n);
     if (figura == QLatin1String("vcard"))
         return benchVcard(n);
+    if (figura == QLatin1String("ical"))
+        return benchIcal(n);
     if (figura == QLatin1String("enviar"))
         return benchEnviar(n);
     if (figura == QLatin1String("servidor"))
         return benchServidor(n);
-    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard|enviar|servidor [N]\n");
+    std::fprintf(stderr, "uso: lumaro-bench contatos|estatisticas|compromissos|exportar|imprimir|relatorios|vcard|ical|enviar|servidor [N]\n");
     return 2;
 }

@@ -64,5 +64,6 @@ int benchExportar(int n);
 int benchImprimir(int n);
 int benchRelatorios(int n);
 int benchVcard(int n);
+int benchIcal(int n);
 int benchEnviar(int n);
 int benchServidor(int n);

@@ -128,7 +128,7 @@ void semearCompromissos(int n, const QString &hoje)
         [&](QSqlDatabase &db, QString &) {
             QSqlQuery q(db);
             q.prepare(QStringLiteral(
-                "INSERT INTO compromisso (Data, hora, Titulo, local, descricao) VALUES (?,?,?,?,?)"));
+                "INSERT INTO compromisso (Data, hora, Titulo, local, descricao, uid) VALUES (?,?,?,?,?,?)"));
             for (int i = 0; i < n; ++i) {
                 q.addBindValue(base.addDays(qint64(r.bounded(1096)) - 548).toString(QStringLiteral("yyyy/MM/dd")));
                 q.addBindValue(QStringLiteral("%1:%2 ").arg(r.bounded(24), 2, 10, QChar(u'0'))
@@ -136,6 +136,7 @@ void semearCompromissos(int n, const QString &hoje)
                 q.addBindValue(QStringLiteral("Reunião com %1 %2").arg(sortear(r, Nomes), sortear(r, Sobrenomes)));
                 q.addBindValue(sortear(r, Cidades) + u' ');
                 q.addBindValue(QStringLiteral("Levar os documentos do contrato nº %1 ").arg(i));
+                q.addBindValue(Banco::novoUid());
                 if (!q.exec())
                     falhar(q);
             }

@@ -55,7 +55,7 @@ QSqlDatabase Conexao();
 
 namespace Banco {
 
-inline constexpr int VersaoEsquema = 4;
+inline constexpr int VersaoEsquema = 5;
 
 // The local database file, created with its tables on first use.
 QString caminhoLocal();
@@ -208,6 +208,9 @@ public:
 private:
     std::unique_ptr<InsercaoMotor> m_motor;
 };
+
+// A new appointment's calendar UID: a random UUID, such as the schema gives the rows another tool adds.
+QString novoUid();
 
 // One statement with bound values through escrever(); `linhas` receives how many rows it changed.
 bool gravar(const QString &sql, const QVariantList &valores, QString *erro, int *linhas = nullptr);

@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include <algorithm>
 
@@ -143,3 +144,12 @@ void prepararChaves(QSqlDatabase &db)
 }
 
 } // namespace Sqlite
+
+namespace Banco {
+
+QString novoUid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+} // namespace Banco

@@ -46,6 +46,7 @@ const Coluna ColunasAgenda[] = {
 const Coluna ColunasCompromisso[] = {
     {"codigo", Tipo::Inteiro}, {"Data", Tipo::Texto},  {"hora", Tipo::Texto},
     {"Titulo", Tipo::Texto},   {"local", Tipo::Texto}, {"descricao", Tipo::Texto},
+    {"uid", Tipo::Texto},
 };
 const Coluna ColunasGrupo[] = {
     {"\"código\"", Tipo::Inteiro},

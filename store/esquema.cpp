@@ -40,13 +40,23 @@ const char *const ChavesGrupo[] = {
     "CREATE TRIGGER grupo_nome_alterado AFTER UPDATE OF nome ON grupo BEGIN"
     " UPDATE grupo SET chave = NULL WHERE \"código\" = NEW.\"código\"; END",
 };
+// The calendar UID of an appointment, a random UUID (version 4) in stock SQL, so that rows another tool
+// adds get one too; the program gives its own rows theirs.
+#define UUID_SQL                                                                                                 \
+    "lower(hex(randomblob(4)) || '-' || hex(randomblob(2)) || '-4' || substr(hex(randomblob(2)), 2) || '-'"      \
+    " || substr('89ab', 1 + (abs(random()) % 4), 1) || substr(hex(randomblob(2)), 2) || '-' || hex(randomblob(6)))"
+const char *const ChavesCompromisso[] = {
+    "CREATE INDEX compromisso_uid ON compromisso (uid)",
+    "CREATE TRIGGER compromisso_sem_uid AFTER INSERT ON compromisso WHEN coalesce(NEW.uid, '') = '' BEGIN"
+    " UPDATE compromisso SET uid = " UUID_SQL " WHERE codigo = NEW.codigo; END",
+};
 // Pictures an import brought in where no folder is shared with the other PCs (a server's agenda, and
 // the copies of it), named as `local` names them.
 const char *const TabelaFoto = "CREATE TABLE foto (nome TEXT PRIMARY KEY, dados BLOB NOT NULL)";
 const char *const TabelaVersaoChaves = "CREATE TABLE chaves (versao TEXT NOT NULL)";
 const char *const OutrasTabelas[] = {
     "CREATE TABLE compromisso (codigo INTEGER PRIMARY KEY AUTOINCREMENT, Data TEXT, hora TEXT, Titulo TEXT,"
-    " local TEXT, descricao TEXT)",
+    " local TEXT, descricao TEXT, uid TEXT)",
     "CREATE INDEX compromisso_data ON compromisso (Data)",
     "CREATE TABLE anotacoes (mes TEXT NOT NULL, texto TEXT NOT NULL DEFAULT '')",
     "CREATE TABLE senha (sal TEXT NOT NULL, resumo TEXT NOT NULL)",
@@ -119,6 +129,17 @@ QStringList passosVersao4()
             QString::fromUtf8(ChavesAgenda[0])};
 }
 
+// Appointments keep a calendar UID, the same in every export and import.
+QStringList passosVersao5()
+{
+    QStringList passos = {QStringLiteral("ALTER TABLE compromisso ADD COLUMN uid TEXT"),
+                          QStringLiteral("UPDATE compromisso SET uid = " UUID_SQL)};
+    for (const char *sql : ChavesCompromisso)
+        passos << QString::fromUtf8(sql);
+    return passos;
+}
+#undef UUID_SQL
+
 // The upgrades, each from the version before it; a file of any older version runs every later one.
 // Version 0 is a file of ours from before the version was set: it has the tables of version 1.
 struct Migracao
@@ -131,6 +152,7 @@ const Migracao Migracoes[] = {
     {2, passosVersao2},
     {3, passosVersao3},
     {4, passosVersao4},
+    {5, passosVersao5},
 };
 static_assert(std::size(Migracoes) == Banco::VersaoEsquema);
 
@@ -157,6 +179,8 @@ Falha criarEsquema(QSqlDatabase &db, const QString &senha)
     for (const char *sql : ChavesAgenda)
         ok = ok && executar(db, sql, &falha);
     for (const char *sql : ChavesGrupo)
+        ok = ok && executar(db, sql, &falha);
+    for (const char *sql : ChavesCompromisso)
         ok = ok && executar(db, sql, &falha);
     ok = ok && executar(db, TabelaVersaoChaves, &falha);
     for (const char *mes : Banco::MesesGravados)

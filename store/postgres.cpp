@@ -286,6 +286,15 @@ bool passosVersao4(QSqlDatabase &db, Falha &falha)
     return std::all_of(passos.begin(), passos.end(), [&](const QString &sql) { return executar(db, sql, falha); });
 }
 
+// Appointments keep a calendar UID, the same in every export and import: the volatile default gives each
+// row of the table its own, and rows another tool adds get one too.
+bool passosVersao5(QSqlDatabase &db, Falha &falha)
+{
+    return executar(db, QStringLiteral("ALTER TABLE compromisso ADD COLUMN uid text COLLATE \"C\""
+                                       " DEFAULT pg_catalog.gen_random_uuid()::text"), falha)
+           && executar(db, QStringLiteral("CREATE INDEX compromisso_uid ON compromisso (uid)"), falha);
+}
+
 // Each step brings a database from the version before it; an empty one takes them all. The server's
 // schema began at version 3.
 struct Migracao
@@ -296,6 +305,7 @@ struct Migracao
 constexpr Migracao Migracoes[] = {
     {3, criarVersao3},
     {4, passosVersao4},
+    {5, passosVersao5},
 };
 static_assert(std::end(Migracoes)[-1].versao == Postgres::VersaoEsquema);
 

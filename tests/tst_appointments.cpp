@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -163,6 +164,7 @@ class tst_appointments : public QObject
     static bool noTopo(const QWidget *w) { return w->windowFlags().testFlag(Qt::WindowStaysOnTopHint); }
 
 private slots:
+    void icalendarioPeloMenu();
     void init() { Ambiente::limpar(); }
 
     void janelaEControles();
@@ -249,7 +251,9 @@ void tst_appointments::janelaEControles()
         menu << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + u'|' + a->text());
     QCOMPARE(menu, QStringList({"mnuadicionar|Adicionar compromisso", "mnueditar|Editar compromisso",
                                 "mnuremover|Remover compromisso", "-", "mnuimprimir|Imprimir lista",
-                                "mnuhtml|Salvar em HTML", "mnutxt|Salvar em TXT"}));
+                                "mnuhtml|Salvar em HTML", "mnutxt|Salvar em TXT", "-",
+                                "mnuexportarical|Exportar compromissos em iCalendar…",
+                                "mnuimportarical|Importar compromissos (iCalendar)…"}));
 
     clicarBotao(QStringLiteral("fechar"));
     QTRY_VERIFY(!aberta<frmcompromisso>());
@@ -1107,6 +1111,55 @@ void tst_appointments::outroProgramaGrava()
     QCOMPARE(lista()->chave(lista()->indexAt(QPoint(0, 0)).row()), primeira);
     QCOMPARE(topo(), cabecalho);
     QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_appointments::icalendarioPeloMenu()
+{
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    inserir({QStringLiteral("2026/11/30")});
+    Compromisso dentista{QStringLiteral("2026/12/15")};
+    dentista.titulo = QStringLiteral("Dentista");
+    inserir(dentista);
+    abrir();
+    filtrar(QStringLiteral("01122026"), QStringLiteral("31122026"));
+
+    // The list on screen goes out, named as a calendar file.
+    const QString caminho = pasta.filePath(QStringLiteral("agenda.ics"));
+    plataforma.textos.enqueue(pasta.filePath(QStringLiteral("agenda")));
+    escolherNoMenu(0, "mnuexportarical");
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens[0].texto, QStringLiteral("1 compromissos exportados para %1.").arg(caminho));
+    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Information);
+    QFile arquivo(caminho);
+    QVERIFY(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray texto = arquivo.readAll();
+    QCOMPARE(texto.count("BEGIN:VEVENT"), 1);
+    QVERIFY2(texto.contains("SUMMARY:Dentista\r\n"), texto.constData());
+
+    // Taken back, it is the same appointment, not a second one; the list then shows every appointment.
+    Ambiente::executar(QStringLiteral("update compromisso set Titulo = 'Mudado' where Titulo = 'Dentista'"));
+    plataforma.textos.enqueue(caminho);
+    escolherNoMenu(0, "mnuimportarical");
+    QCOMPARE(plataforma.mensagens.size(), 2);
+    QCOMPARE(plataforma.mensagens[1].texto, QStringLiteral("0 compromissos importados, 1 atualizados, 0 tarefas, notas e"
+                                                           " eventos sem data ignorados."));
+    QCOMPARE(plataforma.mensagens[1].titulo, QStringLiteral("Importar compromissos"));
+    QCOMPARE(quantos(), 2);
+    QCOMPARE(topo(), QStringLiteral("Exibindo todos os compromissos"));
+    QCOMPARE(titulos(), QStringList({"Reunião", "Dentista"}));
+
+    const QString outro = pasta.filePath(QStringLiteral("contatos.ics"));
+    QFile csv(outro);
+    QVERIFY(csv.open(QIODevice::WriteOnly) && csv.write("nome;telefone\r\nAna;1234\r\n") > 0);
+    csv.close();
+    plataforma.textos.enqueue(outro);
+    escolherNoMenu(0, "mnuimportarical");
+    QCOMPARE(plataforma.mensagens.size(), 3);
+    QCOMPARE(plataforma.mensagens[2].texto, QStringLiteral("O arquivo escolhido não é um calendário iCalendar; nenhum"
+                                                           " compromisso foi importado."));
+    QCOMPARE(plataforma.mensagens[2].icone, QMessageBox::Warning);
+    QCOMPARE(quantos(), 2);
 }
 
 LUMARO_TEST_MAIN(tst_appointments)

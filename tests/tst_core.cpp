@@ -38,7 +38,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSettings>
+#include <QUuid>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSemaphore>
@@ -1462,6 +1464,9 @@ void tst_core::migracaoDeVersaoAntiga()
     for (const QString &grupo : {u"Trabalho"_qs, u"Amigos"_qs, u"Família"_qs, u"Vizinhos"_qs})
         QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO grupo (nome) VALUES (?)"), {grupo}, nullptr));
     QVERIFY(Banco::gravar(QStringLiteral("DELETE FROM grupo WHERE nome = 'Amigos'"), {}, nullptr));
+    for (const QString &titulo : {u"Reunião"_qs, u"Dentista"_qs})
+        QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO compromisso (Data, Titulo) VALUES ('2026/03/01', ?)"), {titulo},
+                              nullptr));
     Banco::fechar();
     Ambiente::fecharArquivo();
     if (versao == 2)
@@ -1503,6 +1508,15 @@ void tst_core::migracaoDeVersaoAntiga()
     arquivos.sort();
     QCOMPARE(QFileInfo(Banco::caminhoLocal()).dir().entryList(QDir::Files, QDir::Name), arquivos);
     QCOMPARE(nomes(QStringLiteral("PRAGMA user_version")), QStringList({QString::number(Banco::VersaoEsquema)}));
+    // Each appointment gets a calendar UID of its own.
+    const QStringList uids = nomes(QStringLiteral("select uid from compromisso order by codigo"));
+    QCOMPARE(uids.size(), 2);
+    QVERIFY2(uids[0] != uids[1], qPrintable(uids.join(u' ')));
+    for (const QString &uid : uids)
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
+                     .match(uid).hasMatch(),
+                 qPrintable(uid));
+    QCOMPARE(QUuid::fromString(uids[0]).version(), QUuid::Random);
     QCOMPARE(nomes(QStringLiteral("select nome || '|' || grupo || '|' || tipo from agenda order by ordem_nome")),
              QStringList({"Álvaro|FAMÍLIA |f", "Zé|Família |f"}));
     QCOMPARE(nomes(QStringLiteral("select count(*) from agenda where chave_grupo = ?"), {Banco::chaveGrupo(u"família")}),
@@ -1541,11 +1555,12 @@ void tst_core::migracaoDeVersaoAntiga()
     QCOMPARE(f.ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
     for (const QString &sql : f.ler(QStringLiteral("select sql from sqlite_master where sql is not null")))
         QVERIFY2(!sql.contains(QStringLiteral("collate"), Qt::CaseInsensitive), qPrintable(sql));
-    // The groups' table, index and trigger as a new file has them.
+    // The groups' and the appointments' tables, indexes and triggers as a new file has them.
     QTemporaryDir pasta;
     const QString novo = pasta.filePath(QStringLiteral("novo.mdb"));
     criarBancoComContato(novo, QStringLiteral("Ana"));
-    const QString esquema = QStringLiteral("select sql from sqlite_master where tbl_name = 'grupo' order by name");
+    const QString esquema = QStringLiteral("select sql from sqlite_master where tbl_name in ('grupo', 'compromisso')"
+                                           " order by name");
     QCOMPARE(f.ler(esquema), Ferramenta(novo).ler(esquema));
 }
 

@@ -422,9 +422,9 @@ void tst_servidor::esquemaComoODoArquivo()
     // The keys given by the server, never again after their row is gone; the sort key holds any byte.
     QCOMPARE(consultar(banco, QStringLiteral("SELECT table_name || '.' || column_name || ':' || data_type FROM"
                                              " information_schema.columns WHERE is_identity = 'YES'"
-                                             " OR column_name IN ('ordem_nome', 'nome', 'dados') ORDER BY 1")),
+                                             " OR column_name IN ('ordem_nome', 'nome', 'dados', 'uid') ORDER BY 1")),
              QStringLiteral("agenda.código:bigint\nagenda.nome:text\nagenda.ordem_nome:bytea\ncompromisso.codigo:bigint\n"
-                            "foto.dados:bytea\nfoto.nome:text\ngrupo.código:bigint\ngrupo.nome:text"));
+                            "compromisso.uid:text\nfoto.dados:bytea\nfoto.nome:text\ngrupo.código:bigint\ngrupo.nome:text"));
     QCOMPARE(consultar(banco, QStringLiteral("INSERT INTO agenda (nome) VALUES ('Ana') RETURNING \"código\"")),
              QStringLiteral("1"));
     QVERIFY(pg->executar(QStringLiteral("DELETE FROM agenda"), banco));
@@ -578,31 +578,41 @@ void tst_servidor::gravacaoDesfeitaNaoEhConfirmada()
 
 void tst_servidor::versaoAntigaAtualizada_data()
 {
+    QTest::addColumn<int>("versao");
     QTest::addColumn<bool>("comoDono");
-    QTest::newRow("pelo dono") << true;
+    QTest::newRow("versão 3, pelo dono") << 3 << true;
+    QTest::newRow("versão 4, pelo dono") << 4 << true;
     // It may read every table, so the copy is made, then the upgrade is refused: nothing is left of either.
-    QTest::newRow("por um papel que só lê") << false;
+    QTest::newRow("versão 3, por um papel que só lê") << 3 << false;
+    QTest::newRow("versão 4, por um papel que só lê") << 4 << false;
 }
 
 void tst_servidor::versaoAntigaAtualizada()
 {
+    QFETCH(int, versao);
     QFETCH(bool, comoDono);
     const QString banco = novoBanco();
     {
         const Ligacao servidor(QStringLiteral("servidor"));
         QCOMPARE(Postgres::abrirConexao(servidor.nome(), dono(banco)).texto, QString());
     }
-    // The schema of version 3, with an agenda in it.
-    QVERIFY(pg->executar(QStringLiteral("DROP TABLE foto; DROP INDEX agenda_ordem;"
-                                        " CREATE INDEX agenda_ordem ON agenda (ordem_nome, nome);"
-                                        " UPDATE lumaro_versao SET versao = 3;"
-                                        " INSERT INTO agenda (nome, cidade) VALUES ('Ana', 'Recife ');"
-                                        " UPDATE anotacoes SET texto = 'Carnaval' WHERE mes = 'MARÇO'"),
+    // The schema of that version, with an agenda in it.
+    QString antiga = QStringLiteral("ALTER TABLE compromisso DROP COLUMN uid;");
+    if (versao == 3)
+        antiga += QStringLiteral(" DROP TABLE foto; DROP INDEX agenda_ordem;"
+                                 " CREATE INDEX agenda_ordem ON agenda (ordem_nome, nome);");
+    QVERIFY(pg->executar(antiga
+                             + QStringLiteral(" UPDATE lumaro_versao SET versao = %1;"
+                                              " INSERT INTO agenda (nome, cidade) VALUES ('Ana', 'Recife ');"
+                                              " INSERT INTO compromisso (Data, Titulo) VALUES ('2026/03/01', 'Reunião'),"
+                                              " ('2026/03/02', 'Dentista');"
+                                              " UPDATE anotacoes SET texto = 'Carnaval' WHERE mes = 'MARÇO'")
+                                   .arg(versao),
                          banco));
     const QString antes = relacoes(banco);
     Banco::Servidor quem = comoDono ? dono(banco) : leitor(banco);
     quem.senhaDasCopias = QStringLiteral("senha da agenda");
-    const QString copia = Banco::copiaDoServidor(quem, QStringLiteral(".mdb.v3"));
+    const QString copia = Banco::copiaDoServidor(quem, QStringLiteral(".mdb.v%1").arg(versao));
     QVERIFY(copia.startsWith(QFileInfo(Banco::caminhoLocal()).absolutePath()));
 
     const Ligacao servidor(QStringLiteral("servidor"));
@@ -613,7 +623,7 @@ void tst_servidor::versaoAntigaAtualizada()
                  qPrintable(falha.texto));
         QVERIFY(!falha.passageira);
         QCOMPARE(relacoes(banco), antes);
-        QCOMPARE(consultar(banco, QStringLiteral("SELECT versao FROM lumaro_versao")), QStringLiteral("3"));
+        QCOMPARE(consultar(banco, QStringLiteral("SELECT versao FROM lumaro_versao")), QString::number(versao));
         QVERIFY(!QFileInfo::exists(copia));
         return;
     }
@@ -622,6 +632,12 @@ void tst_servidor::versaoAntigaAtualizada()
     QCOMPARE(consultar(banco, QStringLiteral("SELECT count(*) FROM foto")), QStringLiteral("0"));
     QVERIFY(consultar(banco, QStringLiteral("SELECT indexdef FROM pg_indexes WHERE indexname = 'agenda_ordem'"))
                 .endsWith(QStringLiteral("(ordem_nome, \"código\")")));
+    // Each appointment of before gets a calendar UID of its own, and so does one another tool adds.
+    QVERIFY(pg->executar(QStringLiteral("INSERT INTO compromisso (Data, Titulo) VALUES ('2026/03/03', 'Feira')"), banco));
+    QCOMPARE(consultar(banco, QStringLiteral("SELECT count(DISTINCT uid) || ' ' || count(*) FILTER (WHERE uid ~"
+                                             " '^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$')"
+                                             " FROM compromisso")),
+             QStringLiteral("3 3"));
     // The agenda as it was, in a file of ours with the agenda's password, which a restore takes back.
     {
         const Ligacao arquivo(QStringLiteral("copia"));
@@ -629,6 +645,10 @@ void tst_servidor::versaoAntigaAtualizada()
         QCOMPARE(linhas(arquivo.db(), QStringLiteral("SELECT nome || '|' || cidade FROM agenda")), QStringList({"Ana|Recife "}));
         QCOMPARE(linhas(arquivo.db(), QStringLiteral("SELECT texto FROM anotacoes WHERE mes = 'MARÇO'")),
                  QStringList({"Carnaval"}));
+        // The server had no UIDs yet: the copy gives its appointments theirs.
+        QCOMPARE(linhas(arquivo.db(), QStringLiteral("SELECT Titulo || '|' || (length(uid) = 36) FROM compromisso"
+                                                     " ORDER BY codigo")),
+                 QStringList({"Reunião|1", "Dentista|1"}));
     }
     // Found done, the next opening keeps no copy of its own.
     const Ligacao outra(QStringLiteral("outra"));
@@ -1444,8 +1464,16 @@ void tst_servidor::agendaEnviada()
     QCOMPARE(Postgres::abrirConexao(servidor.nome(), dono(banco)).texto, QString());
     const bool semChaves = !versaoChaves.isEmpty() || chavesVazias;
     const QStringList chaves = semChaves ? QStringList{"ordem_nome", "chave_grupo", "chave"} : QStringList();
-    for (const QString sql : {"SELECT * FROM agenda ORDER BY \"código\"", "SELECT * FROM compromisso ORDER BY codigo",
-                              "SELECT * FROM grupo ORDER BY \"código\"", "SELECT mes, texto FROM anotacoes ORDER BY mes"}) {
+    // A file of version 2 has no calendar UIDs: the upgrade of the copy that was sent gave the appointments
+    // theirs, and the file's own upgrade gives them others.
+    const QString compromissos = versao == 2
+                                     ? QStringLiteral("SELECT codigo, Data, hora, Titulo, local, descricao FROM compromisso"
+                                                      " ORDER BY codigo")
+                                     : QStringLiteral("SELECT * FROM compromisso ORDER BY codigo");
+    QCOMPARE(celulas(servidor.db(), QStringLiteral("SELECT count(DISTINCT uid) FROM compromisso WHERE length(uid) = 36")),
+             QStringList({"3"}));
+    for (const QString &sql : {u"SELECT * FROM agenda ORDER BY \"código\""_qs, compromissos,
+                               u"SELECT * FROM grupo ORDER BY \"código\""_qs, u"SELECT mes, texto FROM anotacoes ORDER BY mes"_qs}) {
         const QStringList noArquivo = celulas(arquivo.db(), sql, chaves);
         QVERIFY(noArquivo.size() >= 3);
         QCOMPARE(celulas(servidor.db(), sql), noArquivo);

@@ -273,6 +273,9 @@ void rebaixarParaVersao2(const QString &caminho)
             qFatal("cannot open %s: %s", qPrintable(caminho), qPrintable(db.lastError().text()));
         const QStringList passos = {
             QStringLiteral("BEGIN"),
+            QStringLiteral("DROP TRIGGER compromisso_sem_uid"),
+            QStringLiteral("DROP INDEX compromisso_uid"),
+            QStringLiteral("ALTER TABLE compromisso DROP COLUMN uid"),
             QStringLiteral("DROP TABLE foto"),
             QStringLiteral("DROP TRIGGER grupo_nome_alterado"),
             QStringLiteral("DROP INDEX grupo_chave"),

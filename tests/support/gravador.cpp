@@ -75,9 +75,9 @@ int main(int argc, char **argv)
                      && linhas == 1;
                 aviso = QStringLiteral("edicao %1 %2").arg(ultimoContato, marca);
             } else {
-                ok = Banco::gravar(QStringLiteral("INSERT INTO compromisso (Data, hora, Titulo, local, descricao)"
-                                                  " VALUES ('2026/12/31', '10:00 ', ?, ' ', ' ')"),
-                                   {marca}, &erro);
+                ok = Banco::gravar(QStringLiteral("INSERT INTO compromisso (Data, hora, Titulo, local, descricao, uid)"
+                                                  " VALUES ('2026/12/31', '10:00 ', ?, ' ', ' ', ?)"),
+                                   {marca, Banco::novoUid()}, &erro);
                 aviso = QStringLiteral("compromisso ") + marca;
             }
             ok = ok && plataforma.mensagens.isEmpty();

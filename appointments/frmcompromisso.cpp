@@ -1,6 +1,7 @@
 #include "frmcompromisso.h"
 #include "ui_frmcompromisso.h"
 
+#include "arquivos.h"
 #include "conexao.h"
 #include "frmcadcompromisso.h"
 #include "importacaoical.h"
@@ -119,13 +120,13 @@ void frmcompromisso::importarIcal()
     if (caminho.isEmpty())
         return;
     const QString frase = QStringLiteral("Ocorreu o seguinte erro ao tentar importar os compromissos: ");
-    QFile arquivo(caminho);
-    const bool grande = arquivo.size() > LimiteIcalendario;
-    const bool aberto = !grande && arquivo.open(QIODevice::ReadOnly);
-    const QByteArray texto = aberto ? arquivo.readAll() : QByteArray();
-    if (!aberto || arquivo.error() != QFileDevice::NoError) {
-        const QString motivo = grande ? QStringLiteral("o arquivo %1 tem mais de 1 GB.")
-                                      : QStringLiteral("não foi possível ler o arquivo %1.");
+    // Only a regular file of a sane size: a pipe would keep the window waiting for good.
+    QFile arquivo;
+    const Arquivos::Abertura abertura = Arquivos::abrirComum(arquivo, caminho, LimiteIcalendario);
+    const QByteArray texto = abertura == Arquivos::Abertura::Aberto ? arquivo.read(LimiteIcalendario) : QByteArray();
+    if (abertura != Arquivos::Abertura::Aberto || arquivo.error() != QFileDevice::NoError) {
+        const QString motivo = abertura == Arquivos::Abertura::Grande ? QStringLiteral("o arquivo %1 tem mais de 1 GB.")
+                                                                       : QStringLiteral("não foi possível ler o arquivo %1.");
         Plataforma::atual().mensagem(this, frase + motivo.arg(caminho), QStringLiteral("Erro"), QMessageBox::Critical,
                                      QMessageBox::Ok);
         return;

@@ -28,6 +28,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Compromisso
@@ -1159,6 +1161,17 @@ void tst_appointments::icalendarioPeloMenu()
     QCOMPARE(plataforma.mensagens[2].texto, QStringLiteral("O arquivo escolhido não é um calendário iCalendar; nenhum"
                                                            " compromisso foi importado."));
     QCOMPARE(plataforma.mensagens[2].icone, QMessageBox::Warning);
+    QCOMPARE(quantos(), 2);
+
+    // A pipe named as a calendar is refused at once, never waited on.
+    const QString fila = pasta.filePath(QStringLiteral("fila.ics"));
+    QVERIFY(::mkfifo(QFile::encodeName(fila).constData(), 0600) == 0);
+    plataforma.textos.enqueue(fila);
+    escolherNoMenu(0, "mnuimportarical");
+    QCOMPARE(plataforma.mensagens.size(), 4);
+    QCOMPARE(plataforma.mensagens[3].texto, QStringLiteral("Ocorreu o seguinte erro ao tentar importar os compromissos:"
+                                                           " não foi possível ler o arquivo %1.")
+                                                .arg(fila));
     QCOMPARE(quantos(), 2);
 }
 

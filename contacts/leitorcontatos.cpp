@@ -1,8 +1,11 @@
 #include "leitorcontatos.h"
 
+#include "dadoscontato.h"
+
 #include <QDate>
 #include <QIODevice>
 #include <QLatin1String>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -134,4 +137,75 @@ QDate lerDataContato(QByteArrayView texto)
     if (ano <= 0 || mes < 0 || dia < 0)
         return {};
     return QDate(ano, mes, dia);
+}
+
+void SemCampo::acrescentar(Tipo tipo, const QString &rotulo, QString valor)
+{
+    valor.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    valor = valor.trimmed().replace(u'\n', QLatin1String(", "));
+    if (!valor.isEmpty())
+        m_linhas.append({tipo, rotulo + QLatin1String(": ") + valor});
+}
+
+QString SemCampo::juntar(QStringList notas)
+{
+    std::stable_sort(m_linhas.begin(), m_linhas.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (auto &linha : m_linhas)
+        notas << std::move(linha.second);
+    m_linhas.clear();
+    return notas.size() == 1 ? notas.takeFirst() : notas.join(u'\n');
+}
+
+namespace {
+
+// The type words of `tipos`, each split at blanks and folded: "Work Fax" is "work" and "fax".
+QStringList palavras(const QStringList &tipos)
+{
+    QStringList todas;
+    for (const QString &tipo : tipos)
+        for (const QString &palavra : tipo.toCaseFolded().split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts))
+            todas << palavra;
+    return todas;
+}
+
+bool algum(const QStringList &palavras, std::initializer_list<const char *> procuradas)
+{
+    for (const char *p : procuradas)
+        if (palavras.contains(QLatin1String(p)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString rotuloComLugar(const QString &base, const QStringList &tipos)
+{
+    const QStringList p = palavras(tipos);
+    QStringList lugares;
+    if (algum(p, {"work", "business", "comercial", "trabalho", "office"}))
+        lugares << QStringLiteral("trabalho");
+    if (algum(p, {"home", "residencial", "casa", "personal", "pessoal"}))
+        lugares << QStringLiteral("casa");
+    if (algum(p, {"other", "outro", "outra"}))
+        lugares << QStringLiteral("outro");
+    return lugares.isEmpty() ? base : base + QLatin1String(" (") + lugares.join(QLatin1String(", ")) + u')';
+}
+
+QString rotuloTelefone(const QStringList &tipos)
+{
+    const QStringList p = palavras(tipos);
+    const QString base = algum(p, {"fax"})                                ? QStringLiteral("Fax")
+                         : algum(p, {"pager", "bip"})                      ? QStringLiteral("Pager")
+                         : algum(p, {"cell", "mobile", "celular", "movel"}) ? QStringLiteral("Celular")
+                                                                          : QStringLiteral("Telefone");
+    return rotuloComLugar(base, tipos);
+}
+
+QString dataLegivel(const QString &texto)
+{
+    const QDate data = lerDataContato(texto.toLatin1());
+    if (!data.isValid())
+        return texto.trimmed();
+    const QString tela = textoData(data, false);
+    return data.year() == AnoSemAno ? tela.first(5) : tela;
 }

@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
+#include <QList>
+#include <QPair>
+#include <QStringList>
 
 class QIODevice;
 
@@ -16,6 +19,7 @@ struct ContatoLido
     DadosContato dados;
     QByteArray foto; // the picture's bytes, when the entry carries one
     QString fotoLigada; // else the absolute path of a picture on this machine the entry links to
+    bool semCampoProprio = false; // some of its values have no field of their own and went to its notes
 };
 
 // Whether a name holds more than blanks: an entry without one is not stored.
@@ -61,3 +65,29 @@ QString decodificar(QByteArrayView bytes, QByteArrayView charset = {});
 // day still count and 29 February stays valid. Invalid when the text is none of these.
 inline constexpr int AnoSemAno = 1604;
 QDate lerDataContato(QByteArrayView texto);
+
+// The values of an entry that have no field of their own, kept in its notes one labelled line each
+// ("Telefone (trabalho): ..."), grouped by kind in a fixed order whatever the file's order.
+class SemCampo
+{
+public:
+    enum Tipo { Empresa, Departamento, Cargo, Funcao, Apelido, Telefone, Email, Endereco, Site, Mensageiro, Data, Grupo, Outro };
+    void limpar() { m_linhas.clear(); }
+    bool vazio() const { return m_linhas.isEmpty(); }
+    // A value of blanks is nothing to keep; a line break inside it becomes ", ", so each value stays one line.
+    void acrescentar(Tipo tipo, const QString &rotulo, QString valor);
+    // The notes the entry carried, then these lines.
+    QString juntar(QStringList notas);
+
+private:
+    QList<QPair<Tipo, QString>> m_linhas;
+};
+
+// The label of a phone from the type words a file gives it ("work", "CELL", "Business Fax",
+// "celular"...): "Telefone", "Celular", "Fax" or "Pager", with where it rings: "Fax (trabalho)".
+QString rotuloTelefone(const QStringList &tipos);
+// `base` with where the value belongs, when the type words say it: "E-mail (casa)".
+QString rotuloComLugar(const QString &base, const QStringList &tipos);
+// A date of a contact file as the editor shows it ("dd/mm/yyyy", "dd/mm" without a year); a text that
+// is no date comes back as it is.
+QString dataLegivel(const QString &texto);

@@ -310,6 +310,9 @@ private slots:
     void exportarFalhaAoGravar();
     void cartoesLidos_data();
     void cartoesLidos();
+    void semCampoProprio_data();
+    void semCampoProprio();
+    void contagemDosSemCampo();
     void csvLido_data();
     void csvLido();
     void aspasSemFim_data();
@@ -341,14 +344,16 @@ void tst_contacts_import::lerArquivos_data()
          "celular=+55 11 98765-4321", "email=joao@exemplo.com.br",
          "adicionais=Conheci na reunião de condomínio.\nPrefere ligação à tarde.", "tipo=f", "linha=1"},
         {"nome=Beatriz Andrade", "nascimento=29/02/1988", "telefone=(21) 2555-0101", "email=bia.andrade@exemplo.com",
-         "tipo=f", "linha=13"},
+         "adicionais=Apelido: Bia", "tipo=f", "linha=13"},
     };
     QTest::newRow("3.0, folded, escaped, photo, company") << fixture("agenda-30.vcf") << QList<QStringList>{
         {"nome=Dra. Letícia Maria Simões", "grupo=médicos", "nascimento=17/05/1604", "pais=Brasil", "estado=MG",
          "cidade=Belo Horizonte", "bairro=Savassi", "endereco=Rua Pernambuco, 1000; apto 302", "cep=30130-150",
          "telefone=(31) 3222-1100", "celular=(31) 99876-5432",
          "site=https://www.clinicasimoes.com.br/equipe/leticia-maria-simoes", "email=leticia@clinicasimoes.com.br",
-         "adicionais=Atende às terças e quintas.\nConvênio: Unimed, Bradesco.", "tipo=f", foto, "linha=1"},
+         "adicionais=Atende às terças e quintas.\nConvênio: Unimed, Bradesco.\nEmpresa: Clínica Simões\n"
+         "Departamento: Pediatria\nGrupo: família",
+         "tipo=f", foto, "linha=1"},
         {"nome=Padaria Pão Quente Ltda.", "grupo=Fornecedores", "telefone=(41) 3030-2020", "tipo=j", "linha=21"},
     };
     QTest::newRow("4.0, tel: addresses, data: photo") << fixture("contato-40.vcf") << QList<QStringList>{
@@ -414,7 +419,7 @@ void tst_contacts_import::nulosNaoSaoGuardados()
                                                 pasta.filePath(QStringLiteral("fotos")));
     QCOMPARE(r.importados, 1);
     QCOMPARE(Ambiente::ler(QStringLiteral("select nome || '|' || adicionais from agenda")).toString(),
-             QStringLiteral("Ana|nota "));
+             QStringLiteral("Ana|nota \nEmpresa: Empresa "));
 }
 
 void tst_contacts_import::limitesDeTamanho()
@@ -534,6 +539,10 @@ void tst_contacts_import::escreverEReler()
     QVERIFY(texto.contains("\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-02-29\r\n"));
     QVERIFY(texto.contains("\r\nNOTE:Linha um\\, com vírgula\\; e ponto e vírgula\\\\ barra\\nLinha dois zzz"));
     QVERIFY(!texto.contains(" \r\n"));
+    // The record knows a mobile for one; where the other phone or the address belongs it does not know.
+    QVERIFY(texto.contains("\r\nTEL;TYPE=VOICE:(81) 3333-4444\r\nTEL;TYPE=CELL:(81) 99999-8888\r\n"));
+    QVERIFY(texto.contains("\r\nADR:;Carmo;Rua do Amparo\\, 12\\; fundos;Olinda;PE;53020-000;Brasil\r\n"));
+    QVERIFY(!texto.contains("HOME") && !texto.contains("WORK"));
     for (const QByteArray &linha : texto.split('\n'))
         QVERIFY(linha.size() <= 76);
 
@@ -577,7 +586,8 @@ void tst_contacts_import::importarGrava()
     QCOMPARE(valor(leticia, "tel2"), QStringLiteral("(31) 3222-1100 "));
     QCOMPARE(valor(leticia, "cel"), QStringLiteral("(31) 99876-5432 "));
     QCOMPARE(valor(leticia, "cpf"), QStringLiteral(" "));
-    QCOMPARE(valor(leticia, "adicionais"), QStringLiteral("Atende às terças e quintas.\nConvênio: Unimed, Bradesco. "));
+    QCOMPARE(valor(leticia, "adicionais"), QStringLiteral("Atende às terças e quintas.\nConvênio: Unimed, Bradesco.\n"
+                                                          "Empresa: Clínica Simões\nDepartamento: Pediatria\nGrupo: família "));
     QCOMPARE(valor(leticia, "tipo"), QStringLiteral("f"));
     QCOMPARE(valor(QStringLiteral("Padaria Pão Quente Ltda."), "tipo"), QStringLiteral("j"));
     QCOMPARE(valor(QStringLiteral("Padaria Pão Quente Ltda."), "local"), QString());
@@ -1004,6 +1014,96 @@ void tst_contacts_import::cartoesLidos()
     QBuffer entrada(&cartao);
     entrada.open(QIODevice::ReadOnly);
     QCOMPARE(lerContatos(entrada), QList<QStringList>{esperado});
+}
+
+void tst_contacts_import::semCampoProprio_data()
+{
+    // The properties of one card after its VERSION line; what the record cannot hold goes to its notes.
+    QTest::addColumn<QByteArray>("propriedades");
+    QTest::addColumn<QStringList>("esperado");
+    // Only a mobile and one other voice number have a field.
+    QTest::newRow("second and third phones with their types")
+        << QByteArray("FN:Ana\r\nTEL;TYPE=CELL:1111\r\nTEL;TYPE=HOME:2222\r\nTEL;TYPE=WORK,VOICE:3333\r\nTEL;TYPE=cell,work:4444\r\n")
+        << QStringList{"nome=Ana", "telefone=2222", "celular=1111",
+                       "adicionais=Telefone (trabalho): 3333\nCelular (trabalho): 4444", "tipo=f", "linha=1"};
+    QTest::newRow("a fax alone is no phone")
+        << QByteArray("FN:Ana\r\nTEL;TYPE=FAX,WORK:5555\r\n")
+        << QStringList{"nome=Ana", "adicionais=Fax (trabalho): 5555", "tipo=f", "linha=1"};
+    QTest::newRow("2.1 bare types, a pager")
+        << QByteArray("FN:Ana\r\nTEL;HOME;FAX:6666\r\nTEL;PAGER:7777\r\nTEL;HOME:8888\r\n")
+        << QStringList{"nome=Ana", "telefone=8888", "adicionais=Fax (casa): 6666\nPager: 7777", "tipo=f", "linha=1"};
+    QTest::newRow("second e-mail")
+        << QByteArray("FN:Ana\r\nEMAIL;TYPE=WORK:ana@empresa.com\r\nEMAIL;TYPE=HOME:ana@casa.com\r\nEMAIL:ana@outro.com\r\n")
+        << QStringList{"nome=Ana", "email=ana@empresa.com", "adicionais=E-mail (casa): ana@casa.com\nE-mail: ana@outro.com",
+                       "tipo=f", "linha=1"};
+    QTest::newRow("second address")
+        << QByteArray("FN:Ana\r\nADR;TYPE=HOME:;;Rua A;Recife;PE;;\r\n"
+                      "ADR;TYPE=WORK:;Sala 2;Rua B\\, 10;Olinda;PE;53000-000;Brasil\r\n")
+        << QStringList{"nome=Ana", "estado=PE", "cidade=Recife", "endereco=Rua A",
+                       "adicionais=Endereço (trabalho): Rua B, 10, Sala 2, Olinda, PE, 53000-000, Brasil", "tipo=f", "linha=1"};
+    QTest::newRow("company and job of a person")
+        << QByteArray("FN:Ana Souza\r\nN:Souza;Ana;;;\r\nORG:Acme;Vendas\r\nTITLE:Gerente\r\nROLE:Compras\r\n")
+        << QStringList{"nome=Ana Souza", "adicionais=Empresa: Acme\nDepartamento: Vendas\nCargo: Gerente\nFunção: Compras",
+                       "tipo=f", "linha=1"};
+    QTest::newRow("a company is named by its organisation")
+        << QByteArray("FN:Padaria Pão Quente\r\nORG:Padaria Pão Quente\r\nX-ABShowAs:COMPANY\r\n")
+        << QStringList{"nome=Padaria Pão Quente", "tipo=j", "linha=1"};
+    QTest::newRow("second site")
+        << QByteArray("FN:Ana\r\nURL:https://ana.com.br\r\nURL;TYPE=WORK:https://acme.com\r\n")
+        << QStringList{"nome=Ana", "site=https://ana.com.br", "adicionais=Site (trabalho): https://acme.com", "tipo=f", "linha=1"};
+    QTest::newRow("more categories")
+        << QByteArray("FN:Ana\r\nCATEGORIES:Amigos,Clube\\, Tênis\r\nCATEGORIES:Trabalho\r\n")
+        << QStringList{"nome=Ana", "grupo=Amigos", "adicionais=Grupo: Clube, Tênis\nGrupo: Trabalho", "tipo=f", "linha=1"};
+    QTest::newRow("nickname")
+        << QByteArray("FN:Ana\r\nNICKNAME:Aninha,Nana\r\n")
+        << QStringList{"nome=Ana", "adicionais=Apelido: Aninha, Nana", "tipo=f", "linha=1"};
+    QTest::newRow("anniversary and other dates")
+        << QByteArray("FN:Ana\r\nANNIVERSARY:20100612\r\nX-ABDATE:--12-25\r\nBDAY;VALUE=text:por volta de 1950\r\n")
+        << QStringList{"nome=Ana", "adicionais=Aniversário de casamento: 12/06/2010\nData comemorativa: 25/12\n"
+                                   "Nascimento: por volta de 1950",
+                       "tipo=f", "linha=1"};
+    QTest::newRow("instant messaging")
+        << QByteArray("FN:Ana\r\nIMPP:xmpp:ana@exemplo.com\r\nX-SKYPE:ana.souza\r\n")
+        << QStringList{"nome=Ana", "adicionais=Mensageiro: xmpp:ana@exemplo.com\nMensageiro (Skype): ana.souza", "tipo=f", "linha=1"};
+    QTest::newRow("after the note, by kind whatever the order")
+        << QByteArray("FN:Ana\r\nEMAIL:a@exemplo.com\r\nEMAIL:b@exemplo.com\r\nTEL;TYPE=WORK:3333\r\nTEL:2222\r\n"
+                      "NICKNAME:Nana\r\nNOTE:Primeira linha\\nsegunda\r\n")
+        << QStringList{"nome=Ana", "telefone=3333", "email=a@exemplo.com",
+                       "adicionais=Primeira linha\nsegunda\nApelido: Nana\nTelefone: 2222\nE-mail: b@exemplo.com", "tipo=f", "linha=1"};
+    QTest::newRow("a line break inside a value")
+        << QByteArray("FN:Ana\r\nTITLE:Gerente\\nde vendas\r\n")
+        << QStringList{"nome=Ana", "adicionais=Cargo: Gerente, de vendas", "tipo=f", "linha=1"};
+}
+
+void tst_contacts_import::semCampoProprio()
+{
+    QFETCH(QByteArray, propriedades);
+    QFETCH(QStringList, esperado);
+    QBuffer entrada;
+    entrada.setData("BEGIN:VCARD\r\nVERSION:3.0\r\n" + propriedades + "END:VCARD\r\n");
+    entrada.open(QIODevice::ReadOnly);
+    LeitorVcard leitor(entrada);
+    ContatoLido lido;
+    QVERIFY(leitor.proximo(lido));
+    QCOMPARE(descrever(lido), esperado);
+    QCOMPARE(lido.semCampoProprio, esperado.filter(QStringLiteral("adicionais=")).size() == 1);
+}
+
+void tst_contacts_import::contagemDosSemCampo()
+{
+    // Two new contacts with values kept in their notes, one without, one already there.
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome, email, tel2, cel) VALUES ('Dora', 'dora@exemplo.com ', ' ', ' ')"));
+    const QByteArray arquivo = "BEGIN:VCARD\r\nFN:Ana\r\nTITLE:Gerente\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nFN:Bia\r\nEMAIL:bia@exemplo.com\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nFN:Caio\r\nTEL;TYPE=FAX:3333\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nFN:Dora\r\nEMAIL:dora@exemplo.com\r\nNICKNAME:Dorinha\r\nEND:VCARD\r\n";
+    const ResultadoImportacao r = importarBytes(arquivo, pasta.path());
+    QCOMPARE(r.importados, 3);
+    QCOMPARE(r.comAdicionais, 2);
+    QCOMPARE(mensagemImportacao(r), QStringLiteral("3 contatos importados, 1 já existiam, 0 não puderam ser lidos.\n"
+                                                   "2 contatos tiveram dados sem campo próprio guardados nas informações adicionais."));
+    QCOMPARE(valor(QStringLiteral("Caio"), "tel2"), QStringLiteral(" "));
+    QCOMPARE(valor(QStringLiteral("Caio"), "adicionais"), QStringLiteral("Fax: 3333 "));
 }
 
 void tst_contacts_import::csvLido_data()

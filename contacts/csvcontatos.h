@@ -19,14 +19,19 @@ public:
     static constexpr int LimiteCampos = 1000;
 
     enum class Papel {
-        Nenhum, Nome, Primeiro, Meio, Sobrenome, Empresa, Email, Celular, Telefone, TelefoneNumerado, Rotulo,
-        Rua, Bairro, Cidade, Estado, Cep, Pais, Nascimento, AnoNascimento, MesNascimento, DiaNascimento, Notas,
-        Site, Grupo, Cpf,
+        Nenhum, Nome, Prefixo, Primeiro, Meio, Sobrenome, Sufixo, Empresa, Email, Celular, Telefone, TelefoneNumerado,
+        Rotulo, Rua, Bairro, CaixaPostal, Cidade, Estado, Cep, Pais, Nascimento, AnoNascimento, MesNascimento,
+        DiaNascimento, Notas, Site, Grupo, Cpf,
+        Extra, // a value without a field of its own, kept in the notes
     };
     struct Coluna
     {
         Papel papel = Papel::Nenhum;
-        QString chave; // ties a numbered phone to its label ("phone 1")
+        // Ties a numbered value to its label ("phone 1", "address 2"), or the parts of one address to
+        // each other ("home", "comercial"; "" for an address without a place).
+        QString chave;
+        QString rotulo; // the label of its value in the notes
+        SemCampo::Tipo tipo = SemCampo::Outro;
     };
     // What a column named `nome` holds; `mesPrimeiro` is set for an English birthday column.
     static Coluna papelDe(const QString &nome, bool *mesPrimeiro = nullptr);

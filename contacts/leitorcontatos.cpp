@@ -196,16 +196,33 @@ QString rotuloTelefone(const QStringList &tipos)
     const QStringList p = palavras(tipos);
     const QString base = algum(p, {"fax"})                                ? QStringLiteral("Fax")
                          : algum(p, {"pager", "bip"})                      ? QStringLiteral("Pager")
-                         : algum(p, {"cell", "mobile", "celular", "movel"}) ? QStringLiteral("Celular")
+                         : algum(p, {"cell", "cellular", "mobile", "celular", "movel"}) ? QStringLiteral("Celular")
                                                                           : QStringLiteral("Telefone");
     return rotuloComLugar(base, tipos);
+}
+
+void distribuirTelefones(QList<Numero> &numeros, DadosContato &d, SemCampo &semCampo)
+{
+    for (Numero &n : numeros) {
+        QString *campo = n.rotulo.startsWith(QLatin1String("Celular"))    ? &d.celular
+                         : n.rotulo.startsWith(QLatin1String("Telefone")) ? &d.telefone
+                                                                          : nullptr;
+        if (campo && campo->isEmpty())
+            *campo = std::move(n.numero);
+        else
+            semCampo.acrescentar(SemCampo::Telefone, n.rotulo, std::move(n.numero));
+    }
+    numeros.clear();
 }
 
 QString dataLegivel(const QString &texto)
 {
     const QDate data = lerDataContato(texto.toLatin1());
-    if (!data.isValid())
-        return texto.trimmed();
+    return data.isValid() ? dataLegivel(data) : texto.trimmed();
+}
+
+QString dataLegivel(const QDate &data)
+{
     const QString tela = textoData(data, false);
     return data.year() == AnoSemAno ? tela.first(5) : tela;
 }

@@ -88,6 +88,17 @@ private:
 QString rotuloTelefone(const QStringList &tipos);
 // `base` with where the value belongs, when the type words say it: "E-mail (casa)".
 QString rotuloComLugar(const QString &base, const QStringList &tipos);
+// A phone number and its label as rotuloTelefone gives it.
+struct Numero
+{
+    QString numero;
+    QString rotulo;
+};
+// The first mobile and the first other voice number have their fields; the rest, and every fax or
+// pager, go to the notes.
+void distribuirTelefones(QList<Numero> &numeros, DadosContato &dados, SemCampo &semCampo);
+
 // A date of a contact file as the editor shows it ("dd/mm/yyyy", "dd/mm" without a year); a text that
 // is no date comes back as it is.
 QString dataLegivel(const QString &texto);
+QString dataLegivel(const QDate &data);

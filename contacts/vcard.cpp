@@ -505,16 +505,7 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
 void MapaCartao::concluir(ContatoLido &contato)
 {
     DadosContato &d = m_dados;
-    // The first mobile and the first other voice number have their slots; a fax or a pager has none.
-    for (Numero &n : m_numeros) {
-        QString *vaga = n.rotulo.startsWith(QLatin1String("Celular"))    ? &d.celular
-                        : n.rotulo.startsWith(QLatin1String("Telefone")) ? &d.telefone
-                                                                         : nullptr;
-        if (vaga && vaga->isEmpty())
-            *vaga = std::move(n.numero);
-        else
-            m_semCampo.acrescentar(SemCampo::Telefone, n.rotulo, std::move(n.numero));
-    }
+    distribuirTelefones(m_numeros, d, m_semCampo);
 
     QStringList partesNome;
     if (m_temN && (m_fn.isEmpty() || (!m_empresa && !m_org.isEmpty() && m_fn == m_org))) {

@@ -39,12 +39,6 @@ public:
     void concluir(ContatoLido &contato);
 
 private:
-    struct Numero
-    {
-        QString numero;
-        QString rotulo; // as the notes name it: "Fax (trabalho)"
-    };
-
     QString m_fn;
     QString m_org;
     QString m_departamento; // the units of the organisation, after its name

@@ -365,7 +365,8 @@ void tst_contacts_import::lerArquivos_data()
         {"nome=Márcia Brandão", "grupo=Amigos", "nascimento=23/11/1990", "pais=Brasil", "estado=PE", "cidade=Recife",
          "bairro=Boa Vista", "endereco=Rua da Aurora, 325", "cep=50050-000", "telefone=(81) 3444-5555",
          "celular=+55 81 98888-7777", "email=marcia.brandao@gmail.com",
-         "adicionais=Amiga da faculdade, turma de 2010.\nTem um gato chamado \"Sushi\".", "tipo=f", "linha=2"},
+         "adicionais=Amiga da faculdade, turma de 2010.\nTem um gato chamado \"Sushi\".\nE-mail (casa): marcia@trabalho.com",
+         "tipo=f", "linha=2"},
         {"nome=Oficina do Zé", "estado=GO", "cidade=Goiânia", "telefone=(62) 3212-0000",
          "site=www.oficinadoze.com.br", "tipo=j", "linha=4"},
         {"nome=Caio Ribeiro", "grupo=amigos", "nascimento=04/08/1604", "email=caio.ribeiro@gmail.com", "tipo=f",
@@ -829,7 +830,8 @@ void tst_contacts_import::menuImportarRecarregaLista()
     QCOMPARE(plataforma.mensagens.size(), 1);
     QCOMPARE(plataforma.mensagens[0].texto,
              QStringLiteral("3 contatos importados, 0 já existiam, 1 não puderam ser lidos.\n"
-                            "Não puderam ser lidos os contatos que começam nas linhas 6."));
+                            "Não puderam ser lidos os contatos que começam nas linhas 6.\n"
+                            "1 contatos tiveram dados sem campo próprio guardados nas informações adicionais."));
     QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Information);
 
     // The open list shows them, in name order, with the encodings the list expects.
@@ -1124,6 +1126,45 @@ void tst_contacts_import::csvLido_data()
         << QByteArray("Name\nSilva, Ana\n") << QStringList{"nome=Silva", "tipo=f", "linha=2"};
     QTest::newRow("more semicolons than commas")
         << QByteArray("Name;Notes\nSilva, Ana;nota\n") << QStringList{"nome=Silva, Ana", "adicionais=nota", "tipo=f", "linha=2"};
+    // Columns without a field of their own go to the notes, as a card's values do; the first
+    // address with a part filled, the first mobile and the first other voice number have their fields.
+    QTest::newRow("Outlook columns without a field")
+        << QByteArray("First Name,Last Name,Company,Job Title,Department,E-mail Address,E-mail 2 Address,Business Phone,"
+                      "Home Phone,Mobile Phone,Business Fax,Home Street,Home City,Business Street,Business City,Priority,"
+                      "Nickname,Anniversary,Photo,Notes\n"
+                      "Ana,Souza,Acme,Gerente,Vendas,ana@a.com,ana@b.com,1111,2222,3333,4444,Rua A,Recife,Rua B,Olinda,"
+                      "Normal,Nana,2010-06-12,https://exemplo.com/ana.png,nota\n")
+        << QStringList{"nome=Ana Souza", "cidade=Recife", "endereco=Rua A", "telefone=1111", "celular=3333", "email=ana@a.com",
+                       "adicionais=nota\nEmpresa: Acme\nDepartamento: Vendas\nCargo: Gerente\nApelido: Nana\n"
+                       "Telefone (casa): 2222\nFax (trabalho): 4444\nE-mail: ana@b.com\nEndereço (trabalho): Rua B, Olinda\n"
+                       "Aniversário de casamento: 12/06/2010",
+                       "tipo=f", "linha=2"};
+    QTest::newRow("Portuguese Outlook columns without a field")
+        << QByteArray("Nome;Sobrenome;Empresa;Cargo;Telefone comercial;Fax comercial;Rua comercial;Cidade comercial;"
+                      "Rua residencial;Cidade residencial\nAna;Souza;Acme;Gerente;1111;2222;Rua B;Olinda;Rua A;Recife\n")
+        << QStringList{"nome=Ana Souza", "cidade=Olinda", "endereco=Rua B", "telefone=1111",
+                       "adicionais=Empresa: Acme\nCargo: Gerente\nFax (trabalho): 2222\nEndereço (casa): Rua A, Recife",
+                       "tipo=f", "linha=2"};
+    QTest::newRow("Google numbered values and several in a cell")
+        << QByteArray("Name,Phone 1 - Type,Phone 1 - Value,Phone 2 - Type,Phone 2 - Value,E-mail 1 - Type,E-mail 1 - Value,"
+                      "IM 1 - Service,IM 1 - Value,Event 1 - Type,Event 1 - Value,Website 1 - Value,Group Membership,"
+                      "Address 1 - Type,Address 1 - Street,Address 2 - Type,Address 2 - Street,Address 2 - City\n"
+                      "Ana,Work Fax,1111,Mobile,2222 ::: 3333,Home,a@x.com ::: b@x.com,Skype,ana.s,Anniversary,2010-06-12,"
+                      "www.a.com ::: www.b.com,* myContacts ::: Amigos ::: Clube,Home,Rua A,Work,Rua B,Olinda\n")
+        << QStringList{"nome=Ana", "grupo=Amigos", "endereco=Rua A", "celular=2222", "site=www.a.com", "email=a@x.com",
+                       "adicionais=Fax (trabalho): 1111\nCelular: 3333\nE-mail (casa): b@x.com\nEndereço (trabalho): Rua B, Olinda\n"
+                       "Site: www.b.com\nMensageiro (Skype): ana.s\nAniversário de casamento: 12/06/2010\nGrupo: Clube",
+                       "tipo=f", "linha=2"};
+    QTest::newRow("a column of its own is kept under its name")
+        << QByteArray("Name,Cor preferida,Gender,Priority\nAna,azul,Unspecified,Normal\n")
+        << QStringList{"nome=Ana", "adicionais=Cor preferida: azul", "tipo=f", "linha=2"};
+    QTest::newRow("a company names itself")
+        << QByteArray("Company,Business Phone\nAcme Ltda,1111\n") << QStringList{"nome=Acme Ltda", "telefone=1111", "tipo=j", "linha=2"};
+    QTest::newRow("a birthday that is no date")
+        << QByteArray("Name,Birthday\nAna,por volta de 1950\n")
+        << QStringList{"nome=Ana", "adicionais=Nascimento: por volta de 1950", "tipo=f", "linha=2"};
+    QTest::newRow("Outlook's empty date") << QByteArray("Name,Birthday,Anniversary\nAna,0/0/00,0/0/00\n")
+                                          << QStringList{"nome=Ana", "tipo=f", "linha=2"};
 }
 
 void tst_contacts_import::csvLido()

@@ -266,22 +266,25 @@ LeitorCsv::Coluna LeitorCsv::papelDe(const QString &nome, bool *mesPrimeiro)
 
 LeitorCsv::LeitorCsv(QIODevice &entrada) : m_linhas(entrada, LimiteRegistro)
 {
-    // The separator is the one the header uses most, outside quotes.
-    const QByteArray inicio = entrada.peek(64 * 1024);
-    qsizetype virgulas = 0;
-    qsizetype pontosEVirgulas = 0;
+    // The separator is the one the header uses most, outside quotes; a tie goes to the comma.
+    QByteArray inicio = entrada.peek(64 * 1024);
+    qsizetype contagem[3] = {}; // ',', ';', tab
     bool aspas = false;
-    for (const char c : inicio) {
+    for (const char c : std::as_const(inicio)) {
         if (c == '"')
             aspas = !aspas;
         else if (!aspas && (c == '\n' || c == '\r'))
             break;
-        else if (!aspas && c == ',')
-            ++virgulas;
-        else if (!aspas && c == ';')
-            ++pontosEVirgulas;
+        else if (!aspas && (c == ',' || c == ';' || c == '\t'))
+            ++contagem[c == ',' ? 0 : c == ';' ? 1 : 2];
     }
-    m_separador = pontosEVirgulas > virgulas ? ';' : ',';
+    m_separador = contagem[2] > qMax(contagem[0], contagem[1]) ? '\t' : contagem[1] > contagem[0] ? ';' : ',';
+
+    // A sample that ends inside a line may end inside a character.
+    if (inicio.size() == 64 * 1024)
+        inicio.truncate(inicio.lastIndexOf('\n') + 1);
+    if (!inicio.isValidUtf8())
+        m_charset = charsetProvavel(inicio);
 
     QList<QByteArray> campos;
     int linha = 0;
@@ -289,7 +292,7 @@ LeitorCsv::LeitorCsv(QIODevice &entrada) : m_linhas(entrada, LimiteRegistro)
     if (!registro(campos, linha, inteiro) || !inteiro)
         return;
     for (const QByteArray &campo : campos) {
-        const Coluna coluna = papelDe(decodificar(campo), &m_mesPrimeiro);
+        const Coluna coluna = papelDe(decodificar(campo, m_charset), &m_mesPrimeiro);
         m_colunas << coluna;
         m_valido = m_valido || coluna.papel == Papel::Nome || coluna.papel == Papel::Primeiro
                    || coluna.papel == Papel::Sobrenome || coluna.papel == Papel::Empresa;
@@ -414,7 +417,7 @@ bool LeitorCsv::proximo(ContatoLido &contato)
     QHash<QString, QString> rotulos;
     for (qsizetype i = 0; i < campos.size() && i < m_colunas.size(); ++i)
         if (m_colunas[i].papel == Papel::Rotulo)
-            rotulos.insert(m_colunas[i].chave, decodificar(campos[i]).trimmed());
+            rotulos.insert(m_colunas[i].chave, decodificar(campos[i], m_charset).trimmed());
     auto primeiroDe = [](QString &destino, const QString &valor) {
         if (destino.isEmpty())
             destino = valor;
@@ -423,7 +426,7 @@ bool LeitorCsv::proximo(ContatoLido &contato)
         const Coluna &c = m_colunas[i];
         if (c.papel == Papel::Nenhum || c.papel == Papel::Rotulo)
             continue;
-        const QString valor = decodificar(campos[i]).trimmed();
+        const QString valor = decodificar(campos[i], m_charset).trimmed();
         if (valor.isEmpty())
             continue;
         const QString rotulo = rotulos.value(c.chave);

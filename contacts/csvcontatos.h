@@ -5,7 +5,8 @@
 #include <QList>
 
 // Reads the CSV files that address books and webmails export: a header row whose column names are
-// mapped to our fields, "," or ";" as separator, RFC 4180 quoting, UTF-8 or Windows-1252.
+// mapped to our fields, ",", ";" or a tab as separator, RFC 4180 quoting, UTF-8 or the charset its bytes
+// tell.
 class LeitorCsv : public LeitorContatos
 {
 public:
@@ -52,6 +53,7 @@ private:
     QList<Linha> m_devolvidas;
     qint64 m_bytesDevolvidos = 0;
     char m_separador = ',';
+    QByteArray m_charset; // of a file that is not UTF-8
     QList<Coluna> m_colunas;
     bool m_valido = false;
     bool m_mesPrimeiro = false;

@@ -526,11 +526,13 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, 
                                     const std::function<bool(qint64)> &progresso)
 {
     ResultadoImportacao r;
+    std::unique_ptr<EntradaUtf8> conversao;
+    QIODevice &entrada = entradaUtf8(arquivo, conversao);
     std::unique_ptr<LeitorContatos> leitor;
-    if (pareceVcard(arquivo.peek(4096))) {
-        leitor = std::make_unique<LeitorVcard>(arquivo);
+    if (pareceVcard(entrada.peek(4096))) {
+        leitor = std::make_unique<LeitorVcard>(entrada);
     } else {
-        auto csv = std::make_unique<LeitorCsv>(arquivo);
+        auto csv = std::make_unique<LeitorCsv>(entrada);
         if (!csv->cabecalhoValido()) {
             r.arquivoDeContatos = false;
             return r;

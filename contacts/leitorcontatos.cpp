@@ -8,15 +8,81 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <unicode/ucsdet.h>
+
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 bool temNome(QStringView nome)
 {
     return std::any_of(nome.begin(), nome.end(), [](QChar c) { return c != u' '; });
 }
 
-LinhasArquivo::LinhasArquivo(QIODevice &entrada, qsizetype limite) : m_entrada(entrada), m_limite(limite) {}
+LinhasArquivo::LinhasArquivo(QIODevice &entrada, qsizetype limite)
+    : m_entrada(entrada), m_conversao(dynamic_cast<const EntradaUtf8 *>(&entrada)), m_limite(limite)
+{
+}
+
+qint64 LinhasArquivo::lidos() const
+{
+    return m_conversao ? m_conversao->naFonte(m_lidos) : m_lidos;
+}
+
+EntradaUtf8::EntradaUtf8(QIODevice &fonte, QStringConverter::Encoding codificacao)
+    : m_fonte(fonte), m_decodificador(codificacao)
+{
+}
+
+qint64 EntradaUtf8::naFonte(qint64 lidos) const
+{
+    return m_escritos == 0 ? 0 : qint64(double(lidos) * double(m_daFonte) / double(m_escritos));
+}
+
+qint64 EntradaUtf8::readData(char *dados, qint64 maximo)
+{
+    while (m_posicao >= m_convertido.size()) {
+        const QByteArray bloco = m_fonte.read(64 * 1024);
+        if (bloco.isEmpty())
+            return 0; // the end, as the readers take an empty read
+        m_daFonte += bloco.size();
+        m_convertido = QString(m_decodificador.decode(bloco)).toUtf8();
+        m_posicao = 0;
+    }
+    const qint64 quantos = qMin<qint64>(maximo, m_convertido.size() - m_posicao);
+    memcpy(dados, m_convertido.constData() + m_posicao, size_t(quantos));
+    m_posicao += quantos;
+    m_escritos += quantos;
+    return quantos;
+}
+
+QIODevice &entradaUtf8(QIODevice &arquivo, std::unique_ptr<EntradaUtf8> &conversao)
+{
+    const QByteArray inicio = arquivo.peek(4096);
+    std::optional<QStringConverter::Encoding> codificacao;
+    if (inicio.startsWith("\xFF\xFE") && !inicio.startsWith(QByteArrayView("\xFF\xFE\0\0", 4))) {
+        codificacao = QStringConverter::Utf16LE;
+    } else if (inicio.startsWith("\xFE\xFF")) {
+        codificacao = QStringConverter::Utf16BE;
+    } else if (inicio.size() >= 4) {
+        // Without a mark: the letters of a contact file's first lines are ASCII, one byte of each
+        // pair zero. A text of single bytes has no zero at all.
+        qsizetype pares = inicio.size() / 2, zerosPares = 0, zerosImpares = 0;
+        for (qsizetype i = 0; i + 1 < inicio.size(); i += 2) {
+            zerosPares += inicio[i] == 0;
+            zerosImpares += inicio[i + 1] == 0;
+        }
+        if (zerosImpares * 2 >= pares && zerosPares * 20 < pares)
+            codificacao = QStringConverter::Utf16LE;
+        else if (zerosPares * 2 >= pares && zerosImpares * 20 < pares)
+            codificacao = QStringConverter::Utf16BE;
+    }
+    if (!codificacao)
+        return arquivo;
+    conversao = std::make_unique<EntradaUtf8>(arquivo, *codificacao);
+    conversao->open(QIODevice::ReadOnly);
+    return *conversao;
+}
 
 bool LinhasArquivo::proxima(QByteArray &linha, bool &cortada)
 {
@@ -98,6 +164,63 @@ QString decodificar(QByteArrayView bytes, QByteArrayView charset)
     }
     QStringDecoder windows("windows-1252", QStringDecoder::Flag::Stateless);
     return windows.isValid() ? QString(windows.decode(bytes)) : QString::fromLatin1(bytes);
+}
+
+namespace {
+
+struct FecharDetector
+{
+    void operator()(UCharsetDetector *d) const { ucsdet_close(d); }
+};
+
+// Latin-1 and Windows-1252 read the letters alike; the detector tells them apart from the others.
+bool ocidental(QByteArrayView nome)
+{
+    for (const char *n : {"ISO-8859-1", "windows-1252", "ISO-8859-15"})
+        if (nome.compare(n, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool valido1252(QByteArrayView bytes)
+{
+    // The five bytes Windows-1252 leaves without a character.
+    return std::none_of(bytes.begin(), bytes.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+    });
+}
+
+} // namespace
+
+QByteArray charsetProvavel(QByteArrayView amostra)
+{
+    UErrorCode erro = U_ZERO_ERROR;
+    std::unique_ptr<UCharsetDetector, FecharDetector> detector(ucsdet_open(&erro));
+    QByteArray nome;
+    int confianca = 0;
+    if (U_SUCCESS(erro)) {
+        ucsdet_setText(detector.get(), amostra.data(), int32_t(qMin<qsizetype>(amostra.size(), INT32_MAX)), &erro);
+        const UCharsetMatch *achado = ucsdet_detect(detector.get(), &erro);
+        if (U_SUCCESS(erro) && achado) {
+            nome = ucsdet_getName(achado, &erro);
+            confianca = ucsdet_getConfidence(achado, &erro);
+        }
+        if (U_FAILURE(erro))
+            nome.clear();
+    }
+    if (!nome.isEmpty() && !QStringDecoder(nome.constData()).isValid())
+        nome.clear();
+    if (!nome.isEmpty() && confianca >= 50 && !ocidental(nome))
+        return nome;
+    // Not Windows-1252: the detector's guess, however unsure.
+    if (!valido1252(amostra))
+        return nome;
+    const bool c1 = std::any_of(amostra.begin(), amostra.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 0x80 && b < 0xA0;
+    });
+    return !c1 && amostra.contains('\xA4') ? QByteArray("ISO-8859-15") : QByteArray("windows-1252");
 }
 
 namespace {

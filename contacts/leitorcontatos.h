@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QDate>
+#include <QIODevice>
+#include <QStringDecoder>
 #include <QList>
 #include <QPair>
 #include <QStringList>
 
-class QIODevice;
+#include <memory>
 
 // One entry of a contact file, mapped to our fields.
 struct ContatoLido
@@ -45,16 +47,51 @@ public:
     bool proxima(QByteArray &linha, bool &cortada);
     // The number of the line last read, from 1.
     int numero() const { return m_numero; }
-    qint64 lidos() const { return m_lidos; }
+    // Bytes of the file read so far: of the file itself when it is read through a conversion.
+    qint64 lidos() const;
 
 private:
     QIODevice &m_entrada;
+    const class EntradaUtf8 *m_conversao = nullptr;
     qsizetype m_limite;
     int m_numero = 0;
     qint64 m_lidos = 0;
     QByteArray m_bloco;
     qsizetype m_posicao = 0;
 };
+
+// A UTF-16 file read as UTF-8, a block at a time, so the readers, which split bytes, read it as any
+// other; its byte order mark is dropped.
+class EntradaUtf8 : public QIODevice
+{
+public:
+    EntradaUtf8(QIODevice &fonte, QStringConverter::Encoding codificacao);
+    bool isSequential() const override { return true; }
+    // Where in the file `lidos` bytes of the converted text end, near enough for a progress bar.
+    qint64 naFonte(qint64 lidos) const;
+
+protected:
+    qint64 readData(char *dados, qint64 maximo) override;
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice &m_fonte;
+    QStringDecoder m_decodificador;
+    QByteArray m_convertido;
+    qsizetype m_posicao = 0;
+    qint64 m_daFonte = 0;
+    qint64 m_escritos = 0;
+};
+
+// The file's text as UTF-8: `arquivo` itself, unless it is UTF-16 (told by its byte order mark, or
+// by the zero bytes of its ASCII letters), when a conversion of it is opened in `conversao`.
+QIODevice &entradaUtf8(QIODevice &arquivo, std::unique_ptr<EntradaUtf8> &conversao);
+
+// The charset of text that is not UTF-8 and does not say its charset, as ICU's detector reads a sample of
+// it: "Shift_JIS", "KOI8-R"... A Western text, or one the detector is unsure of, is Windows-1252 when
+// its bytes are, as files from older address books are; or ISO-8859-15 when it has its euro sign and
+// none of Windows-1252's own characters.
+QByteArray charsetProvavel(QByteArrayView amostra);
 
 // The text of bytes: UTF-8 when they are valid UTF-8, else in `charset` when named and known, else
 // Windows-1252, as files from older address books are.

@@ -29,6 +29,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QThread>
 #include <QUrl>
 
@@ -313,6 +314,8 @@ private slots:
     void semCampoProprio_data();
     void semCampoProprio();
     void contagemDosSemCampo();
+    void codificacoes_data();
+    void codificacoes();
     void csvLido_data();
     void csvLido();
     void aspasSemFim_data();
@@ -1106,6 +1109,58 @@ void tst_contacts_import::contagemDosSemCampo()
                                                    "2 contatos tiveram dados sem campo próprio guardados nas informações adicionais."));
     QCOMPARE(valor(QStringLiteral("Caio"), "tel2"), QStringLiteral(" "));
     QCOMPARE(valor(QStringLiteral("Caio"), "adicionais"), QStringLiteral("Fax: 3333 "));
+}
+
+void tst_contacts_import::codificacoes_data()
+{
+    // A file's text in a charset, with or without a byte order mark; its contact is Ana's.
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<bool>("marca");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("notas");
+    const QString cartao = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:José Araújo\r\nNOTE:Olá\\, 日本 😀\r\nEND:VCARD\r\n");
+    const QString jose = QStringLiteral("José Araújo");
+    const QString ola = QStringLiteral("Olá, 日本 😀");
+    for (const char *ordem : {"UTF-16LE", "UTF-16BE"})
+        for (const bool marca : {true, false}) {
+            const QByteArray nome = QByteArray(ordem) + (marca ? " with a byte order mark" : " without a mark");
+            QTest::newRow("vCard, " + nome) << ordem << marca << cartao << jose << ola;
+            // As Outlook's "Unicode text" is: UTF-16 and tabs.
+            QTest::newRow("CSV, " + nome) << ordem << marca << QStringLiteral("Name\tNotes\r\nJosé Araújo\t\"Olá, 日本 😀\"\r\n")
+                                        << jose << ola;
+        }
+    QTest::newRow("CSV, Shift_JIS") << "Shift_JIS" << false
+                                    << QStringLiteral("Name,Notes\n山田 太郎,東京の友人です。よろしくお願いします。電話は夜に。\n")
+                                    << QStringLiteral("山田 太郎") << QStringLiteral("東京の友人です。よろしくお願いします。電話は夜に。");
+    QTest::newRow("CSV, ISO-8859-15") << "ISO-8859-15" << false << QStringLiteral("Name,Notes\nJosé Araújo,Preço: 10 €\n")
+                                      << jose << QStringLiteral("Preço: 10 €");
+    QTest::newRow("CSV, Windows-1252") << "windows-1252" << false
+                                       << QStringLiteral("Name,Notes\nJosé Araújo,“Preço” – 10 € ¤\n") << jose
+                                       << QStringLiteral("“Preço” – 10 € ¤");
+    QTest::newRow("CSV, Latin-1 without a sign of its own") << "ISO-8859-1" << false
+                                                            << QStringLiteral("Name,Notes\nJosé Araújo,Açaí e pão\n") << jose
+                                                            << QStringLiteral("Açaí e pão");
+    QTest::newRow("CSV, tabs") << "UTF-8" << false << QStringLiteral("Name\tNotes\nJosé Araújo\tOlá, tudo bem\n") << jose
+                               << QStringLiteral("Olá, tudo bem");
+}
+
+void tst_contacts_import::codificacoes()
+{
+    QFETCH(QString, charset);
+    QFETCH(bool, marca);
+    QFETCH(QString, texto);
+    QFETCH(QString, nome);
+    QFETCH(QString, notas);
+    QStringEncoder codificador(charset.toLatin1().constData(), marca ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+    QVERIFY(codificador.isValid());
+    const QByteArray bytes = codificador.encode(texto);
+    QVERIFY(!codificador.hasError());
+    const ResultadoImportacao r = importarBytes(bytes, pasta.path());
+    QVERIFY2(r.erro.isEmpty(), qPrintable(r.erro));
+    QCOMPARE(r.importados, 1);
+    QCOMPARE(Ambiente::lerColuna(QStringLiteral("SELECT nome FROM agenda")), QStringList{nome});
+    QCOMPARE(valor(nome, "adicionais"), notas + u' ');
 }
 
 void tst_contacts_import::csvLido_data()

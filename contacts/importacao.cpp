@@ -191,7 +191,7 @@ QString nomeDaFoto(const QByteArray &foto)
     dados.open(QIODevice::ReadOnly);
     QImageReader leitor(&dados);
     const QByteArray formato = leitor.format();
-    static const QList<QByteArray> aceitos = {"jpeg", "jpg", "png", "gif", "bmp"};
+    static const QList<QByteArray> aceitos = {"jpeg", "jpg", "png", "gif", "bmp", "webp"};
     if (!leitor.canRead() || !aceitos.contains(formato) || !leitor.size().isValid())
         return {};
     const QString extensao = formato == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(formato);

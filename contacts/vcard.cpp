@@ -117,7 +117,7 @@ void desescaparEm(QStringView texto, QString &saida)
         const QChar seguinte = texto[++i];
         if (seguinte == u'n' || seguinte == u'N') {
             saida += u'\n';
-        } else if (seguinte == u',' || seguinte == u';' || seguinte == u'\\' || seguinte == u':') {
+        } else if (seguinte == u',' || seguinte == u';' || seguinte == u'\\' || seguinte == u':' || seguinte == u'"') {
             saida += seguinte;
         } else { // A Windows path in a 2.1 note keeps its backslash.
             saida += u'\\';
@@ -168,6 +168,9 @@ QString texto(const PropriedadeVcard &p)
 // One component of a structured value: its values joined with ", ", escapes undone, without blanks.
 QString componente(QString parte)
 {
+    // A line break keeps the one kind the notes keep.
+    if (parte.contains(u'\r'))
+        parte.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     if (!parte.contains(u'\\') && !parte.contains(u','))
         return semBrancos(std::move(parte));
     QString valores;
@@ -216,17 +219,29 @@ void componentes(QByteArrayView valor, QByteArrayView charset, QStringList &resu
     });
 }
 
+// Whether bytes start as a picture does: PNG, JPEG, GIF, BMP or WebP.
+bool assinaturaDeFoto(QByteArrayView bytes)
+{
+    return bytes.startsWith("\x89PNG") || bytes.startsWith("\xFF\xD8\xFF") || bytes.startsWith("GIF8")
+           || bytes.startsWith("BM") || (bytes.startsWith("RIFF") && bytes.sliced(qMin<qsizetype>(8, bytes.size())).startsWith("WEBP"));
+}
+
 QByteArray fotoDe(const PropriedadeVcard &p)
 {
-    const QByteArrayView dados = p.valor;
+    const QByteArrayView dados = p.valor.trimmed();
     if (p.temParametro("ENCODING", "B") || p.temParametro("ENCODING", "BASE64"))
         return QByteArray::fromBase64(dados.toByteArray());
-    // vCard 4.0 embeds it as a data: address.
+    // vCard 4.0 embeds it as a data: address, whose comma some writers escape.
     if (dados.size() > 5 && igual(dados.first(5), "data:")) {
         const qsizetype virgula = dados.indexOf(',');
-        if (virgula >= 7 && igual(dados.sliced(virgula - 7, 7), ";base64"))
+        const qsizetype fim = virgula > 0 && dados[virgula - 1] == '\\' ? virgula - 1 : virgula;
+        if (fim >= 7 && igual(dados.sliced(fim - 7, 7), ";base64"))
             return QByteArray::fromBase64(dados.sliced(virgula + 1).toByteArray());
+        return {};
     }
+    // Some writers leave out the ENCODING of a picture in base64: its first bytes tell it.
+    if (assinaturaDeFoto(QByteArray::fromBase64(dados.first(qMin<qsizetype>(16, dados.size())).toByteArray())))
+        return QByteArray::fromBase64(dados.toByteArray());
     return {};
 }
 

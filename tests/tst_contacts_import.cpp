@@ -316,6 +316,7 @@ private slots:
     void contagemDosSemCampo();
     void codificacoes_data();
     void codificacoes();
+    void fotoWebp();
     void csvLido_data();
     void csvLido();
     void aspasSemFim_data();
@@ -827,9 +828,9 @@ void tst_contacts_import::menuImportarRecarregaLista()
     QCOMPARE(plataforma.dialogos.size(), 1);
     QCOMPARE(plataforma.dialogos[0].tipo, QStringLiteral("abrir"));
     QCOMPARE(plataforma.dialogos[0].titulo, QStringLiteral("Importar contatos"));
-    QCOMPARE(plataforma.dialogos[0].texto, QStringLiteral("Contatos|*.vcf;*.vcard;*.csv|vCard|*.vcf;*.vcard|CSV|*.csv"));
+    QCOMPARE(plataforma.dialogos[0].texto, QStringLiteral("Contatos|*.vcf;*.vcard;*.csv;*.tsv;*.txt|vCard|*.vcf;*.vcard|CSV|*.csv;*.tsv;*.txt"));
     QCOMPARE(filtroQt(plataforma.dialogos[0].texto),
-             QStringLiteral("Contatos (*.vcf *.vcard *.csv);;vCard (*.vcf *.vcard);;CSV (*.csv)"));
+             QStringLiteral("Contatos (*.vcf *.vcard *.csv *.tsv *.txt);;vCard (*.vcf *.vcard);;CSV (*.csv *.tsv *.txt)"));
     QCOMPARE(plataforma.mensagens.size(), 1);
     QCOMPARE(plataforma.mensagens[0].texto,
              QStringLiteral("3 contatos importados, 0 já existiam, 1 não puderam ser lidos.\n"
@@ -1010,6 +1011,25 @@ void tst_contacts_import::cartoesLidos_data()
     QTest::newRow("Latin-1 label read as Windows-1252")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ana\r\nNOTE;CHARSET=ISO-8859-1:Pre\x80o \x93" "bom\x94\r\nEND:VCARD\r\n")
         << QStringList{"nome=Ana", "adicionais=Pre€o “bom”", "tipo=f", "linha=1"};
+    QTest::newRow("an escaped quote loses its backslash, a path keeps it")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nNOTE:Ele disse \\\"oi\\\" em C:\\Dados\r\nEND:VCARD\r\n")
+        << QStringList{"nome=Ana", "adicionais=Ele disse \"oi\" em C:\\Dados", "tipo=f", "linha=1"};
+    const QByteArray png = Ambiente::lerArquivo(fixture("foto.png"));
+    const QString foto = QStringLiteral("foto=%1 bytes").arg(png.size());
+    QTest::newRow("a data: picture whose comma is escaped")
+        << "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ana\r\nPHOTO:data:image/png;base64\\," + png.toBase64() + "\r\nEND:VCARD\r\n"
+        << QStringList{"nome=Ana", "tipo=f", foto, "linha=1"};
+    QTest::newRow("a base64 picture without its ENCODING")
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nPHOTO;TYPE=PNG:" + png.toBase64() + "\r\nEND:VCARD\r\n"
+        << QStringList{"nome=Ana", "tipo=f", foto, "linha=1"};
+    QTest::newRow("text that is no picture stays none")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nPHOTO;TYPE=PNG:isto n\xC3\xA3o \xC3\xA9 uma foto\r\nEND:VCARD\r\n")
+        << QStringList{"nome=Ana", "tipo=f", "linha=1"};
+    // The same line ends in an address as in the notes, so an export gives them back as they were.
+    QTest::newRow("quoted-printable line breaks in an address and a note")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ana\r\nADR;ENCODING=QUOTED-PRINTABLE:;;Rua A, 10=0D=0AFundos;Recife;PE;;\r\n"
+                      "NOTE;ENCODING=QUOTED-PRINTABLE:um=0D=0Adois\r\nEND:VCARD\r\n")
+        << QStringList{"nome=Ana", "estado=PE", "cidade=Recife", "endereco=Rua A, 10\nFundos", "adicionais=um\ndois", "tipo=f", "linha=1"};
 }
 
 void tst_contacts_import::cartoesLidos()
@@ -1161,6 +1181,24 @@ void tst_contacts_import::codificacoes()
     QCOMPARE(r.importados, 1);
     QCOMPARE(Ambiente::lerColuna(QStringLiteral("SELECT nome FROM agenda")), QStringList{nome});
     QCOMPARE(valor(nome, "adicionais"), notas + u' ');
+}
+
+void tst_contacts_import::fotoWebp()
+{
+    // A WebP picture is kept and shown, as the other kinds are.
+    QImage imagem(8, 6, QImage::Format_RGB32);
+    imagem.fill(Qt::darkCyan);
+    QByteArray webp;
+    QBuffer saida(&webp);
+    saida.open(QIODevice::WriteOnly);
+    QVERIFY2(imagem.save(&saida, "WEBP"), "no WebP plugin (scripts/install-deps.sh installs qt6-image-formats-plugins)");
+    const QString fotos = pasta.path() + QStringLiteral("/fotos-webp");
+    const ResultadoImportacao r = importarBytes(
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nPHOTO;ENCODING=b;TYPE=WEBP:" + webp.toBase64() + "\r\nEND:VCARD\r\n", fotos);
+    QCOMPARE(r.importados, 1);
+    const QString local = valor(QStringLiteral("Ana"), "local");
+    QVERIFY(local.endsWith(QLatin1String(".webp")));
+    QCOMPARE(fotoGuardada(local, fotos), webp);
 }
 
 void tst_contacts_import::csvLido_data()

@@ -365,6 +365,19 @@ void tst_contacts_import::lerArquivos_data()
          "endereco=Av. Ipiranga, 6681", "cep=90619-900", "telefone=+55-51-3311-2233", "celular=+55-51-99111-2233",
          "email=vinicius@exemplo.org", "tipo=f", foto, "linha=1"},
     };
+    QTest::newRow("values without a field, a fax alone") << fixture("varios-valores.vcf") << QList<QStringList>{
+        {"nome=Renata Tenório", "grupo=Clientes", "pais=Brasil", "estado=SP", "cidade=São Paulo",
+         "endereco=Av. Paulista, 900\n12º andar", "cep=01310-100", "telefone=(11) 3000-0003", "celular=(11) 98000-0002",
+         "site=https://alfa.com.br", "email=renata@alfa.com.br",
+         "adicionais=Ligar após as 14h.\nReunião mensal.\nEmpresa: Construtora Alfa\nDepartamento: Obras\n"
+         "Cargo: Engenheira civil\nApelido: Rê\nFax (trabalho): (11) 3000-0001\nTelefone (casa): (11) 3000-0004\n"
+         "Celular: (11) 98000-0005\nE-mail (casa): renata@casa.com.br\n"
+         "Endereço (casa): Rua das Flores, 5, Santos, SP, 11000-000, Brasil\nSite (casa): https://renata.blog.br\n"
+         "Mensageiro (Skype): renata.tenorio\nAniversário de casamento: 20/10/2012\nGrupo: Engenharia",
+         "tipo=f", foto, "linha=1"},
+        {"nome=Gráfica Rápida", "adicionais=Só recebe pedidos por fax, com o \"carimbo\" da empresa.\nFax: (21) 2000-0000",
+         "tipo=j", "linha=25"},
+    };
     QTest::newRow("Google CSV, quoted separators and line breaks") << fixture("google.csv") << QList<QStringList>{
         {"nome=Márcia Brandão", "grupo=Amigos", "nascimento=23/11/1990", "pais=Brasil", "estado=PE", "cidade=Recife",
          "bairro=Boa Vista", "endereco=Rua da Aurora, 325", "cep=50050-000", "telefone=(81) 3444-5555",
@@ -885,7 +898,8 @@ void tst_contacts_import::idaEVolta()
 {
     PlataformaFalsa plataforma;
     const QString fotos = pasta.path() + QStringLiteral("/fotos");
-    for (const char *a : {"telefone-21.vcf", "agenda-30.vcf", "contato-40.vcf", "google.csv", "outlook-1252.csv"})
+    for (const char *a : {"telefone-21.vcf", "agenda-30.vcf", "contato-40.vcf", "google.csv", "outlook-1252.csv",
+                          "varios-valores.vcf"})
         importar(fixture(a), fotos);
     // A contact typed in the editor: every field, a CPF, a note of two lines.
     Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome, grupo, tipo, cpf, nascimento, pais, estado, cidade,"
@@ -895,7 +909,7 @@ void tst_contacts_import::idaEVolta()
                                       " '(71) 3333-4444 ', '(71) 99999-8888 ', 'ze@exemplo.com.br ', 'www.ze.com.br ',"
                                       " '', 'Prefere ligações\npela manhã ')"));
     const QStringList antes = linhasGravadas(false);
-    QCOMPARE(antes.size(), 11);
+    QCOMPARE(antes.size(), 13);
     QStringList fotosAntes;
     {
         QSqlQuery q(Ambiente::arquivo());
@@ -911,16 +925,18 @@ void tst_contacts_import::idaEVolta()
     QCOMPARE(plataforma.dialogos.last().titulo, QStringLiteral("Exportar contatos em vCard"));
     QCOMPARE(plataforma.dialogos.last().texto, QStringLiteral("vCard|*.vcf"));
     QCOMPARE(plataforma.mensagens.last().texto,
-             QStringLiteral("11 contatos exportados para %1.vcf.").arg(exportado));
+             QStringLiteral("13 contatos exportados para %1.vcf.").arg(exportado));
     const QByteArray arquivo = Ambiente::lerArquivo(exportado + QStringLiteral(".vcf"));
-    QCOMPARE(arquivo.count("BEGIN:VCARD\r\nVERSION:3.0\r\n"), 11);
+    QCOMPARE(arquivo.count("BEGIN:VCARD\r\nVERSION:3.0\r\n"), 13);
     QVERIFY(!arquivo.contains("\n\n") && arquivo.count('\n') == arquivo.count("\r\n"));
 
     // Into an empty agenda: every field of every contact comes back.
     Ambiente::limpar();
     const ResultadoImportacao r = importar(exportado + QStringLiteral(".vcf"), pasta.path() + QStringLiteral("/outra"));
-    QCOMPARE(r.importados, 11);
+    QCOMPARE(r.importados, 13);
     QCOMPARE(r.ilegiveis, 0);
+    // What had no field went to the notes the first time, and comes back there: nothing is added twice.
+    QCOMPARE(r.comAdicionais, 0);
     QCOMPARE(linhasGravadas(false), antes);
     QStringList fotosDepois;
     QSqlQuery q(Ambiente::arquivo());
@@ -928,7 +944,12 @@ void tst_contacts_import::idaEVolta()
     while (q.next())
         fotosDepois << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(Banco::lerFoto(q.value(0).toString(), SemLimite).toHex()));
     QCOMPARE(fotosDepois, fotosAntes);
-    QCOMPARE(fotosDepois.count(QString()), 9);
+    QCOMPARE(fotosDepois.count(QString()), 10);
+
+    // Exported again, the file is the same, byte for byte.
+    plataforma.textos.enqueue(pasta.path() + QStringLiteral("/de-novo.vcf"));
+    exportarContatos(nullptr);
+    QCOMPARE(Ambiente::lerArquivo(pasta.path() + QStringLiteral("/de-novo.vcf")), arquivo);
 }
 
 void tst_contacts_import::exportarSomenteOsExibidos_data()

@@ -422,6 +422,12 @@ bool LeitorCsv::proximo(ContatoLido &contato)
         if (destino.isEmpty())
             destino = valor;
     };
+    auto lerData = [this](const QString &valor) {
+        const QDate data = lerDataContato(valor.toLatin1());
+        return data.isValid() ? data : dataComBarras(valor, m_mesPrimeiro);
+    };
+    // Outlook writes "0/0/00" for no date.
+    auto semData = [](const QString &valor) { return !valor.contains(QRegularExpression(QStringLiteral("[1-9]"))); };
     for (qsizetype i = 0; i < campos.size() && i < m_colunas.size(); ++i) {
         const Coluna &c = m_colunas[i];
         if (c.papel == Papel::Nenhum || c.papel == Papel::Rotulo)
@@ -476,12 +482,9 @@ bool LeitorCsv::proximo(ContatoLido &contato)
         }
         case Papel::Nascimento:
             if (d.nascimento.isEmpty()) {
-                QDate data = lerDataContato(valor.toLatin1());
-                if (!data.isValid())
-                    data = dataComBarras(valor, m_mesPrimeiro);
+                const QDate data = lerData(valor);
                 d.nascimento = textoData(data, false);
-                // Outlook writes "0/0/00" for no date.
-                if (!data.isValid() && valor.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+                if (!data.isValid() && !semData(valor))
                     semCampo.acrescentar(SemCampo::Data, QStringLiteral("Nascimento"), valor);
             }
             break;
@@ -493,17 +496,12 @@ bool LeitorCsv::proximo(ContatoLido &contato)
         case Papel::Cpf: primeiroDe(d.cpf, valor); break;
         case Papel::Extra:
             if (c.tipo == SemCampo::Data) {
-                if (!valor.contains(QRegularExpression(QStringLiteral("[1-9]"))))
-                    break;
-                const bool casamento = c.chave.isEmpty() ? c.rotulo.startsWith(QLatin1String("Aniversário"))
-                                                              : normalizado(rotulo).contains(QLatin1String("anniversary"))
-                                                                    || normalizado(rotulo).contains(QLatin1String("casamento"));
-                QDate data = lerDataContato(valor.toLatin1());
-                if (!data.isValid())
-                    data = dataComBarras(valor, m_mesPrimeiro);
-                semCampo.acrescentar(SemCampo::Data,
-                                     casamento ? QStringLiteral("Aniversário de casamento") : c.rotulo,
-                                     data.isValid() ? dataLegivel(data) : valor);
+                // Google's events say by their label which is a wedding anniversary.
+                const QString r = normalizado(rotulo);
+                const bool casamento = r.contains(QLatin1String("anniversary")) || r.contains(QLatin1String("casamento"));
+                if (const QDate data = lerData(valor); !semData(valor))
+                    semCampo.acrescentar(SemCampo::Data, casamento ? QStringLiteral("Aniversário de casamento") : c.rotulo,
+                                         data.isValid() ? dataLegivel(data) : valor);
             } else if (valor.compare(QLatin1String("Unspecified"), Qt::CaseInsensitive) != 0) { // Outlook's "no gender"
                 semCampo.acrescentar(c.tipo, rotulo.isEmpty() ? c.rotulo : c.rotulo + QLatin1String(" (") + rotulo + u')',
                                      valor);

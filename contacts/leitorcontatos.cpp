@@ -199,19 +199,27 @@ QByteArray charsetProvavel(QByteArrayView amostra)
     std::unique_ptr<UCharsetDetector, FecharDetector> detector(ucsdet_open(&erro));
     QByteArray nome;
     int confianca = 0;
+    int ocidentalConfianca = 0; // of the best Western answer
     if (U_SUCCESS(erro)) {
         ucsdet_setText(detector.get(), amostra.data(), int32_t(qMin<qsizetype>(amostra.size(), INT32_MAX)), &erro);
-        const UCharsetMatch *achado = ucsdet_detect(detector.get(), &erro);
-        if (U_SUCCESS(erro) && achado) {
-            nome = ucsdet_getName(achado, &erro);
-            confianca = ucsdet_getConfidence(achado, &erro);
+        int32_t quantos = 0;
+        const UCharsetMatch **achados = ucsdet_detectAll(detector.get(), &quantos, &erro);
+        for (int32_t i = 0; U_SUCCESS(erro) && i < quantos; ++i) {
+            const QByteArray n = ucsdet_getName(achados[i], &erro);
+            const int c = ucsdet_getConfidence(achados[i], &erro);
+            if (i == 0)
+                nome = n, confianca = c;
+            if (ocidental(n))
+                ocidentalConfianca = qMax(ocidentalConfianca, c);
         }
         if (U_FAILURE(erro))
             nome.clear();
     }
     if (!nome.isEmpty() && !QStringDecoder(nome.constData()).isValid())
         nome.clear();
-    if (!nome.isEmpty() && confianca >= 50 && !ocidental(nome))
+    // The detector gives the single-byte charsets of other scripts little confidence, even for a page
+    // of text; what counts is how far ahead of the Western ones it puts them.
+    if (!nome.isEmpty() && !ocidental(nome) && confianca >= 20 && confianca >= ocidentalConfianca + 10)
         return nome;
     // Not Windows-1252: the detector's guess, however unsure.
     if (!valido1252(amostra))

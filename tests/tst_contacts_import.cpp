@@ -1174,6 +1174,10 @@ void tst_contacts_import::codificacoes_data()
     QTest::newRow("CSV, Shift_JIS") << "Shift_JIS" << false
                                     << QStringLiteral("Name,Notes\n山田 太郎,東京の友人です。よろしくお願いします。電話は夜に。\n")
                                     << QStringLiteral("山田 太郎") << QStringLiteral("東京の友人です。よろしくお願いします。電話は夜に。");
+    QTest::newRow("CSV, Windows-1251")
+        << "windows-1251" << false
+        << QStringLiteral("Name,Notes\nИван Петров,Живёт в Москве. Звонить вечером после работы. Коллега из Санкт-Петербурга.\n")
+        << QStringLiteral("Иван Петров") << QStringLiteral("Живёт в Москве. Звонить вечером после работы. Коллега из Санкт-Петербурга.");
     QTest::newRow("CSV, ISO-8859-15") << "ISO-8859-15" << false << QStringLiteral("Name,Notes\nJosé Araújo,Preço: 10 €\n")
                                       << jose << QStringLiteral("Preço: 10 €");
     QTest::newRow("CSV, Windows-1252") << "windows-1252" << false

@@ -5,7 +5,6 @@
 #include <QDate>
 #include <QIODevice>
 #include <QLatin1String>
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <unicode/ucsdet.h>
@@ -289,13 +288,24 @@ QString SemCampo::juntar(QStringList notas)
 
 namespace {
 
-// The type words of `tipos`, each split at blanks and folded: "Work Fax" is "work" and "fax".
+// The type words of `tipos`, each split at what is not a letter or a digit and folded: "Work Fax" is
+// "work" and "fax". Split by hand: every phone of every card is labelled.
 QStringList palavras(const QStringList &tipos)
 {
     QStringList todas;
-    for (const QString &tipo : tipos)
-        for (const QString &palavra : tipo.toCaseFolded().split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts))
+    for (const QString &tipo : tipos) {
+        QString palavra;
+        for (const QChar c : tipo) {
+            if (c.isLetterOrNumber()) {
+                palavra += c.toCaseFolded();
+            } else if (!palavra.isEmpty()) {
+                todas << palavra;
+                palavra.clear();
+            }
+        }
+        if (!palavra.isEmpty())
             todas << palavra;
+    }
     return todas;
 }
 

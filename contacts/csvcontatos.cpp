@@ -410,7 +410,7 @@ bool LeitorCsv::proximo(ContatoLido &contato)
     DadosContato &d = contato.dados;
     QString nome, prefixo, primeiro, meio, sobrenome, sufixo, empresa;
     QStringList notas, grupos;
-    QList<Numero> numeros, emails, sites;
+    QList<QPair<QString, QString>> emails, sites; // each value with its label
     QList<Endereco> enderecos;
     SemCampo semCampo;
     QString ano, mes, dia;
@@ -437,10 +437,15 @@ bool LeitorCsv::proximo(ContatoLido &contato)
             continue;
         const QString rotulo = rotulos.value(c.chave);
         // Google puts several values in one cell.
-        auto cadaValor = [&](QList<Numero> &lista, const QString &rotuloDoValor) {
+        auto cadaValor = [&](QList<QPair<QString, QString>> &lista, const QString &rotuloDoValor) {
             for (const QString &v : valor.split(QStringLiteral(" ::: ")))
                 if (!v.trimmed().isEmpty())
                     lista.append({v.trimmed(), rotuloDoValor});
+        };
+        auto telefones = [&](const QString &rotuloDoValor) {
+            for (const QString &v : valor.split(QStringLiteral(" ::: ")))
+                if (!v.trimmed().isEmpty())
+                    guardarTelefone(tipoTelefone(rotuloDoValor), v.trimmed(), d, semCampo, [&] { return rotuloDoValor; });
         };
         switch (c.papel) {
         case Papel::Nome: primeiroDe(nome, valor); break;
@@ -459,8 +464,8 @@ bool LeitorCsv::proximo(ContatoLido &contato)
             cadaValor(emails, c.chave.isEmpty() ? c.rotulo : rotuloComLugar(c.rotulo, {rotulo}));
             break;
         case Papel::Celular:
-        case Papel::Telefone: cadaValor(numeros, c.rotulo); break;
-        case Papel::TelefoneNumerado: cadaValor(numeros, rotuloTelefone({rotulo})); break;
+        case Papel::Telefone: telefones(c.rotulo); break;
+        case Papel::TelefoneNumerado: telefones(rotuloTelefone({rotulo})); break;
         case Papel::Site:
             cadaValor(sites, c.chave.isEmpty() ? c.rotulo : rotuloComLugar(c.rotulo, {rotulo}));
             break;
@@ -517,17 +522,16 @@ bool LeitorCsv::proximo(ContatoLido &contato)
     }
     for (qsizetype i = 0; i < emails.size(); ++i) {
         if (i == 0)
-            d.email = emails[i].numero;
+            d.email = emails[i].first;
         else
-            semCampo.acrescentar(SemCampo::Email, emails[i].rotulo, emails[i].numero);
+            semCampo.acrescentar(SemCampo::Email, emails[i].second, emails[i].first);
     }
     for (qsizetype i = 0; i < sites.size(); ++i) {
         if (i == 0)
-            d.site = sites[i].numero;
+            d.site = sites[i].first;
         else
-            semCampo.acrescentar(SemCampo::Site, sites[i].rotulo, sites[i].numero);
+            semCampo.acrescentar(SemCampo::Site, sites[i].second, sites[i].first);
     }
-    distribuirTelefones(numeros, d, semCampo);
     bool temEndereco = false;
     for (Endereco &e : enderecos) {
         if (e.vazio())
@@ -560,7 +564,7 @@ bool LeitorCsv::proximo(ContatoLido &contato)
     if (!empresa.isEmpty() && empresa != d.nome)
         semCampo.acrescentar(SemCampo::Empresa, QStringLiteral("Empresa"), empresa);
     contato.semCampoProprio = !semCampo.vazio();
-    d.adicionais = semCampo.juntar(std::move(notas));
+    d.adicionais = semCampo.juntar(notas);
     contato.legivel = temNome(d.nome);
     return true;
 }

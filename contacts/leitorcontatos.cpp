@@ -277,13 +277,17 @@ void SemCampo::acrescentar(Tipo tipo, const QString &rotulo, QString valor)
         m_linhas.append({tipo, rotulo + QLatin1String(": ") + valor});
 }
 
-QString SemCampo::juntar(QStringList notas)
+QString SemCampo::juntar(QStringList &notas)
 {
     std::stable_sort(m_linhas.begin(), m_linhas.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (auto &linha : m_linhas)
         notas << std::move(linha.second);
     m_linhas.clear();
-    return notas.size() == 1 ? notas.takeFirst() : notas.join(u'\n');
+    if (notas.size() == 1)
+        return notas.takeFirst();
+    QString texto = notas.join(u'\n');
+    notas.clear();
+    return texto;
 }
 
 namespace {
@@ -342,18 +346,11 @@ QString rotuloTelefone(const QStringList &tipos)
     return rotuloComLugar(base, tipos);
 }
 
-void distribuirTelefones(QList<Numero> &numeros, DadosContato &d, SemCampo &semCampo)
+TipoTelefone tipoTelefone(const QString &rotulo)
 {
-    for (Numero &n : numeros) {
-        QString *campo = n.rotulo.startsWith(QLatin1String("Celular"))    ? &d.celular
-                         : n.rotulo.startsWith(QLatin1String("Telefone")) ? &d.telefone
-                                                                          : nullptr;
-        if (campo && campo->isEmpty())
-            *campo = std::move(n.numero);
-        else
-            semCampo.acrescentar(SemCampo::Telefone, n.rotulo, std::move(n.numero));
-    }
-    numeros.clear();
+    return rotulo.startsWith(QLatin1String("Celular"))    ? TipoTelefone::Celular
+           : rotulo.startsWith(QLatin1String("Telefone")) ? TipoTelefone::Voz
+                                                          : TipoTelefone::Outro;
 }
 
 QString dataLegivel(const QString &texto)

@@ -113,8 +113,8 @@ public:
     bool vazio() const { return m_linhas.isEmpty(); }
     // A value of blanks is nothing to keep; a line break inside it becomes ", ", so each value stays one line.
     void acrescentar(Tipo tipo, const QString &rotulo, QString valor);
-    // The notes the entry carried, then these lines.
-    QString juntar(QStringList notas);
+    // The notes the entry carried, then these lines; both lists are left empty.
+    QString juntar(QStringList &notas);
 
 private:
     QList<QPair<Tipo, QString>> m_linhas;
@@ -125,15 +125,21 @@ private:
 QString rotuloTelefone(const QStringList &tipos);
 // `base` with where the value belongs, when the type words say it: "E-mail (casa)".
 QString rotuloComLugar(const QString &base, const QStringList &tipos);
-// A phone number and its label as rotuloTelefone gives it.
-struct Numero
+// What a phone is to the record: a mobile and one other voice number have their fields, the rest none.
+enum class TipoTelefone { Voz, Celular, Outro };
+// The kind of a phone labelled as rotuloTelefone labels it.
+TipoTelefone tipoTelefone(const QString &rotulo);
+// Puts `numero` in its field when that is still free, else in the notes under `rotulo()`, which is
+// asked for only then: most phones of most files have their field.
+template <class Rotulo>
+void guardarTelefone(TipoTelefone tipo, QString numero, DadosContato &d, SemCampo &semCampo, const Rotulo &rotulo)
 {
-    QString numero;
-    QString rotulo;
-};
-// The first mobile and the first other voice number have their fields; the rest, and every fax or
-// pager, go to the notes.
-void distribuirTelefones(QList<Numero> &numeros, DadosContato &dados, SemCampo &semCampo);
+    QString *campo = tipo == TipoTelefone::Celular ? &d.celular : tipo == TipoTelefone::Voz ? &d.telefone : nullptr;
+    if (campo && campo->isEmpty())
+        *campo = std::move(numero);
+    else
+        semCampo.acrescentar(SemCampo::Telefone, rotulo(), std::move(numero));
+}
 
 // A date of a contact file as the editor shows it ("dd/mm/yyyy", "dd/mm" without a year); a text that
 // is no date comes back as it is.

@@ -395,7 +395,6 @@ void MapaCartao::comecar()
     m_departamento.clear();
     m_temN = false;
     m_empresa = false;
-    m_numeros.clear();
     m_temEndereco = false;
     m_temData = false;
     m_temGrupo = false;
@@ -428,25 +427,6 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
             m_org = m_partes.takeFirst();
             m_departamento = m_partes.join(QLatin1String(", "));
         }
-    } else if (igual(nome, "TITLE")) {
-        m_semCampo.acrescentar(SemCampo::Cargo, QStringLiteral("Cargo"), texto(p));
-    } else if (igual(nome, "ROLE")) {
-        m_semCampo.acrescentar(SemCampo::Funcao, QStringLiteral("Função"), texto(p));
-    } else if (igual(nome, "NICKNAME")) {
-        m_semCampo.acrescentar(SemCampo::Apelido, QStringLiteral("Apelido"), valoresDe(p).join(QLatin1String(", ")));
-    } else if (igual(nome, "X-ANDROID-CUSTOM")) {
-        // Android writes what vCard 2.1 lacks as its own rows: "vnd.android.cursor.item/nickname;Bia;...".
-        componentes(p.valor, p.parametro("CHARSET"), m_partes);
-        if (m_partes.value(0) == QLatin1String("vnd.android.cursor.item/nickname"))
-            m_semCampo.acrescentar(SemCampo::Apelido, QStringLiteral("Apelido"), m_partes.value(1));
-    } else if (igual(nome, "IMPP")) {
-        m_semCampo.acrescentar(SemCampo::Mensageiro, QStringLiteral("Mensageiro"), texto(p));
-    } else if (const QString servico = servicoDe(nome); !servico.isEmpty()) {
-        m_semCampo.acrescentar(SemCampo::Mensageiro, QStringLiteral("Mensageiro (%1)").arg(servico), texto(p));
-    } else if (ehAniversarioDeCasamento(nome)) {
-        m_semCampo.acrescentar(SemCampo::Data, QStringLiteral("Aniversário de casamento"), dataLegivel(texto(p)));
-    } else if (igual(nome, "X-ABDATE")) {
-        m_semCampo.acrescentar(SemCampo::Data, QStringLiteral("Data comemorativa"), dataLegivel(texto(p)));
     } else if ((igual(nome, "KIND") && igual(p.valor.trimmed(), "org"))
                || (igual(nome, "X-ABSHOWAS") && igual(p.valor.trimmed(), "COMPANY"))) {
         m_empresa = true;
@@ -454,8 +434,12 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
         QString numero = texto(p);
         if (numero.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
             numero = numero.sliced(4).trimmed();
+        // Told by the parameters alone: the label is made only for a phone that goes to the notes.
+        const TipoTelefone tipo = p.temParametro("TYPE", "FAX") || p.temParametro("TYPE", "PAGER") ? TipoTelefone::Outro
+                                  : p.temParametro("TYPE", "CELL") || p.temParametro("TYPE", "MOBILE") ? TipoTelefone::Celular
+                                                                                                       : TipoTelefone::Voz;
         if (!numero.isEmpty())
-            m_numeros.append({std::move(numero), rotuloTelefone(tiposDe(p))});
+            guardarTelefone(tipo, std::move(numero), d, m_semCampo, [&p] { return rotuloTelefone(tiposDe(p)); });
     } else if (igual(nome, "EMAIL")) {
         if (d.email.isEmpty())
             d.email = texto(p);
@@ -514,14 +498,31 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
             m_fotoLigada = caminhoDaFoto(texto(p));
     } else if (igual(nome, "X-LUMARO-CPF") && d.cpf.isEmpty()) {
         d.cpf = texto(p);
+    } else if (igual(nome, "TITLE")) {
+        m_semCampo.acrescentar(SemCampo::Cargo, QStringLiteral("Cargo"), texto(p));
+    } else if (igual(nome, "ROLE")) {
+        m_semCampo.acrescentar(SemCampo::Funcao, QStringLiteral("Função"), texto(p));
+    } else if (igual(nome, "NICKNAME")) {
+        m_semCampo.acrescentar(SemCampo::Apelido, QStringLiteral("Apelido"), valoresDe(p).join(QLatin1String(", ")));
+    } else if (igual(nome, "X-ANDROID-CUSTOM")) {
+        // Android writes what vCard 2.1 lacks as its own rows: "vnd.android.cursor.item/nickname;Bia;...".
+        componentes(p.valor, p.parametro("CHARSET"), m_partes);
+        if (m_partes.value(0) == QLatin1String("vnd.android.cursor.item/nickname"))
+            m_semCampo.acrescentar(SemCampo::Apelido, QStringLiteral("Apelido"), m_partes.value(1));
+    } else if (igual(nome, "IMPP")) {
+        m_semCampo.acrescentar(SemCampo::Mensageiro, QStringLiteral("Mensageiro"), texto(p));
+    } else if (const QString servico = servicoDe(nome); !servico.isEmpty()) {
+        m_semCampo.acrescentar(SemCampo::Mensageiro, QStringLiteral("Mensageiro (%1)").arg(servico), texto(p));
+    } else if (ehAniversarioDeCasamento(nome)) {
+        m_semCampo.acrescentar(SemCampo::Data, QStringLiteral("Aniversário de casamento"), dataLegivel(texto(p)));
+    } else if (igual(nome, "X-ABDATE")) {
+        m_semCampo.acrescentar(SemCampo::Data, QStringLiteral("Data comemorativa"), dataLegivel(texto(p)));
     }
 }
 
 void MapaCartao::concluir(ContatoLido &contato)
 {
     DadosContato &d = m_dados;
-    distribuirTelefones(m_numeros, d, m_semCampo);
-
     QStringList partesNome;
     if (m_temN && (m_fn.isEmpty() || (!m_empresa && !m_org.isEmpty() && m_fn == m_org))) {
         componentes(m_nBruto, m_nCharset, m_partes);
@@ -533,11 +534,12 @@ void MapaCartao::concluir(ContatoLido &contato)
     const bool empresa = m_empresa || (partesNome.isEmpty() && !m_org.isEmpty() && (m_fn.isEmpty() || m_fn == m_org));
     d.nome = !m_fn.isEmpty() ? m_fn : !partesNome.isEmpty() ? partesNome.join(u' ') : m_org;
     d.pessoaFisica = !empresa;
-    if (m_org != d.nome)
+    if (!m_org.isEmpty() && m_org != d.nome)
         m_semCampo.acrescentar(SemCampo::Empresa, QStringLiteral("Empresa"), m_org);
-    m_semCampo.acrescentar(SemCampo::Departamento, QStringLiteral("Departamento"), m_departamento);
+    if (!m_departamento.isEmpty())
+        m_semCampo.acrescentar(SemCampo::Departamento, QStringLiteral("Departamento"), m_departamento);
     contato.semCampoProprio = !m_semCampo.vazio();
-    d.adicionais = m_semCampo.juntar(std::move(m_notas));
+    d.adicionais = m_semCampo.juntar(m_notas);
     contato.dados = std::move(m_dados);
     contato.foto = std::move(m_foto);
     contato.fotoLigada = std::move(m_fotoLigada);

@@ -47,8 +47,6 @@ private:
     QByteArray m_nCharset;
     QStringList m_partes; // the components of the property at hand
     bool m_empresa = false;
-    // The record has a slot for one mobile and one other voice number; the rest go to the notes.
-    QList<Numero> m_numeros;
     bool m_temEndereco = false;
     bool m_temData = false;
     bool m_temGrupo = false;

@@ -279,10 +279,14 @@ void SemCampo::acrescentar(Tipo tipo, const QString &rotulo, QString valor)
 
 QString SemCampo::juntar(QStringList &notas)
 {
-    std::stable_sort(m_linhas.begin(), m_linhas.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (auto &linha : m_linhas)
-        notas << std::move(linha.second);
-    m_linhas.clear();
+    // Most entries have no such value: an empty list is never touched, since a write access would
+    // allocate it.
+    if (!m_linhas.isEmpty()) {
+        std::stable_sort(m_linhas.begin(), m_linhas.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (auto &linha : m_linhas)
+            notas << std::move(linha.second);
+        m_linhas.clear();
+    }
     if (notas.size() == 1)
         return notas.takeFirst();
     QString texto = notas.join(u'\n');

@@ -66,14 +66,15 @@ QIODevice &entradaUtf8(QIODevice &arquivo, std::unique_ptr<EntradaUtf8> &convers
     } else if (inicio.size() >= 4) {
         // Without a mark: the letters of a contact file's first lines are ASCII, one byte of each
         // pair zero. A text of single bytes has no zero at all.
-        qsizetype pares = inicio.size() / 2, zerosPares = 0, zerosImpares = 0;
+        const qsizetype unidades = inicio.size() / 2;
+        qsizetype zerosPrimeiro = 0, zerosSegundo = 0; // zero bytes first and second in their pair
         for (qsizetype i = 0; i + 1 < inicio.size(); i += 2) {
-            zerosPares += inicio[i] == 0;
-            zerosImpares += inicio[i + 1] == 0;
+            zerosPrimeiro += inicio[i] == 0;
+            zerosSegundo += inicio[i + 1] == 0;
         }
-        if (zerosImpares * 2 >= pares && zerosPares * 20 < pares)
+        if (zerosSegundo * 2 >= unidades && zerosPrimeiro * 20 < unidades)
             codificacao = QStringConverter::Utf16LE;
-        else if (zerosPares * 2 >= pares && zerosImpares * 20 < pares)
+        else if (zerosPrimeiro * 2 >= unidades && zerosSegundo * 20 < unidades)
             codificacao = QStringConverter::Utf16BE;
     }
     if (!codificacao)

@@ -6,9 +6,9 @@
 #include <QByteArrayView>
 #include <QDate>
 #include <QIODevice>
-#include <QStringDecoder>
 #include <QList>
 #include <QPair>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <memory>

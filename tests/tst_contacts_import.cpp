@@ -1199,11 +1199,20 @@ void tst_contacts_import::codificacoes()
     QFETCH(QString, notas);
     QStringEncoder codificador(charset.toLatin1().constData(), marca ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
     QVERIFY(codificador.isValid());
-    const QByteArray bytes = codificador.encode(texto);
+    QByteArray bytes = codificador.encode(texto);
     QVERIFY(!codificador.hasError());
-    const ResultadoImportacao r = importarBytes(bytes, pasta.path());
+    QBuffer entrada(&bytes);
+    entrada.open(QIODevice::ReadOnly);
+    ConectarBanco();
+    qint64 lidos = 0;
+    const ResultadoImportacao r = importarArquivo(entrada, QString(), pasta.path(), [&](qint64 ate) {
+        lidos = ate;
+        return true;
+    });
     QVERIFY2(r.erro.isEmpty(), qPrintable(r.erro));
     QCOMPARE(r.importados, 1);
+    // The progress counts the file's own bytes, converted or not.
+    QVERIFY2(lidos > bytes.size() * 9 / 10 && lidos <= bytes.size(), qPrintable(QString::number(lidos)));
     QCOMPARE(Ambiente::lerColuna(QStringLiteral("SELECT nome FROM agenda")), QStringList{nome});
     QCOMPARE(valor(nome, "adicionais"), notas + u' ');
 }

@@ -410,7 +410,6 @@ bool LeitorCsv::proximo(ContatoLido &contato)
     DadosContato &d = contato.dados;
     QString nome, prefixo, primeiro, meio, sobrenome, sufixo, empresa;
     QStringList notas, grupos;
-    QList<QPair<QString, QString>> emails, sites; // each value with its label
     QList<Endereco> enderecos;
     SemCampo semCampo;
     QString ano, mes, dia;
@@ -437,15 +436,24 @@ bool LeitorCsv::proximo(ContatoLido &contato)
             continue;
         const QString rotulo = rotulos.value(c.chave);
         // Google puts several values in one cell.
-        auto cadaValor = [&](QList<QPair<QString, QString>> &lista, const QString &rotuloDoValor) {
+        auto cadaValor = [&](const auto &guardar) {
             for (const QString &v : valor.split(QStringLiteral(" ::: ")))
-                if (!v.trimmed().isEmpty())
-                    lista.append({v.trimmed(), rotuloDoValor});
+                if (QString t = v.trimmed(); !t.isEmpty())
+                    guardar(std::move(t));
+        };
+        // The first value has the field, the others go to the notes.
+        auto noCampo = [&](QString &campo, SemCampo::Tipo tipo, const QString &rotuloDoValor) {
+            cadaValor([&](QString t) {
+                if (campo.isEmpty())
+                    campo = std::move(t);
+                else
+                    semCampo.acrescentar(tipo, rotuloDoValor, std::move(t));
+            });
         };
         auto telefones = [&](const QString &rotuloDoValor) {
-            for (const QString &v : valor.split(QStringLiteral(" ::: ")))
-                if (!v.trimmed().isEmpty())
-                    guardarTelefone(tipoTelefone(rotuloDoValor), v.trimmed(), d, semCampo, [&] { return rotuloDoValor; });
+            cadaValor([&](QString t) {
+                guardarTelefone(tipoTelefone(rotuloDoValor), std::move(t), d, semCampo, [&] { return rotuloDoValor; });
+            });
         };
         switch (c.papel) {
         case Papel::Nome: primeiroDe(nome, valor); break;
@@ -461,13 +469,13 @@ bool LeitorCsv::proximo(ContatoLido &contato)
                 semCampo.acrescentar(SemCampo::Empresa, QStringLiteral("Empresa"), valor);
             break;
         case Papel::Email:
-            cadaValor(emails, c.chave.isEmpty() ? c.rotulo : rotuloComLugar(c.rotulo, {rotulo}));
+            noCampo(d.email, SemCampo::Email, c.chave.isEmpty() ? c.rotulo : rotuloComLugar(c.rotulo, {rotulo}));
             break;
         case Papel::Celular:
         case Papel::Telefone: telefones(c.rotulo); break;
         case Papel::TelefoneNumerado: telefones(rotuloTelefone({rotulo})); break;
         case Papel::Site:
-            cadaValor(sites, c.chave.isEmpty() ? c.rotulo : rotuloComLugar(c.rotulo, {rotulo}));
+            noCampo(d.site, SemCampo::Site, c.chave.isEmpty() ? c.rotulo : rotuloComLugar(c.rotulo, {rotulo}));
             break;
         case Papel::Rua:
         case Papel::Bairro:
@@ -519,18 +527,6 @@ bool LeitorCsv::proximo(ContatoLido &contato)
     if (d.nascimento.isEmpty() && !mes.isEmpty() && !dia.isEmpty()) {
         const QDate data(ano.isEmpty() ? AnoSemAno : ano.toInt(), mes.toInt(), dia.toInt());
         d.nascimento = textoData(data, false);
-    }
-    for (qsizetype i = 0; i < emails.size(); ++i) {
-        if (i == 0)
-            d.email = emails[i].first;
-        else
-            semCampo.acrescentar(SemCampo::Email, emails[i].second, emails[i].first);
-    }
-    for (qsizetype i = 0; i < sites.size(); ++i) {
-        if (i == 0)
-            d.site = sites[i].first;
-        else
-            semCampo.acrescentar(SemCampo::Site, sites[i].second, sites[i].first);
     }
     bool temEndereco = false;
     for (Endereco &e : enderecos) {

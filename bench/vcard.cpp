@@ -86,7 +86,7 @@ void inserirBruto(sqlite3 *db, const std::vector<Linha> &linhas)
 void escreverBruto(sqlite3 *db, const QString &caminho)
 {
     static const char *const Cabecas[] = {"FN:", "CATEGORIES:", nullptr, "X-LUMARO-CPF:", "BDAY:", nullptr, nullptr,
-                                          nullptr, nullptr, "ADR;TYPE=HOME:", nullptr, "TEL;TYPE=HOME,VOICE:",
+                                          nullptr, nullptr, "ADR:", nullptr, "TEL;TYPE=VOICE:",
                                           "TEL;TYPE=CELL:", "EMAIL;TYPE=INTERNET:", "URL:", nullptr, "NOTE:", nullptr, nullptr};
     std::FILE *f = std::fopen(caminho.toLocal8Bit().constData(), "wb");
     sqlite3_stmt *st = nullptr;

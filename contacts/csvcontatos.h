@@ -5,7 +5,8 @@
 #include <QList>
 
 // Reads the CSV files that address books and webmails export: a header row whose column names are
-// mapped to our fields, "," or ";" as separator, RFC 4180 quoting, UTF-8 or Windows-1252.
+// mapped to our fields, ",", ";" or a tab as separator, RFC 4180 quoting, UTF-8 or the charset its bytes
+// tell.
 class LeitorCsv : public LeitorContatos
 {
 public:
@@ -19,14 +20,19 @@ public:
     static constexpr int LimiteCampos = 1000;
 
     enum class Papel {
-        Nenhum, Nome, Primeiro, Meio, Sobrenome, Empresa, Email, Celular, Telefone, TelefoneNumerado, Rotulo,
-        Rua, Bairro, Cidade, Estado, Cep, Pais, Nascimento, AnoNascimento, MesNascimento, DiaNascimento, Notas,
-        Site, Grupo, Cpf,
+        Nenhum, Nome, Prefixo, Primeiro, Meio, Sobrenome, Sufixo, Empresa, Email, Celular, Telefone, TelefoneNumerado,
+        Rotulo, Rua, Bairro, CaixaPostal, Cidade, Estado, Cep, Pais, Nascimento, AnoNascimento, MesNascimento,
+        DiaNascimento, Notas, Site, Grupo, Cpf,
+        Extra, // a value without a field of its own, kept in the notes
     };
     struct Coluna
     {
         Papel papel = Papel::Nenhum;
-        QString chave; // ties a numbered phone to its label ("phone 1")
+        // Ties a numbered value to its label ("phone 1", "address 2"), or the parts of one address to
+        // each other ("home", "comercial"; "" for an address without a place).
+        QString chave;
+        QString rotulo; // the label of its value in the notes
+        SemCampo::Tipo tipo = SemCampo::Outro;
     };
     // What a column named `nome` holds; `mesPrimeiro` is set for an English birthday column.
     static Coluna papelDe(const QString &nome, bool *mesPrimeiro = nullptr);
@@ -47,6 +53,7 @@ private:
     QList<Linha> m_devolvidas;
     qint64 m_bytesDevolvidos = 0;
     char m_separador = ',';
+    QByteArray m_charset; // of a file that is not UTF-8
     QList<Coluna> m_colunas;
     bool m_valido = false;
     bool m_mesPrimeiro = false;

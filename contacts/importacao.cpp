@@ -191,7 +191,7 @@ QString nomeDaFoto(const QByteArray &foto)
     dados.open(QIODevice::ReadOnly);
     QImageReader leitor(&dados);
     const QByteArray formato = leitor.format();
-    static const QList<QByteArray> aceitos = {"jpeg", "jpg", "png", "gif", "bmp"};
+    static const QList<QByteArray> aceitos = {"jpeg", "jpg", "png", "gif", "bmp", "webp"};
     if (!leitor.canRead() || !aceitos.contains(formato) || !leitor.size().isValid())
         return {};
     const QString extensao = formato == "jpeg" ? QStringLiteral("jpg") : QString::fromLatin1(formato);
@@ -210,6 +210,7 @@ struct Lote
         int linha = 0;
         qint64 lidos = 0; // bytes of the file read up to its end
         Estado estado = Estado::Ilegivel;
+        bool semCampo = false; // some values went to its notes
         // Where the texts of a new one are in `utf8`: the columns, then the name's sort key.
         qsizetype inicio = 0;
         QVarLengthArray<qsizetype, 20> fins;
@@ -316,6 +317,7 @@ private:
         }
         m_existentes.incluir(nome, chave);
         contato.estado = Lote::Estado::Novo;
+        contato.semCampo = lido.semCampoProprio;
         for (auto &[coluna, valor] : campos) {
             if (coluna == QLatin1String("local"))
                 valor = foto(lido);
@@ -524,11 +526,13 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, 
                                     const std::function<bool(qint64)> &progresso)
 {
     ResultadoImportacao r;
+    std::unique_ptr<EntradaUtf8> conversao;
+    QIODevice &entrada = entradaUtf8(arquivo, conversao);
     std::unique_ptr<LeitorContatos> leitor;
-    if (pareceVcard(arquivo.peek(4096))) {
-        leitor = std::make_unique<LeitorVcard>(arquivo);
+    if (pareceVcard(entrada.peek(4096))) {
+        leitor = std::make_unique<LeitorVcard>(entrada);
     } else {
-        auto csv = std::make_unique<LeitorCsv>(arquivo);
+        auto csv = std::make_unique<LeitorCsv>(entrada);
         if (!csv->cabecalhoValido()) {
             r.arquivoDeContatos = false;
             return r;
@@ -591,6 +595,8 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, 
                     ++r.existentes;
                     continue;
                 }
+                if (contato.semCampo)
+                    ++r.comAdicionais;
                 const QVarLengthArray<QByteArrayView, 20> textos = lote.textos(i);
                 if (!preparadas.acrescentar(textos, r.erro))
                     return r;
@@ -663,6 +669,9 @@ QString mensagemImportacao(const ResultadoImportacao &r)
         texto += QStringLiteral("\nNão puderam ser lidos os contatos que começam nas linhas ") + linhas.join(QStringLiteral(", "))
                  + (r.ilegiveis > r.linhasIlegiveis.size() ? QStringLiteral(" e outros.") : QStringLiteral("."));
     }
+    if (r.comAdicionais > 0)
+        texto += QStringLiteral("\n%1 contatos tiveram dados sem campo próprio guardados nas informações adicionais.")
+                     .arg(r.comAdicionais);
     return texto;
 }
 

@@ -16,6 +16,7 @@ struct ResultadoImportacao
     int importados = 0;
     int existentes = 0;
     int ilegiveis = 0;
+    int comAdicionais = 0; // of those imported, the ones some of whose values went to their notes
     QList<int> linhasIlegiveis; // where the first ten unreadable entries start
 };
 
@@ -28,7 +29,8 @@ struct ResultadoImportacao
 ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, const QString &pastaFotos,
                                     const std::function<bool(qint64 lidos)> &progresso = {});
 
-// The closing message: "N contatos importados, M já existiam, K não puderam ser lidos." and the lines.
+// The closing message: "N contatos importados, M já existiam, K não puderam ser lidos.", the lines, and
+// how many contacts had values without a field of their own.
 QString mensagemImportacao(const ResultadoImportacao &resultado);
 
 // Writes the contacts of the shared connection as vCard 3.0, in name order: all of them, or those

@@ -57,7 +57,7 @@ bool escolherContatos(QWidget *pai, QSet<qint64> &exibidos, bool &somente)
 void importarContatos(QWidget *pai)
 {
     const QString caminho = Plataforma::atual().arquivoAbrir(
-        pai, TituloImportar, QStringLiteral("Contatos|*.vcf;*.vcard;*.csv|vCard|*.vcf;*.vcard|CSV|*.csv"), QString());
+        pai, TituloImportar, QStringLiteral("Contatos|*.vcf;*.vcard;*.csv;*.tsv;*.txt|vCard|*.vcf;*.vcard|CSV|*.csv;*.tsv;*.txt"), QString());
     if (caminho.isEmpty())
         return;
     QFile arquivo;

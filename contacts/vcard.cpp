@@ -117,7 +117,7 @@ void desescaparEm(QStringView texto, QString &saida)
         const QChar seguinte = texto[++i];
         if (seguinte == u'n' || seguinte == u'N') {
             saida += u'\n';
-        } else if (seguinte == u',' || seguinte == u';' || seguinte == u'\\' || seguinte == u':') {
+        } else if (seguinte == u',' || seguinte == u';' || seguinte == u'\\' || seguinte == u':' || seguinte == u'"') {
             saida += seguinte;
         } else { // A Windows path in a 2.1 note keeps its backslash.
             saida += u'\\';
@@ -168,6 +168,9 @@ QString texto(const PropriedadeVcard &p)
 // One component of a structured value: its values joined with ", ", escapes undone, without blanks.
 QString componente(QString parte)
 {
+    // A line break keeps the one kind the notes keep.
+    if (parte.contains(u'\r'))
+        parte.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
     if (!parte.contains(u'\\') && !parte.contains(u','))
         return semBrancos(std::move(parte));
     QString valores;
@@ -216,18 +219,75 @@ void componentes(QByteArrayView valor, QByteArrayView charset, QStringList &resu
     });
 }
 
+// Whether bytes start as a picture does: PNG, JPEG, GIF, BMP or WebP.
+bool assinaturaDeFoto(QByteArrayView bytes)
+{
+    return bytes.startsWith("\x89PNG") || bytes.startsWith("\xFF\xD8\xFF") || bytes.startsWith("GIF8")
+           || bytes.startsWith("BM") || (bytes.startsWith("RIFF") && bytes.sliced(qMin<qsizetype>(8, bytes.size())).startsWith("WEBP"));
+}
+
 QByteArray fotoDe(const PropriedadeVcard &p)
 {
-    const QByteArrayView dados = p.valor;
+    const QByteArrayView dados = p.valor.trimmed();
     if (p.temParametro("ENCODING", "B") || p.temParametro("ENCODING", "BASE64"))
         return QByteArray::fromBase64(dados.toByteArray());
-    // vCard 4.0 embeds it as a data: address.
+    // vCard 4.0 embeds it as a data: address, whose comma some writers escape.
     if (dados.size() > 5 && igual(dados.first(5), "data:")) {
         const qsizetype virgula = dados.indexOf(',');
-        if (virgula >= 7 && igual(dados.sliced(virgula - 7, 7), ";base64"))
+        const qsizetype fim = virgula > 0 && dados[virgula - 1] == '\\' ? virgula - 1 : virgula;
+        if (fim >= 7 && igual(dados.sliced(fim - 7, 7), ";base64"))
             return QByteArray::fromBase64(dados.sliced(virgula + 1).toByteArray());
+        return {};
     }
+    // Some writers leave out the ENCODING of a picture in base64: its first bytes tell it.
+    if (assinaturaDeFoto(QByteArray::fromBase64(dados.first(qMin<qsizetype>(16, dados.size())).toByteArray())))
+        return QByteArray::fromBase64(dados.toByteArray());
     return {};
+}
+
+// The TYPE values of a property, as text: "WORK", "cell".
+QStringList tiposDe(const PropriedadeVcard &p)
+{
+    QStringList tipos;
+    for (const auto &[chave, valor] : p.parametros)
+        if (igual(chave, "TYPE"))
+            tipos << QString::fromLatin1(valor);
+    return tipos;
+}
+
+// The values of a list property (CATEGORIES, NICKNAME), each with its escapes undone and trimmed.
+QStringList valoresDe(const PropriedadeVcard &p)
+{
+    QStringList valores;
+    dividir(QStringView(textoBruto(p)), u',', [&](QStringView valor) {
+        if (QString v = semBrancos(desescapar(valor)); !v.isEmpty())
+            valores << std::move(v);
+        return true;
+    });
+    return valores;
+}
+
+// Instant messaging addresses of the older cards, one property for each service.
+QString servicoDe(QByteArrayView nome)
+{
+    static const std::pair<const char *, const char *> servicos[] = {
+        {"X-AIM", "AIM"}, {"X-ICQ", "ICQ"}, {"X-JABBER", "Jabber"}, {"X-MSN", "MSN"}, {"X-YAHOO", "Yahoo"},
+        {"X-SKYPE", "Skype"}, {"X-SKYPE-USERNAME", "Skype"}, {"X-GOOGLE-TALK", "Google Talk"},
+        {"X-GTALK", "Google Talk"}, {"X-QQ", "QQ"}, {"X-GADUGADU", "Gadu-Gadu"}, {"X-TWITTER", "Twitter"},
+    };
+    for (const auto &[propriedade, servico] : servicos)
+        if (igual(nome, propriedade))
+            return QString::fromLatin1(servico);
+    return {};
+}
+
+bool ehAniversarioDeCasamento(QByteArrayView nome)
+{
+    for (const char *n : {"ANNIVERSARY", "X-ANNIVERSARY", "X-EVOLUTION-ANNIVERSARY", "X-MS-ANNIVERSARY",
+                          "X-KADDRESSBOOK-X-ANNIVERSARY"})
+        if (igual(nome, n))
+            return true;
+    return false;
 }
 
 // The local file a linked picture names: a file: address of this machine or an absolute path. A
@@ -332,15 +392,14 @@ void MapaCartao::comecar()
 {
     m_fn.clear();
     m_org.clear();
+    m_departamento.clear();
     m_temN = false;
     m_empresa = false;
-    m_celulares.clear();
-    m_telefones.clear();
-    m_faxes.clear();
     m_temEndereco = false;
     m_temData = false;
     m_temGrupo = false;
     m_notas.clear();
+    m_semCampo.limpar();
     m_dados = DadosContato();
     m_foto.clear();
     m_fotoLigada.clear();
@@ -359,9 +418,15 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
         m_nBruto.append(p.valor);
         m_nCharset.resize(0);
         m_nCharset.append(p.parametro("CHARSET"));
-    } else if (igual(nome, "ORG") && m_org.isEmpty()) {
+    } else if (igual(nome, "ORG")) {
         componentes(p.valor, p.parametro("CHARSET"), m_partes);
-        m_org = m_partes.value(0);
+        m_partes.removeAll(QString());
+        if (!m_org.isEmpty()) {
+            m_semCampo.acrescentar(SemCampo::Empresa, QStringLiteral("Empresa"), m_partes.join(QLatin1String(", ")));
+        } else if (!m_partes.isEmpty()) {
+            m_org = m_partes.takeFirst();
+            m_departamento = m_partes.join(QLatin1String(", "));
+        }
     } else if ((igual(nome, "KIND") && igual(p.valor.trimmed(), "org"))
                || (igual(nome, "X-ABSHOWAS") && igual(p.valor.trimmed(), "COMPANY"))) {
         m_empresa = true;
@@ -369,19 +434,32 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
         QString numero = texto(p);
         if (numero.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
             numero = numero.sliced(4).trimmed();
-        if (numero.isEmpty())
-            return;
-        if (p.temParametro("TYPE", "CELL") || p.temParametro("TYPE", "MOBILE"))
-            m_celulares << numero;
-        else if (p.temParametro("TYPE", "FAX"))
-            m_faxes << numero;
+        // Told by the parameters alone: the label is made only for a phone that goes to the notes.
+        const TipoTelefone tipo = p.temParametro("TYPE", "FAX") || p.temParametro("TYPE", "PAGER") ? TipoTelefone::Outro
+                                  : p.temParametro("TYPE", "CELL") || p.temParametro("TYPE", "MOBILE") ? TipoTelefone::Celular
+                                                                                                       : TipoTelefone::Voz;
+        if (!numero.isEmpty())
+            guardarTelefone(tipo, std::move(numero), d, m_semCampo, [&p] { return rotuloTelefone(tiposDe(p)); });
+    } else if (igual(nome, "EMAIL")) {
+        if (d.email.isEmpty())
+            d.email = texto(p);
         else
-            m_telefones << numero;
-    } else if (igual(nome, "EMAIL") && d.email.isEmpty()) {
-        d.email = texto(p);
-    } else if (igual(nome, "URL") && d.site.isEmpty()) {
-        d.site = texto(p);
-    } else if (igual(nome, "ADR") && !m_temEndereco) {
+            m_semCampo.acrescentar(SemCampo::Email, rotuloComLugar(QStringLiteral("E-mail"), tiposDe(p)), texto(p));
+    } else if (igual(nome, "URL")) {
+        if (d.site.isEmpty())
+            d.site = texto(p);
+        else
+            m_semCampo.acrescentar(SemCampo::Site, rotuloComLugar(QStringLiteral("Site"), tiposDe(p)), texto(p));
+    } else if (igual(nome, "ADR") && m_temEndereco) {
+        componentes(p.valor, p.parametro("CHARSET"), m_partes);
+        QStringList linha;
+        // Street first, as an address is written.
+        for (const int i : {2, 1, 0, 3, 4, 5, 6})
+            if (!m_partes.value(i).isEmpty())
+                linha << m_partes.value(i);
+        m_semCampo.acrescentar(SemCampo::Endereco, rotuloComLugar(QStringLiteral("Endereço"), tiposDe(p)),
+                               linha.join(QLatin1String(", ")));
+    } else if (igual(nome, "ADR")) {
         componentes(p.valor, p.parametro("CHARSET"), m_partes);
         QStringList &partes = m_partes;
         m_temEndereco = std::any_of(partes.cbegin(), partes.cend(), [](const QString &parte) { return !parte.isEmpty(); });
@@ -393,22 +471,25 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
         d.estado = tomar(4);
         d.cep = tomar(5);
         d.pais = tomar(6);
-    } else if (igual(nome, "BDAY") && !m_temData && !p.temParametro("VALUE", "TEXT")) {
-        const QDate data = lerDataContato(p.valor);
+    } else if (igual(nome, "BDAY") && !m_temData) {
+        const QDate data = p.temParametro("VALUE", "TEXT") ? QDate() : lerDataContato(p.valor);
         m_temData = data.isValid();
         if (m_temData)
             d.nascimento = textoData(data, false);
+        else
+            m_semCampo.acrescentar(SemCampo::Data, QStringLiteral("Nascimento"), texto(p));
     } else if (igual(nome, "NOTE")) {
         if (const QString nota = texto(p); !nota.isEmpty())
             m_notas << nota;
-    } else if (igual(nome, "CATEGORIES") && !m_temGrupo) {
-        dividir(QStringView(textoBruto(p)), u',', [&](QStringView valor) {
-            QString grupo = semBrancos(desescapar(valor));
-            m_temGrupo = !grupo.isEmpty();
-            if (m_temGrupo)
+    } else if (igual(nome, "CATEGORIES")) {
+        for (QString &grupo : valoresDe(p)) {
+            if (m_temGrupo) {
+                m_semCampo.acrescentar(SemCampo::Grupo, QStringLiteral("Grupo"), grupo);
+            } else {
+                m_temGrupo = true;
                 d.grupo = std::move(grupo);
-            return !m_temGrupo;
-        });
+            }
+        }
     } else if (igual(nome, "PHOTO") && m_foto.isEmpty() && m_fotoLigada.isEmpty()) {
         m_foto = fotoDe(p);
         // Only what may be a local link is decoded as text: an embedded picture can be megabytes.
@@ -417,19 +498,31 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
             m_fotoLigada = caminhoDaFoto(texto(p));
     } else if (igual(nome, "X-LUMARO-CPF") && d.cpf.isEmpty()) {
         d.cpf = texto(p);
+    } else if (igual(nome, "TITLE")) {
+        m_semCampo.acrescentar(SemCampo::Cargo, QStringLiteral("Cargo"), texto(p));
+    } else if (igual(nome, "ROLE")) {
+        m_semCampo.acrescentar(SemCampo::Funcao, QStringLiteral("Função"), texto(p));
+    } else if (igual(nome, "NICKNAME")) {
+        m_semCampo.acrescentar(SemCampo::Apelido, QStringLiteral("Apelido"), valoresDe(p).join(QLatin1String(", ")));
+    } else if (igual(nome, "X-ANDROID-CUSTOM")) {
+        // Android writes what vCard 2.1 lacks as its own rows: "vnd.android.cursor.item/nickname;Bia;...".
+        componentes(p.valor, p.parametro("CHARSET"), m_partes);
+        if (m_partes.value(0) == QLatin1String("vnd.android.cursor.item/nickname"))
+            m_semCampo.acrescentar(SemCampo::Apelido, QStringLiteral("Apelido"), m_partes.value(1));
+    } else if (igual(nome, "IMPP")) {
+        m_semCampo.acrescentar(SemCampo::Mensageiro, QStringLiteral("Mensageiro"), texto(p));
+    } else if (const QString servico = servicoDe(nome); !servico.isEmpty()) {
+        m_semCampo.acrescentar(SemCampo::Mensageiro, QStringLiteral("Mensageiro (%1)").arg(servico), texto(p));
+    } else if (ehAniversarioDeCasamento(nome)) {
+        m_semCampo.acrescentar(SemCampo::Data, QStringLiteral("Aniversário de casamento"), dataLegivel(texto(p)));
+    } else if (igual(nome, "X-ABDATE")) {
+        m_semCampo.acrescentar(SemCampo::Data, QStringLiteral("Data comemorativa"), dataLegivel(texto(p)));
     }
 }
 
 void MapaCartao::concluir(ContatoLido &contato)
 {
     DadosContato &d = m_dados;
-    d.adicionais = m_notas.size() == 1 ? m_notas.takeFirst() : m_notas.join(u'\n');
-    if (!m_celulares.isEmpty())
-        d.celular = m_celulares.takeFirst();
-    d.telefone = !m_telefones.isEmpty() ? m_telefones.takeFirst()
-                 : !m_celulares.isEmpty() ? m_celulares.takeFirst()
-                                           : m_faxes.value(0);
-
     QStringList partesNome;
     if (m_temN && (m_fn.isEmpty() || (!m_empresa && !m_org.isEmpty() && m_fn == m_org))) {
         componentes(m_nBruto, m_nCharset, m_partes);
@@ -441,6 +534,12 @@ void MapaCartao::concluir(ContatoLido &contato)
     const bool empresa = m_empresa || (partesNome.isEmpty() && !m_org.isEmpty() && (m_fn.isEmpty() || m_fn == m_org));
     d.nome = !m_fn.isEmpty() ? m_fn : !partesNome.isEmpty() ? partesNome.join(u' ') : m_org;
     d.pessoaFisica = !empresa;
+    if (!m_org.isEmpty() && m_org != d.nome)
+        m_semCampo.acrescentar(SemCampo::Empresa, QStringLiteral("Empresa"), m_org);
+    if (!m_departamento.isEmpty())
+        m_semCampo.acrescentar(SemCampo::Departamento, QStringLiteral("Departamento"), m_departamento);
+    contato.semCampoProprio = !m_semCampo.vazio();
+    d.adicionais = m_semCampo.juntar(m_notas);
     contato.dados = std::move(m_dados);
     contato.foto = std::move(m_foto);
     contato.fotoLigada = std::move(m_fotoLigada);
@@ -688,15 +787,16 @@ void escreverCartao(QByteArray &saida, const ContatoGravado &c, const QByteArray
     const QByteArrayView endereco[] = {aparado(c.bairro), aparado(c.endereco), aparado(c.cidade),
                                        aparado(c.estado), aparado(c.tel),      aparado(c.pais)};
     if (std::any_of(std::begin(endereco), std::end(endereco), [](QByteArrayView v) { return !v.isEmpty(); })) {
+        // The record knows neither where an address nor where a phone belongs: no HOME or WORK is claimed.
         const qsizetype inicio = saida.size();
-        saida += "ADR;TYPE=HOME:";
+        saida += "ADR:";
         for (const QByteArrayView parte : endereco) {
             saida += ';';
             escapar(saida, parte);
         }
         terminarLinha(saida, inicio);
     }
-    seHouver("TEL;TYPE=HOME,VOICE:", c.tel2);
+    seHouver("TEL;TYPE=VOICE:", c.tel2);
     seHouver("TEL;TYPE=CELL:", c.cel);
     seHouver("EMAIL;TYPE=INTERNET:", c.email);
     seHouver("URL:", c.site);

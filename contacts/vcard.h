@@ -41,18 +41,17 @@ public:
 private:
     QString m_fn;
     QString m_org;
+    QString m_departamento; // the units of the organisation, after its name
     bool m_temN = false;
     QByteArray m_nBruto; // the value of N, read when the card needs it
     QByteArray m_nCharset;
     QStringList m_partes; // the components of the property at hand
     bool m_empresa = false;
-    QStringList m_celulares;
-    QStringList m_telefones;
-    QStringList m_faxes;
     bool m_temEndereco = false;
     bool m_temData = false;
     bool m_temGrupo = false;
     QStringList m_notas;
+    SemCampo m_semCampo;
     DadosContato m_dados;
     QByteArray m_foto;
     QString m_fotoLigada;

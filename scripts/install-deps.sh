@@ -9,6 +9,8 @@ pacotes=(
   libpq-dev libqt6sql6-psql
   # Calendars in iCalendar.
   libical-dev libical3
+  # WebP pictures that imported cards carry are decoded by these plugins at run time.
+  qt6-image-formats-plugins
   # The tests of the server engine start a throw-away cluster with a self-signed certificate.
   postgresql-15 postgresql-client-15 openssl
   # The server's password in the desktop keyring; the tests run a keyring of their own on a private bus.

@@ -29,6 +29,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QThread>
 #include <QUrl>
 
@@ -310,6 +311,12 @@ private slots:
     void exportarFalhaAoGravar();
     void cartoesLidos_data();
     void cartoesLidos();
+    void semCampoProprio_data();
+    void semCampoProprio();
+    void contagemDosSemCampo();
+    void codificacoes_data();
+    void codificacoes();
+    void fotoWebp();
     void csvLido_data();
     void csvLido();
     void aspasSemFim_data();
@@ -341,14 +348,16 @@ void tst_contacts_import::lerArquivos_data()
          "celular=+55 11 98765-4321", "email=joao@exemplo.com.br",
          "adicionais=Conheci na reunião de condomínio.\nPrefere ligação à tarde.", "tipo=f", "linha=1"},
         {"nome=Beatriz Andrade", "nascimento=29/02/1988", "telefone=(21) 2555-0101", "email=bia.andrade@exemplo.com",
-         "tipo=f", "linha=13"},
+         "adicionais=Apelido: Bia", "tipo=f", "linha=13"},
     };
     QTest::newRow("3.0, folded, escaped, photo, company") << fixture("agenda-30.vcf") << QList<QStringList>{
         {"nome=Dra. Letícia Maria Simões", "grupo=médicos", "nascimento=17/05/1604", "pais=Brasil", "estado=MG",
          "cidade=Belo Horizonte", "bairro=Savassi", "endereco=Rua Pernambuco, 1000; apto 302", "cep=30130-150",
          "telefone=(31) 3222-1100", "celular=(31) 99876-5432",
          "site=https://www.clinicasimoes.com.br/equipe/leticia-maria-simoes", "email=leticia@clinicasimoes.com.br",
-         "adicionais=Atende às terças e quintas.\nConvênio: Unimed, Bradesco.", "tipo=f", foto, "linha=1"},
+         "adicionais=Atende às terças e quintas.\nConvênio: Unimed, Bradesco.\nEmpresa: Clínica Simões\n"
+         "Departamento: Pediatria\nGrupo: família",
+         "tipo=f", foto, "linha=1"},
         {"nome=Padaria Pão Quente Ltda.", "grupo=Fornecedores", "telefone=(41) 3030-2020", "tipo=j", "linha=21"},
     };
     QTest::newRow("4.0, tel: addresses, data: photo") << fixture("contato-40.vcf") << QList<QStringList>{
@@ -356,11 +365,25 @@ void tst_contacts_import::lerArquivos_data()
          "endereco=Av. Ipiranga, 6681", "cep=90619-900", "telefone=+55-51-3311-2233", "celular=+55-51-99111-2233",
          "email=vinicius@exemplo.org", "tipo=f", foto, "linha=1"},
     };
+    QTest::newRow("values without a field, a fax alone") << fixture("varios-valores.vcf") << QList<QStringList>{
+        {"nome=Renata Tenório", "grupo=Clientes", "pais=Brasil", "estado=SP", "cidade=São Paulo",
+         "endereco=Av. Paulista, 900\n12º andar", "cep=01310-100", "telefone=(11) 3000-0003", "celular=(11) 98000-0002",
+         "site=https://alfa.com.br", "email=renata@alfa.com.br",
+         "adicionais=Ligar após as 14h.\nReunião mensal.\nEmpresa: Construtora Alfa\nDepartamento: Obras\n"
+         "Cargo: Engenheira civil\nApelido: Rê\nFax (trabalho): (11) 3000-0001\nTelefone (casa): (11) 3000-0004\n"
+         "Celular: (11) 98000-0005\nE-mail (casa): renata@casa.com.br\n"
+         "Endereço (casa): Rua das Flores, 5, Santos, SP, 11000-000, Brasil\nSite (casa): https://renata.blog.br\n"
+         "Mensageiro (Skype): renata.tenorio\nAniversário de casamento: 20/10/2012\nGrupo: Engenharia",
+         "tipo=f", foto, "linha=1"},
+        {"nome=Gráfica Rápida", "adicionais=Só recebe pedidos por fax, com o \"carimbo\" da empresa.\nFax: (21) 2000-0000",
+         "tipo=j", "linha=25"},
+    };
     QTest::newRow("Google CSV, quoted separators and line breaks") << fixture("google.csv") << QList<QStringList>{
         {"nome=Márcia Brandão", "grupo=Amigos", "nascimento=23/11/1990", "pais=Brasil", "estado=PE", "cidade=Recife",
          "bairro=Boa Vista", "endereco=Rua da Aurora, 325", "cep=50050-000", "telefone=(81) 3444-5555",
          "celular=+55 81 98888-7777", "email=marcia.brandao@gmail.com",
-         "adicionais=Amiga da faculdade, turma de 2010.\nTem um gato chamado \"Sushi\".", "tipo=f", "linha=2"},
+         "adicionais=Amiga da faculdade, turma de 2010.\nTem um gato chamado \"Sushi\".\nE-mail (casa): marcia@trabalho.com",
+         "tipo=f", "linha=2"},
         {"nome=Oficina do Zé", "estado=GO", "cidade=Goiânia", "telefone=(62) 3212-0000",
          "site=www.oficinadoze.com.br", "tipo=j", "linha=4"},
         {"nome=Caio Ribeiro", "grupo=amigos", "nascimento=04/08/1604", "email=caio.ribeiro@gmail.com", "tipo=f",
@@ -414,7 +437,7 @@ void tst_contacts_import::nulosNaoSaoGuardados()
                                                 pasta.filePath(QStringLiteral("fotos")));
     QCOMPARE(r.importados, 1);
     QCOMPARE(Ambiente::ler(QStringLiteral("select nome || '|' || adicionais from agenda")).toString(),
-             QStringLiteral("Ana|nota "));
+             QStringLiteral("Ana|nota \nEmpresa: Empresa "));
 }
 
 void tst_contacts_import::limitesDeTamanho()
@@ -534,6 +557,10 @@ void tst_contacts_import::escreverEReler()
     QVERIFY(texto.contains("\r\nBDAY;X-APPLE-OMIT-YEAR=1604:1604-02-29\r\n"));
     QVERIFY(texto.contains("\r\nNOTE:Linha um\\, com vírgula\\; e ponto e vírgula\\\\ barra\\nLinha dois zzz"));
     QVERIFY(!texto.contains(" \r\n"));
+    // The record knows a mobile for one; where the other phone or the address belongs it does not know.
+    QVERIFY(texto.contains("\r\nTEL;TYPE=VOICE:(81) 3333-4444\r\nTEL;TYPE=CELL:(81) 99999-8888\r\n"));
+    QVERIFY(texto.contains("\r\nADR:;Carmo;Rua do Amparo\\, 12\\; fundos;Olinda;PE;53020-000;Brasil\r\n"));
+    QVERIFY(!texto.contains("HOME") && !texto.contains("WORK"));
     for (const QByteArray &linha : texto.split('\n'))
         QVERIFY(linha.size() <= 76);
 
@@ -577,7 +604,8 @@ void tst_contacts_import::importarGrava()
     QCOMPARE(valor(leticia, "tel2"), QStringLiteral("(31) 3222-1100 "));
     QCOMPARE(valor(leticia, "cel"), QStringLiteral("(31) 99876-5432 "));
     QCOMPARE(valor(leticia, "cpf"), QStringLiteral(" "));
-    QCOMPARE(valor(leticia, "adicionais"), QStringLiteral("Atende às terças e quintas.\nConvênio: Unimed, Bradesco. "));
+    QCOMPARE(valor(leticia, "adicionais"), QStringLiteral("Atende às terças e quintas.\nConvênio: Unimed, Bradesco.\n"
+                                                          "Empresa: Clínica Simões\nDepartamento: Pediatria\nGrupo: família "));
     QCOMPARE(valor(leticia, "tipo"), QStringLiteral("f"));
     QCOMPARE(valor(QStringLiteral("Padaria Pão Quente Ltda."), "tipo"), QStringLiteral("j"));
     QCOMPARE(valor(QStringLiteral("Padaria Pão Quente Ltda."), "local"), QString());
@@ -813,13 +841,14 @@ void tst_contacts_import::menuImportarRecarregaLista()
     QCOMPARE(plataforma.dialogos.size(), 1);
     QCOMPARE(plataforma.dialogos[0].tipo, QStringLiteral("abrir"));
     QCOMPARE(plataforma.dialogos[0].titulo, QStringLiteral("Importar contatos"));
-    QCOMPARE(plataforma.dialogos[0].texto, QStringLiteral("Contatos|*.vcf;*.vcard;*.csv|vCard|*.vcf;*.vcard|CSV|*.csv"));
+    QCOMPARE(plataforma.dialogos[0].texto, QStringLiteral("Contatos|*.vcf;*.vcard;*.csv;*.tsv;*.txt|vCard|*.vcf;*.vcard|CSV|*.csv;*.tsv;*.txt"));
     QCOMPARE(filtroQt(plataforma.dialogos[0].texto),
-             QStringLiteral("Contatos (*.vcf *.vcard *.csv);;vCard (*.vcf *.vcard);;CSV (*.csv)"));
+             QStringLiteral("Contatos (*.vcf *.vcard *.csv *.tsv *.txt);;vCard (*.vcf *.vcard);;CSV (*.csv *.tsv *.txt)"));
     QCOMPARE(plataforma.mensagens.size(), 1);
     QCOMPARE(plataforma.mensagens[0].texto,
              QStringLiteral("3 contatos importados, 0 já existiam, 1 não puderam ser lidos.\n"
-                            "Não puderam ser lidos os contatos que começam nas linhas 6."));
+                            "Não puderam ser lidos os contatos que começam nas linhas 6.\n"
+                            "1 contatos tiveram dados sem campo próprio guardados nas informações adicionais."));
     QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Information);
 
     // The open list shows them, in name order, with the encodings the list expects.
@@ -869,7 +898,8 @@ void tst_contacts_import::idaEVolta()
 {
     PlataformaFalsa plataforma;
     const QString fotos = pasta.path() + QStringLiteral("/fotos");
-    for (const char *a : {"telefone-21.vcf", "agenda-30.vcf", "contato-40.vcf", "google.csv", "outlook-1252.csv"})
+    for (const char *a : {"telefone-21.vcf", "agenda-30.vcf", "contato-40.vcf", "google.csv", "outlook-1252.csv",
+                          "varios-valores.vcf"})
         importar(fixture(a), fotos);
     // A contact typed in the editor: every field, a CPF, a note of two lines.
     Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome, grupo, tipo, cpf, nascimento, pais, estado, cidade,"
@@ -879,7 +909,7 @@ void tst_contacts_import::idaEVolta()
                                       " '(71) 3333-4444 ', '(71) 99999-8888 ', 'ze@exemplo.com.br ', 'www.ze.com.br ',"
                                       " '', 'Prefere ligações\npela manhã ')"));
     const QStringList antes = linhasGravadas(false);
-    QCOMPARE(antes.size(), 11);
+    QCOMPARE(antes.size(), 13);
     QStringList fotosAntes;
     {
         QSqlQuery q(Ambiente::arquivo());
@@ -895,16 +925,18 @@ void tst_contacts_import::idaEVolta()
     QCOMPARE(plataforma.dialogos.last().titulo, QStringLiteral("Exportar contatos em vCard"));
     QCOMPARE(plataforma.dialogos.last().texto, QStringLiteral("vCard|*.vcf"));
     QCOMPARE(plataforma.mensagens.last().texto,
-             QStringLiteral("11 contatos exportados para %1.vcf.").arg(exportado));
+             QStringLiteral("13 contatos exportados para %1.vcf.").arg(exportado));
     const QByteArray arquivo = Ambiente::lerArquivo(exportado + QStringLiteral(".vcf"));
-    QCOMPARE(arquivo.count("BEGIN:VCARD\r\nVERSION:3.0\r\n"), 11);
+    QCOMPARE(arquivo.count("BEGIN:VCARD\r\nVERSION:3.0\r\n"), 13);
     QVERIFY(!arquivo.contains("\n\n") && arquivo.count('\n') == arquivo.count("\r\n"));
 
     // Into an empty agenda: every field of every contact comes back.
     Ambiente::limpar();
     const ResultadoImportacao r = importar(exportado + QStringLiteral(".vcf"), pasta.path() + QStringLiteral("/outra"));
-    QCOMPARE(r.importados, 11);
+    QCOMPARE(r.importados, 13);
     QCOMPARE(r.ilegiveis, 0);
+    // What had no field went to the notes the first time, and comes back there: nothing is added twice.
+    QCOMPARE(r.comAdicionais, 0);
     QCOMPARE(linhasGravadas(false), antes);
     QStringList fotosDepois;
     QSqlQuery q(Ambiente::arquivo());
@@ -912,7 +944,12 @@ void tst_contacts_import::idaEVolta()
     while (q.next())
         fotosDepois << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(Banco::lerFoto(q.value(0).toString(), SemLimite).toHex()));
     QCOMPARE(fotosDepois, fotosAntes);
-    QCOMPARE(fotosDepois.count(QString()), 9);
+    QCOMPARE(fotosDepois.count(QString()), 10);
+
+    // Exported again, the file is the same, byte for byte.
+    plataforma.textos.enqueue(pasta.path() + QStringLiteral("/de-novo.vcf"));
+    exportarContatos(nullptr);
+    QCOMPARE(Ambiente::lerArquivo(pasta.path() + QStringLiteral("/de-novo.vcf")), arquivo);
 }
 
 void tst_contacts_import::exportarSomenteOsExibidos_data()
@@ -995,6 +1032,25 @@ void tst_contacts_import::cartoesLidos_data()
     QTest::newRow("Latin-1 label read as Windows-1252")
         << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ana\r\nNOTE;CHARSET=ISO-8859-1:Pre\x80o \x93" "bom\x94\r\nEND:VCARD\r\n")
         << QStringList{"nome=Ana", "adicionais=Pre€o “bom”", "tipo=f", "linha=1"};
+    QTest::newRow("an escaped quote loses its backslash, a path keeps it")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nNOTE:Ele disse \\\"oi\\\" em C:\\Dados\r\nEND:VCARD\r\n")
+        << QStringList{"nome=Ana", "adicionais=Ele disse \"oi\" em C:\\Dados", "tipo=f", "linha=1"};
+    const QByteArray png = Ambiente::lerArquivo(fixture("foto.png"));
+    const QString foto = QStringLiteral("foto=%1 bytes").arg(png.size());
+    QTest::newRow("a data: picture whose comma is escaped")
+        << "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ana\r\nPHOTO:data:image/png;base64\\," + png.toBase64() + "\r\nEND:VCARD\r\n"
+        << QStringList{"nome=Ana", "tipo=f", foto, "linha=1"};
+    QTest::newRow("a base64 picture without its ENCODING")
+        << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nPHOTO;TYPE=PNG:" + png.toBase64() + "\r\nEND:VCARD\r\n"
+        << QStringList{"nome=Ana", "tipo=f", foto, "linha=1"};
+    QTest::newRow("text that is no picture stays none")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nPHOTO;TYPE=PNG:isto n\xC3\xA3o \xC3\xA9 uma foto\r\nEND:VCARD\r\n")
+        << QStringList{"nome=Ana", "tipo=f", "linha=1"};
+    // The same line ends in an address as in the notes, so an export gives them back as they were.
+    QTest::newRow("quoted-printable line breaks in an address and a note")
+        << QByteArray("BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ana\r\nADR;ENCODING=QUOTED-PRINTABLE:;;Rua A, 10=0D=0AFundos;Recife;PE;;\r\n"
+                      "NOTE;ENCODING=QUOTED-PRINTABLE:um=0D=0Adois\r\nEND:VCARD\r\n")
+        << QStringList{"nome=Ana", "estado=PE", "cidade=Recife", "endereco=Rua A, 10\nFundos", "adicionais=um\ndois", "tipo=f", "linha=1"};
 }
 
 void tst_contacts_import::cartoesLidos()
@@ -1004,6 +1060,179 @@ void tst_contacts_import::cartoesLidos()
     QBuffer entrada(&cartao);
     entrada.open(QIODevice::ReadOnly);
     QCOMPARE(lerContatos(entrada), QList<QStringList>{esperado});
+}
+
+void tst_contacts_import::semCampoProprio_data()
+{
+    // The properties of one card after its VERSION line; what the record cannot hold goes to its notes.
+    QTest::addColumn<QByteArray>("propriedades");
+    QTest::addColumn<QStringList>("esperado");
+    // Only a mobile and one other voice number have a field.
+    QTest::newRow("second and third phones with their types")
+        << QByteArray("FN:Ana\r\nTEL;TYPE=CELL:1111\r\nTEL;TYPE=HOME:2222\r\nTEL;TYPE=WORK,VOICE:3333\r\nTEL;TYPE=cell,work:4444\r\n")
+        << QStringList{"nome=Ana", "telefone=2222", "celular=1111",
+                       "adicionais=Telefone (trabalho): 3333\nCelular (trabalho): 4444", "tipo=f", "linha=1"};
+    QTest::newRow("a fax alone is no phone")
+        << QByteArray("FN:Ana\r\nTEL;TYPE=FAX,WORK:5555\r\n")
+        << QStringList{"nome=Ana", "adicionais=Fax (trabalho): 5555", "tipo=f", "linha=1"};
+    QTest::newRow("2.1 bare types, a pager")
+        << QByteArray("FN:Ana\r\nTEL;HOME;FAX:6666\r\nTEL;PAGER:7777\r\nTEL;HOME:8888\r\n")
+        << QStringList{"nome=Ana", "telefone=8888", "adicionais=Fax (casa): 6666\nPager: 7777", "tipo=f", "linha=1"};
+    QTest::newRow("second e-mail")
+        << QByteArray("FN:Ana\r\nEMAIL;TYPE=WORK:ana@empresa.com\r\nEMAIL;TYPE=HOME:ana@casa.com\r\nEMAIL:ana@outro.com\r\n")
+        << QStringList{"nome=Ana", "email=ana@empresa.com", "adicionais=E-mail (casa): ana@casa.com\nE-mail: ana@outro.com",
+                       "tipo=f", "linha=1"};
+    QTest::newRow("second address")
+        << QByteArray("FN:Ana\r\nADR;TYPE=HOME:;;Rua A;Recife;PE;;\r\n"
+                      "ADR;TYPE=WORK:;Sala 2;Rua B\\, 10;Olinda;PE;53000-000;Brasil\r\n")
+        << QStringList{"nome=Ana", "estado=PE", "cidade=Recife", "endereco=Rua A",
+                       "adicionais=Endereço (trabalho): Rua B, 10, Sala 2, Olinda, PE, 53000-000, Brasil", "tipo=f", "linha=1"};
+    QTest::newRow("company and job of a person")
+        << QByteArray("FN:Ana Souza\r\nN:Souza;Ana;;;\r\nORG:Acme;Vendas\r\nTITLE:Gerente\r\nROLE:Compras\r\n")
+        << QStringList{"nome=Ana Souza", "adicionais=Empresa: Acme\nDepartamento: Vendas\nCargo: Gerente\nFunção: Compras",
+                       "tipo=f", "linha=1"};
+    QTest::newRow("a company is named by its organisation")
+        << QByteArray("FN:Padaria Pão Quente\r\nORG:Padaria Pão Quente\r\nX-ABShowAs:COMPANY\r\n")
+        << QStringList{"nome=Padaria Pão Quente", "tipo=j", "linha=1"};
+    QTest::newRow("second site")
+        << QByteArray("FN:Ana\r\nURL:https://ana.com.br\r\nURL;TYPE=WORK:https://acme.com\r\n")
+        << QStringList{"nome=Ana", "site=https://ana.com.br", "adicionais=Site (trabalho): https://acme.com", "tipo=f", "linha=1"};
+    QTest::newRow("more categories")
+        << QByteArray("FN:Ana\r\nCATEGORIES:Amigos,Clube\\, Tênis\r\nCATEGORIES:Trabalho\r\n")
+        << QStringList{"nome=Ana", "grupo=Amigos", "adicionais=Grupo: Clube, Tênis\nGrupo: Trabalho", "tipo=f", "linha=1"};
+    QTest::newRow("nickname")
+        << QByteArray("FN:Ana\r\nNICKNAME:Aninha,Nana\r\n")
+        << QStringList{"nome=Ana", "adicionais=Apelido: Aninha, Nana", "tipo=f", "linha=1"};
+    QTest::newRow("anniversary and other dates")
+        << QByteArray("FN:Ana\r\nANNIVERSARY:20100612\r\nX-ABDATE:--12-25\r\nBDAY;VALUE=text:por volta de 1950\r\n")
+        << QStringList{"nome=Ana", "adicionais=Aniversário de casamento: 12/06/2010\nData comemorativa: 25/12\n"
+                                   "Nascimento: por volta de 1950",
+                       "tipo=f", "linha=1"};
+    QTest::newRow("instant messaging")
+        << QByteArray("FN:Ana\r\nIMPP:xmpp:ana@exemplo.com\r\nX-SKYPE:ana.souza\r\n")
+        << QStringList{"nome=Ana", "adicionais=Mensageiro: xmpp:ana@exemplo.com\nMensageiro (Skype): ana.souza", "tipo=f", "linha=1"};
+    QTest::newRow("after the note, by kind whatever the order")
+        << QByteArray("FN:Ana\r\nEMAIL:a@exemplo.com\r\nEMAIL:b@exemplo.com\r\nTEL;TYPE=WORK:3333\r\nTEL:2222\r\n"
+                      "NICKNAME:Nana\r\nNOTE:Primeira linha\\nsegunda\r\n")
+        << QStringList{"nome=Ana", "telefone=3333", "email=a@exemplo.com",
+                       "adicionais=Primeira linha\nsegunda\nApelido: Nana\nTelefone: 2222\nE-mail: b@exemplo.com", "tipo=f", "linha=1"};
+    QTest::newRow("a line break inside a value")
+        << QByteArray("FN:Ana\r\nTITLE:Gerente\\nde vendas\r\n")
+        << QStringList{"nome=Ana", "adicionais=Cargo: Gerente, de vendas", "tipo=f", "linha=1"};
+}
+
+void tst_contacts_import::semCampoProprio()
+{
+    QFETCH(QByteArray, propriedades);
+    QFETCH(QStringList, esperado);
+    QBuffer entrada;
+    entrada.setData("BEGIN:VCARD\r\nVERSION:3.0\r\n" + propriedades + "END:VCARD\r\n");
+    entrada.open(QIODevice::ReadOnly);
+    LeitorVcard leitor(entrada);
+    ContatoLido lido;
+    QVERIFY(leitor.proximo(lido));
+    QCOMPARE(descrever(lido), esperado);
+    QCOMPARE(lido.semCampoProprio, esperado.filter(QStringLiteral("adicionais=")).size() == 1);
+}
+
+void tst_contacts_import::contagemDosSemCampo()
+{
+    // Two new contacts with values kept in their notes, one without, one already there.
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome, email, tel2, cel) VALUES ('Dora', 'dora@exemplo.com ', ' ', ' ')"));
+    const QByteArray arquivo = "BEGIN:VCARD\r\nFN:Ana\r\nTITLE:Gerente\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nFN:Bia\r\nEMAIL:bia@exemplo.com\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nFN:Caio\r\nTEL;TYPE=FAX:3333\r\nEND:VCARD\r\n"
+                               "BEGIN:VCARD\r\nFN:Dora\r\nEMAIL:dora@exemplo.com\r\nNICKNAME:Dorinha\r\nEND:VCARD\r\n";
+    const ResultadoImportacao r = importarBytes(arquivo, pasta.path());
+    QCOMPARE(r.importados, 3);
+    QCOMPARE(r.comAdicionais, 2);
+    QCOMPARE(mensagemImportacao(r), QStringLiteral("3 contatos importados, 1 já existiam, 0 não puderam ser lidos.\n"
+                                                   "2 contatos tiveram dados sem campo próprio guardados nas informações adicionais."));
+    QCOMPARE(valor(QStringLiteral("Caio"), "tel2"), QStringLiteral(" "));
+    QCOMPARE(valor(QStringLiteral("Caio"), "adicionais"), QStringLiteral("Fax: 3333 "));
+}
+
+void tst_contacts_import::codificacoes_data()
+{
+    // A file's text in a charset, with or without a byte order mark; its contact is Ana's.
+    QTest::addColumn<QString>("charset");
+    QTest::addColumn<bool>("marca");
+    QTest::addColumn<QString>("texto");
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("notas");
+    const QString cartao = QStringLiteral("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:José Araújo\r\nNOTE:Olá\\, 日本 😀\r\nEND:VCARD\r\n");
+    const QString jose = QStringLiteral("José Araújo");
+    const QString ola = QStringLiteral("Olá, 日本 😀");
+    for (const char *ordem : {"UTF-16LE", "UTF-16BE"})
+        for (const bool marca : {true, false}) {
+            const QByteArray nome = QByteArray(ordem) + (marca ? " with a byte order mark" : " without a mark");
+            QTest::newRow("vCard, " + nome) << ordem << marca << cartao << jose << ola;
+            // As Outlook's "Unicode text" is: UTF-16 and tabs.
+            QTest::newRow("CSV, " + nome) << ordem << marca << QStringLiteral("Name\tNotes\r\nJosé Araújo\t\"Olá, 日本 😀\"\r\n")
+                                        << jose << ola;
+        }
+    QTest::newRow("CSV, Shift_JIS") << "Shift_JIS" << false
+                                    << QStringLiteral("Name,Notes\n山田 太郎,東京の友人です。よろしくお願いします。電話は夜に。\n")
+                                    << QStringLiteral("山田 太郎") << QStringLiteral("東京の友人です。よろしくお願いします。電話は夜に。");
+    QTest::newRow("CSV, Windows-1251")
+        << "windows-1251" << false
+        << QStringLiteral("Name,Notes\nИван Петров,Живёт в Москве. Звонить вечером после работы. Коллега из Санкт-Петербурга.\n")
+        << QStringLiteral("Иван Петров") << QStringLiteral("Живёт в Москве. Звонить вечером после работы. Коллега из Санкт-Петербурга.");
+    QTest::newRow("CSV, ISO-8859-15") << "ISO-8859-15" << false << QStringLiteral("Name,Notes\nJosé Araújo,Preço: 10 €\n")
+                                      << jose << QStringLiteral("Preço: 10 €");
+    QTest::newRow("CSV, Windows-1252") << "windows-1252" << false
+                                       << QStringLiteral("Name,Notes\nJosé Araújo,“Preço” – 10 € ¤\n") << jose
+                                       << QStringLiteral("“Preço” – 10 € ¤");
+    QTest::newRow("CSV, Latin-1 without a sign of its own") << "ISO-8859-1" << false
+                                                            << QStringLiteral("Name,Notes\nJosé Araújo,Açaí e pão\n") << jose
+                                                            << QStringLiteral("Açaí e pão");
+    QTest::newRow("CSV, tabs") << "UTF-8" << false << QStringLiteral("Name\tNotes\nJosé Araújo\tOlá, tudo bem\n") << jose
+                               << QStringLiteral("Olá, tudo bem");
+}
+
+void tst_contacts_import::codificacoes()
+{
+    QFETCH(QString, charset);
+    QFETCH(bool, marca);
+    QFETCH(QString, texto);
+    QFETCH(QString, nome);
+    QFETCH(QString, notas);
+    QStringEncoder codificador(charset.toLatin1().constData(), marca ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+    QVERIFY(codificador.isValid());
+    QByteArray bytes = codificador.encode(texto);
+    QVERIFY(!codificador.hasError());
+    QBuffer entrada(&bytes);
+    entrada.open(QIODevice::ReadOnly);
+    ConectarBanco();
+    qint64 lidos = 0;
+    const ResultadoImportacao r = importarArquivo(entrada, QString(), pasta.path(), [&](qint64 ate) {
+        lidos = ate;
+        return true;
+    });
+    QVERIFY2(r.erro.isEmpty(), qPrintable(r.erro));
+    QCOMPARE(r.importados, 1);
+    // The progress counts the file's own bytes, converted or not.
+    QVERIFY2(lidos > bytes.size() * 9 / 10 && lidos <= bytes.size(), qPrintable(QString::number(lidos)));
+    QCOMPARE(Ambiente::lerColuna(QStringLiteral("SELECT nome FROM agenda")), QStringList{nome});
+    QCOMPARE(valor(nome, "adicionais"), notas + u' ');
+}
+
+void tst_contacts_import::fotoWebp()
+{
+    // A WebP picture is kept and shown, as the other kinds are.
+    QImage imagem(8, 6, QImage::Format_RGB32);
+    imagem.fill(Qt::darkCyan);
+    QByteArray webp;
+    QBuffer saida(&webp);
+    saida.open(QIODevice::WriteOnly);
+    QVERIFY2(imagem.save(&saida, "WEBP"), "no WebP plugin (scripts/install-deps.sh installs qt6-image-formats-plugins)");
+    const QString fotos = pasta.path() + QStringLiteral("/fotos-webp");
+    const ResultadoImportacao r = importarBytes(
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nPHOTO;ENCODING=b;TYPE=WEBP:" + webp.toBase64() + "\r\nEND:VCARD\r\n", fotos);
+    QCOMPARE(r.importados, 1);
+    const QString local = valor(QStringLiteral("Ana"), "local");
+    QVERIFY(local.endsWith(QLatin1String(".webp")));
+    QCOMPARE(fotoGuardada(local, fotos), webp);
 }
 
 void tst_contacts_import::csvLido_data()
@@ -1024,6 +1253,45 @@ void tst_contacts_import::csvLido_data()
         << QByteArray("Name\nSilva, Ana\n") << QStringList{"nome=Silva", "tipo=f", "linha=2"};
     QTest::newRow("more semicolons than commas")
         << QByteArray("Name;Notes\nSilva, Ana;nota\n") << QStringList{"nome=Silva, Ana", "adicionais=nota", "tipo=f", "linha=2"};
+    // Columns without a field of their own go to the notes, as a card's values do; the first
+    // address with a part filled, the first mobile and the first other voice number have their fields.
+    QTest::newRow("Outlook columns without a field")
+        << QByteArray("First Name,Last Name,Company,Job Title,Department,E-mail Address,E-mail 2 Address,Business Phone,"
+                      "Home Phone,Mobile Phone,Business Fax,Home Street,Home City,Business Street,Business City,Priority,"
+                      "Nickname,Anniversary,Photo,Notes\n"
+                      "Ana,Souza,Acme,Gerente,Vendas,ana@a.com,ana@b.com,1111,2222,3333,4444,Rua A,Recife,Rua B,Olinda,"
+                      "Normal,Nana,2010-06-12,https://exemplo.com/ana.png,nota\n")
+        << QStringList{"nome=Ana Souza", "cidade=Recife", "endereco=Rua A", "telefone=1111", "celular=3333", "email=ana@a.com",
+                       "adicionais=nota\nEmpresa: Acme\nDepartamento: Vendas\nCargo: Gerente\nApelido: Nana\n"
+                       "Telefone (casa): 2222\nFax (trabalho): 4444\nE-mail: ana@b.com\nEndereço (trabalho): Rua B, Olinda\n"
+                       "Aniversário de casamento: 12/06/2010",
+                       "tipo=f", "linha=2"};
+    QTest::newRow("Portuguese Outlook columns without a field")
+        << QByteArray("Nome;Sobrenome;Empresa;Cargo;Telefone comercial;Fax comercial;Rua comercial;Cidade comercial;"
+                      "Rua residencial;Cidade residencial\nAna;Souza;Acme;Gerente;1111;2222;Rua B;Olinda;Rua A;Recife\n")
+        << QStringList{"nome=Ana Souza", "cidade=Olinda", "endereco=Rua B", "telefone=1111",
+                       "adicionais=Empresa: Acme\nCargo: Gerente\nFax (trabalho): 2222\nEndereço (casa): Rua A, Recife",
+                       "tipo=f", "linha=2"};
+    QTest::newRow("Google numbered values and several in a cell")
+        << QByteArray("Name,Phone 1 - Type,Phone 1 - Value,Phone 2 - Type,Phone 2 - Value,E-mail 1 - Type,E-mail 1 - Value,"
+                      "IM 1 - Service,IM 1 - Value,Event 1 - Type,Event 1 - Value,Website 1 - Value,Group Membership,"
+                      "Address 1 - Type,Address 1 - Street,Address 2 - Type,Address 2 - Street,Address 2 - City\n"
+                      "Ana,Work Fax,1111,Mobile,2222 ::: 3333,Home,a@x.com ::: b@x.com,Skype,ana.s,Anniversary,2010-06-12,"
+                      "www.a.com ::: www.b.com,* myContacts ::: Amigos ::: Clube,Home,Rua A,Work,Rua B,Olinda\n")
+        << QStringList{"nome=Ana", "grupo=Amigos", "endereco=Rua A", "celular=2222", "site=www.a.com", "email=a@x.com",
+                       "adicionais=Fax (trabalho): 1111\nCelular: 3333\nE-mail (casa): b@x.com\nEndereço (trabalho): Rua B, Olinda\n"
+                       "Site: www.b.com\nMensageiro (Skype): ana.s\nAniversário de casamento: 12/06/2010\nGrupo: Clube",
+                       "tipo=f", "linha=2"};
+    QTest::newRow("a column of its own is kept under its name")
+        << QByteArray("Name,Cor preferida,Gender,Priority\nAna,azul,Unspecified,Normal\n")
+        << QStringList{"nome=Ana", "adicionais=Cor preferida: azul", "tipo=f", "linha=2"};
+    QTest::newRow("a company names itself")
+        << QByteArray("Company,Business Phone\nAcme Ltda,1111\n") << QStringList{"nome=Acme Ltda", "telefone=1111", "tipo=j", "linha=2"};
+    QTest::newRow("a birthday that is no date")
+        << QByteArray("Name,Birthday\nAna,por volta de 1950\n")
+        << QStringList{"nome=Ana", "adicionais=Nascimento: por volta de 1950", "tipo=f", "linha=2"};
+    QTest::newRow("Outlook's empty date") << QByteArray("Name,Birthday,Anniversary\nAna,0/0/00,0/0/00\n")
+                                          << QStringList{"nome=Ana", "tipo=f", "linha=2"};
 }
 
 void tst_contacts_import::csvLido()

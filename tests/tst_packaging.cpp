@@ -177,6 +177,7 @@ void tst_packaging::dependencias_data()
     QTest::newRow("driver PostgreSQL do Qt") << "libqt6sql6-psql";
     QTest::newRow("Secret Service, que o QtKeychain carrega") << "libsecret-1-0";
     QTest::newRow("ícones SVG") << "libqt6svg6";
+    QTest::newRow("imagens WebP") << "qt6-image-formats-plugins";
     QTest::newRow("traduções do Qt") << "qt6-translations-l10n";
     QTest::newRow("tema de ícones") << "adwaita-icon-theme";
     QTest::newRow("fontes") << "fonts-dejavu-core";

@@ -187,6 +187,7 @@ void tst_packaging::dependencias_data()
     QTest::newRow("SQLite") << "libsqlite3-0";
     QTest::newRow("libpq") << "libpq5";
     QTest::newRow("QtKeychain") << "libqt6keychain1";
+    QTest::newRow("libical") << "libical3";
     QTest::newRow("C") << "libc6";
 }
 

@@ -2,6 +2,7 @@
 #include "semear.h"
 
 #include "conexao.h"
+#include "exportacaovcard.h"
 #include "importacao.h"
 #include "vcard.h"
 

@@ -2,6 +2,7 @@
 
 #include "arquivos.h"
 #include "conexao.h"
+#include "exportacaovcard.h"
 #include "frmcontato.h"
 #include "importacao.h"
 #include "janelas.h"

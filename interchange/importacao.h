@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -32,10 +31,6 @@ ResultadoImportacao importarArquivo(QIODevice &arquivo, const QString &caminho, 
 // The closing message: "N contatos importados, M já existiam, K não puderam ser lidos.", the lines, and
 // how many contacts had values without a field of their own.
 QString mensagemImportacao(const ResultadoImportacao &resultado);
-
-// Writes the contacts of the shared connection as vCard 3.0, in name order: all of them, or those
-// whose key is in `somente`. Returns false with `erro` set when reading or writing fails.
-bool exportarVcard(QIODevice &saida, const QSet<qint64> *somente, int &quantos, QString &erro);
 
 // The folder where imported pictures are kept: "fotos" beside the database the shared connection
 // has open, so every user of a shared database sees them.

@@ -61,9 +61,36 @@ QString Tmais(QString &&texto)
     return std::move(texto);
 }
 
+namespace {
+
+// The stored ("yyyy/mm/dd") or shown ("dd/mm/yyyy") text of a date.
+QString escreverData(const QDate &data, bool armazenada)
+{
+    int ano = 0, mes = 0, dia = 0;
+    data.getDate(&ano, &mes, &dia);
+    if (!data.isValid())
+        return {};
+    if (ano < 1 || ano > 9999)
+        return data.toString(armazenada ? QStringLiteral("yyyy/MM/dd") : QStringLiteral("dd/MM/yyyy"));
+    // Room for the blank the stored form appends.
+    QString texto;
+    texto.reserve(11);
+    texto.resize(10, u'/');
+    auto escrever = [&texto](qsizetype pos, int valor, int digitos) {
+        for (qsizetype i = pos + digitos - 1; i >= pos; --i, valor /= 10)
+            texto[i] = QChar(u'0' + valor % 10);
+    };
+    escrever(armazenada ? 0 : 6, ano, 4);
+    escrever(armazenada ? 5 : 3, mes, 2);
+    escrever(armazenada ? 8 : 0, dia, 2);
+    return texto;
+}
+
+} // namespace
+
 QString dataBanco(const QDate &data)
 {
-    return data.isValid() ? data.toString(QStringLiteral("yyyy/MM/dd")) : QString();
+    return escreverData(data, true);
 }
 
 namespace {
@@ -131,7 +158,7 @@ QDate lerDataBanco(QStringView texto)
 
 QString dataTela(const QDate &data)
 {
-    return data.isValid() ? data.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return escreverData(data, false);
 }
 
 QDate lerDataTela(QStringView texto)
@@ -183,6 +210,45 @@ QString textoDias(qint64 dias)
 QString dica(const QString &texto)
 {
     return texto.isEmpty() ? QString() : Qt::convertFromPlainText(texto, Qt::WhiteSpacePre);
+}
+
+namespace {
+
+int numero(QByteArrayView t, qsizetype pos, qsizetype quantos)
+{
+    if (pos + quantos > t.size())
+        return -1;
+    int valor = 0;
+    for (qsizetype i = pos; i < pos + quantos; ++i) {
+        if (t[i] < '0' || t[i] > '9')
+            return -1;
+        valor = valor * 10 + (t[i] - '0');
+    }
+    return valor;
+}
+
+} // namespace
+
+QDate lerDataContato(QByteArrayView texto)
+{
+    QByteArrayView t = texto.trimmed();
+    if (const qsizetype hora = t.indexOf('T'); hora >= 0)
+        t = t.first(hora);
+    int ano = 0;
+    int mes = -1;
+    int dia = -1;
+    if (t.size() == 7 && t.startsWith("--") && t[4] == '-') {
+        ano = AnoSemAno, mes = numero(t, 2, 2), dia = numero(t, 5, 2);
+    } else if (t.size() == 6 && t.startsWith("--")) {
+        ano = AnoSemAno, mes = numero(t, 2, 2), dia = numero(t, 4, 2);
+    } else if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
+        ano = numero(t, 0, 4), mes = numero(t, 5, 2), dia = numero(t, 8, 2);
+    } else if (t.size() == 8) {
+        ano = numero(t, 0, 4), mes = numero(t, 4, 2), dia = numero(t, 6, 2);
+    }
+    if (ano <= 0 || mes < 0 || dia < 0)
+        return {};
+    return QDate(ano, mes, dia);
 }
 
 } // namespace Textos

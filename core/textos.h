@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QTime>
 #include <QString>
@@ -18,7 +19,8 @@ QString Tmais(QStringView texto);
 // The same, in the text's own buffer when it has room: an import encodes every field of every card.
 QString Tmais(QString &&texto);
 
-// "yyyy/mm/dd", the stored and queried form.
+// "yyyy/mm/dd", the stored and queried form. A year of four digits is written by hand, since an import
+// writes two dates a contact.
 QString dataBanco(const QDate &data);
 // Reads a stored "yyyy/mm/dd", trailing blank allowed; invalid when it is not a date.
 QDate lerDataBanco(QStringView texto);
@@ -26,6 +28,11 @@ QDate lerDataBanco(QUtf8StringView texto);
 // "dd/mm/yyyy", the shown form.
 QString dataTela(const QDate &data);
 QDate lerDataTela(QStringView texto);
+// A date as written in contact files: "yyyy-mm-dd", "yyyymmdd", "--mm-dd" or "--mmdd" (no year), an
+// ISO time after it ignored. A date without a year gets AnoSemAno, a leap year, so that the month and
+// day still count and 29 February stays valid. Invalid when the text is none of these.
+inline constexpr int AnoSemAno = 1604;
+QDate lerDataContato(QByteArrayView texto);
 // The stored date rewritten as shown; a text that is not a date comes back unchanged.
 QString bancoParaTela(QStringView texto);
 

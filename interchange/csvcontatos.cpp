@@ -1,5 +1,7 @@
 #include "csvcontatos.h"
 
+#include "textos.h"
+
 #include <QHash>
 #include <QIODevice>
 #include <QRegularExpression>
@@ -422,7 +424,7 @@ bool LeitorCsv::proximo(ContatoLido &contato)
             destino = valor;
     };
     auto lerData = [this](const QString &valor) {
-        const QDate data = lerDataContato(valor.toLatin1());
+        const QDate data = Textos::lerDataContato(valor.toLatin1());
         return data.isValid() ? data : dataComBarras(valor, m_mesPrimeiro);
     };
     // Outlook writes "0/0/00" for no date.
@@ -496,7 +498,7 @@ bool LeitorCsv::proximo(ContatoLido &contato)
         case Papel::Nascimento:
             if (d.nascimento.isEmpty()) {
                 const QDate data = lerData(valor);
-                d.nascimento = textoData(data, false);
+                d.nascimento = Textos::dataTela(data);
                 if (!data.isValid() && !semData(valor))
                     semCampo.acrescentar(SemCampo::Data, QStringLiteral("Nascimento"), valor);
             }
@@ -525,8 +527,8 @@ bool LeitorCsv::proximo(ContatoLido &contato)
         }
     }
     if (d.nascimento.isEmpty() && !mes.isEmpty() && !dia.isEmpty()) {
-        const QDate data(ano.isEmpty() ? AnoSemAno : ano.toInt(), mes.toInt(), dia.toInt());
-        d.nascimento = textoData(data, false);
+        const QDate data(ano.isEmpty() ? Textos::AnoSemAno : ano.toInt(), mes.toInt(), dia.toInt());
+        d.nascimento = Textos::dataTela(data);
     }
     bool temEndereco = false;
     for (Endereco &e : enderecos) {

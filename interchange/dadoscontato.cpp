@@ -2,26 +2,6 @@
 
 #include "textos.h"
 
-QString textoData(const QDate &data, bool armazenada)
-{
-    int ano = 0, mes = 0, dia = 0;
-    data.getDate(&ano, &mes, &dia);
-    if (!data.isValid() || ano < 1 || ano > 9999)
-        return armazenada ? Textos::dataBanco(data) : Textos::dataTela(data);
-    // Room for the blank the stored form appends.
-    QString texto;
-    texto.reserve(11);
-    texto.resize(10, u'/');
-    auto escrever = [&texto](qsizetype pos, int valor, int digitos) {
-        for (qsizetype i = pos + digitos - 1; i >= pos; --i, valor /= 10)
-            texto[i] = QChar(u'0' + valor % 10);
-    };
-    escrever(armazenada ? 0 : 6, ano, 4);
-    escrever(armazenada ? 5 : 3, mes, 2);
-    escrever(armazenada ? 8 : 0, dia, 2);
-    return texto;
-}
-
 bool codificarCampo(const QString &coluna, QString tela, QString &valor, QString &erro)
 {
     if (coluna == QLatin1String("nome")) {
@@ -35,7 +15,7 @@ bool codificarCampo(const QString &coluna, QString tela, QString &valor, QString
             erro = QStringLiteral("a data de nascimento %1 não é uma data válida.").arg(tela);
             return false;
         }
-        valor = Textos::Tmais(textoData(data, true));
+        valor = Textos::Tmais(Textos::dataBanco(data));
     } else {
         valor = Textos::Tmais(std::move(tela));
     }

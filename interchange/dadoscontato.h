@@ -31,10 +31,6 @@ struct DadosContato
 // added, so that both engines give the same list; the name index serves it whole.
 inline constexpr char OrdemDosContatos[] = "ordem_nome, \"código\"";
 
-// A date as the editor shows it ("dd/mm/yyyy") or as it is stored ("yyyy/mm/dd"), the same texts as
-// Textos writes; a year of four digits is written by hand, since an import writes two dates a contact.
-QString textoData(const QDate &data, bool armazenada);
-
 // The stored text of one column of `agenda` from what the editor shows for it ("tipo" as "f" or
 // "j"): `nome` trimmed, `local` and `tipo` as they are, the birth date as "yyyy/mm/dd", every other
 // text trimmed with one blank appended. False, with `erro` set, for a birth date that is no date.

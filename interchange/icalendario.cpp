@@ -72,14 +72,6 @@ QTime lerHora(const QString &hora)
     return {};
 }
 
-// A stored date "yyyy/mm/dd"; invalid for any other text.
-QDate lerData(const QString &data)
-{
-    if (data.size() != 10 || data[4] != u'/' || data[7] != u'/')
-        return {};
-    return QDate(numero(data, 0, 4), numero(data, 5, 7), numero(data, 8, 10));
-}
-
 QString textoDe(const char *texto)
 {
     return texto ? QString::fromUtf8(texto) : QString();
@@ -256,7 +248,7 @@ QByteArray escreverIcalendario(const QList<Compromisso> &compromissos, const QTi
     saida.chop(fim.size());
 
     for (const Compromisso &c : compromissos) {
-        const QDate data = lerData(c.data);
+        const QDate data = Textos::lerDataBanco(c.data);
         if (!data.isValid())
             continue;
         const Componente dono(icalcomponent_new_vevent());

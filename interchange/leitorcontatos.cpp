@@ -1,6 +1,7 @@
 #include "leitorcontatos.h"
 
 #include "dadoscontato.h"
+#include "textos.h"
 
 #include <QDate>
 #include <QIODevice>
@@ -231,45 +232,6 @@ QByteArray charsetProvavel(QByteArrayView amostra)
     return !c1 && amostra.contains('\xA4') ? QByteArray("ISO-8859-15") : QByteArray("windows-1252");
 }
 
-namespace {
-
-int numero(QByteArrayView t, qsizetype pos, qsizetype quantos)
-{
-    if (pos + quantos > t.size())
-        return -1;
-    int valor = 0;
-    for (qsizetype i = pos; i < pos + quantos; ++i) {
-        if (t[i] < '0' || t[i] > '9')
-            return -1;
-        valor = valor * 10 + (t[i] - '0');
-    }
-    return valor;
-}
-
-} // namespace
-
-QDate lerDataContato(QByteArrayView texto)
-{
-    QByteArrayView t = texto.trimmed();
-    if (const qsizetype hora = t.indexOf('T'); hora >= 0)
-        t = t.first(hora);
-    int ano = 0;
-    int mes = -1;
-    int dia = -1;
-    if (t.size() == 7 && t.startsWith("--") && t[4] == '-') {
-        ano = AnoSemAno, mes = numero(t, 2, 2), dia = numero(t, 5, 2);
-    } else if (t.size() == 6 && t.startsWith("--")) {
-        ano = AnoSemAno, mes = numero(t, 2, 2), dia = numero(t, 4, 2);
-    } else if (t.size() == 10 && t[4] == '-' && t[7] == '-') {
-        ano = numero(t, 0, 4), mes = numero(t, 5, 2), dia = numero(t, 8, 2);
-    } else if (t.size() == 8) {
-        ano = numero(t, 0, 4), mes = numero(t, 4, 2), dia = numero(t, 6, 2);
-    }
-    if (ano <= 0 || mes < 0 || dia < 0)
-        return {};
-    return QDate(ano, mes, dia);
-}
-
 void SemCampo::acrescentar(Tipo tipo, const QString &rotulo, QString valor)
 {
     valor.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
@@ -360,12 +322,12 @@ TipoTelefone tipoTelefone(const QString &rotulo)
 
 QString dataLegivel(const QString &texto)
 {
-    const QDate data = lerDataContato(texto.toLatin1());
+    const QDate data = Textos::lerDataContato(texto.toLatin1());
     return data.isValid() ? dataLegivel(data) : texto.trimmed();
 }
 
 QString dataLegivel(const QDate &data)
 {
-    const QString tela = textoData(data, false);
-    return data.year() == AnoSemAno ? tela.first(5) : tela;
+    const QString tela = Textos::dataTela(data);
+    return data.year() == Textos::AnoSemAno ? tela.first(5) : tela;
 }

@@ -97,12 +97,6 @@ QByteArray charsetProvavel(QByteArrayView amostra);
 // Windows-1252, as files from older address books are.
 QString decodificar(QByteArrayView bytes, QByteArrayView charset = {});
 
-// A date as written in contact files: "yyyy-mm-dd", "yyyymmdd", "--mm-dd" or "--mmdd" (no year), an
-// ISO time after it ignored. A date without a year gets AnoSemAno, a leap year, so that the month and
-// day still count and 29 February stays valid. Invalid when the text is none of these.
-inline constexpr int AnoSemAno = 1604;
-QDate lerDataContato(QByteArrayView texto);
-
 // The values of an entry that have no field of their own, kept in its notes one labelled line each
 // ("Telefone (trabalho): ..."), grouped by kind in a fixed order whatever the file's order.
 class SemCampo

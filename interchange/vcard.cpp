@@ -472,10 +472,10 @@ void MapaCartao::propriedade(const PropriedadeVcard &p)
         d.cep = tomar(5);
         d.pais = tomar(6);
     } else if (igual(nome, "BDAY") && !m_temData) {
-        const QDate data = p.temParametro("VALUE", "TEXT") ? QDate() : lerDataContato(p.valor);
+        const QDate data = p.temParametro("VALUE", "TEXT") ? QDate() : Textos::lerDataContato(p.valor);
         m_temData = data.isValid();
         if (m_temData)
-            d.nascimento = textoData(data, false);
+            d.nascimento = Textos::dataTela(data);
         else
             m_semCampo.acrescentar(SemCampo::Data, QStringLiteral("Nascimento"), texto(p));
     } else if (igual(nome, "NOTE")) {
@@ -776,7 +776,7 @@ void escreverCartao(QByteArray &saida, const ContatoGravado &c, const QByteArray
     if (const QDate data = Textos::lerDataBanco(c.nascimento); data.isValid()) {
         // The stored "yyyy/mm/dd" is the date already, with other separators.
         const QByteArrayView dia = aparado(c.nascimento);
-        saida += data.year() == AnoSemAno ? "BDAY;X-APPLE-OMIT-YEAR=1604:" : "BDAY:";
+        saida += data.year() == Textos::AnoSemAno ? "BDAY;X-APPLE-OMIT-YEAR=1604:" : "BDAY:";
         saida += dia.first(4);
         saida += '-';
         saida += dia.sliced(5, 2);

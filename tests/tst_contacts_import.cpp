@@ -484,9 +484,9 @@ void tst_contacts_import::datas_data()
     QTest::newRow("yyyy-mm-dd") << QByteArray("1980-05-17") << QDate(1980, 5, 17);
     QTest::newRow("yyyymmdd") << QByteArray("19800517") << QDate(1980, 5, 17);
     QTest::newRow("with a time") << QByteArray("1980-05-17T00:00:00Z") << QDate(1980, 5, 17);
-    QTest::newRow("--mm-dd") << QByteArray("--05-17") << QDate(AnoSemAno, 5, 17);
-    QTest::newRow("--mmdd") << QByteArray("--0517") << QDate(AnoSemAno, 5, 17);
-    QTest::newRow("29 February without a year") << QByteArray("--02-29") << QDate(AnoSemAno, 2, 29);
+    QTest::newRow("--mm-dd") << QByteArray("--05-17") << QDate(Textos::AnoSemAno, 5, 17);
+    QTest::newRow("--mmdd") << QByteArray("--0517") << QDate(Textos::AnoSemAno, 5, 17);
+    QTest::newRow("29 February without a year") << QByteArray("--02-29") << QDate(Textos::AnoSemAno, 2, 29);
     QTest::newRow("no such day") << QByteArray("1981-02-29") << QDate();
     QTest::newRow("text") << QByteArray("circa 1800") << QDate();
     QTest::newRow("empty") << QByteArray("") << QDate();
@@ -496,13 +496,16 @@ void tst_contacts_import::datas()
 {
     QFETCH(QByteArray, texto);
     QFETCH(QDate, data);
-    QCOMPARE(lerDataContato(texto), data);
-    // Written as the editor shows and stores it.
-    QCOMPARE(textoData(data, false), Textos::dataTela(data));
-    QCOMPARE(textoData(data, true), Textos::dataBanco(data));
+    QCOMPARE(Textos::lerDataContato(texto), data);
+    // Written by hand as Qt's own formats would write it, a year of fewer digits padded too.
+    const auto comoQt = [](const QDate &d, const char *formato) {
+        return d.isValid() ? d.toString(QString::fromLatin1(formato)) : QString();
+    };
+    QCOMPARE(Textos::dataTela(data), comoQt(data, "dd/MM/yyyy"));
+    QCOMPARE(Textos::dataBanco(data), comoQt(data, "yyyy/MM/dd"));
     const QDate antiga(data.isValid() ? 987 : 0, 1, 9);
-    QCOMPARE(textoData(antiga, false), Textos::dataTela(antiga));
-    QCOMPARE(textoData(antiga, true), Textos::dataBanco(antiga));
+    QCOMPARE(Textos::dataTela(antiga), comoQt(antiga, "dd/MM/yyyy"));
+    QCOMPARE(Textos::dataBanco(antiga), comoQt(antiga, "yyyy/MM/dd"));
 }
 
 void tst_contacts_import::dobrarSemCortarUtf8_data()

@@ -2,10 +2,15 @@
 #include "ui_frmaniversariantes.h"
 
 #include "conexao.h"
+#include "icalendario.h"
 #include "janelas.h"
 #include "linhas.h"
 #include "plataforma.h"
 #include "saidalista.h"
+#include "textos.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <array>
 
@@ -62,6 +67,17 @@ LerLinha leitorAniversariantes(const Leitura &consulta)
     };
 }
 
+Compromisso compromissoAniversario(qint64 codigo, const QString &nome, const QDate &nascimento)
+{
+    Compromisso c;
+    const int ano = nascimento.year() < 1900 ? AnoAniversarioSemAno : nascimento.year();
+    c.data = Textos::dataBanco(QDate(ano, nascimento.month(), nascimento.day()));
+    c.titulo = QStringLiteral("Aniversário de ") + Textos::T(nome);
+    c.uid = QStringLiteral("aniversario-%1@lumaro").arg(codigo);
+    c.anual = true;
+    return c;
+}
+
 frmaniversariantes::frmaniversariantes(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmaniversariantes)
 {
     ui->setupUi(this);
@@ -73,6 +89,7 @@ frmaniversariantes::frmaniversariantes(QWidget *pai) : JanelaLista(pai), ui(new 
           {{ui->btnimprimir, "imprimir"}, {ui->btnhtml, "html"}, {ui->btntxt, "txt"}, {ui->btnfechar, "fechar"}});
     m_saida = std::make_unique<SaidaLista>(this, ui->lstcontato, ui->lbltopo, ui->barraprogresso);
     connect(ui->cmdfiltrar, &QPushButton::clicked, this, &frmaniversariantes::Carregarfiltro);
+    connect(ui->btnexportarical, &QAction::triggered, this, &frmaniversariantes::exportarIcal);
     setFixedSize(minimumSizeHint().expandedTo(QSize(11400 / 15, 7350 / 15)));
 }
 
@@ -112,4 +129,30 @@ void frmaniversariantes::HTML()
 void frmaniversariantes::Imprimir()
 {
     m_saida->ImprimirDireto(TextosSaida);
+}
+
+void frmaniversariantes::exportarIcal()
+{
+    const QString titulo = QStringLiteral("Exportar aniversários em iCalendar");
+    QString caminho = Plataforma::atual().arquivoSalvar(this, titulo, QStringLiteral("iCalendar|*.ics"),
+                                                        QStringLiteral("aniversarios.ics"));
+    if (caminho.isEmpty())
+        return;
+    if (QFileInfo(caminho).suffix().isEmpty())
+        caminho += QStringLiteral(".ics");
+    QList<Compromisso> aniversarios;
+    for (int i = 0; i < ui->lstcontato->contagem(); ++i)
+        if (const QDate nascimento = Textos::lerDataTela(ui->lstcontato->texto(i, 0)); nascimento.isValid())
+            aniversarios << compromissoAniversario(ui->lstcontato->chave(i), ui->lstcontato->texto(i, 1), nascimento);
+    QSaveFile arquivo(caminho);
+    if (!(arquivo.open(QIODevice::WriteOnly)
+          && arquivo.write(escreverIcalendario(aniversarios, QTimeZone::systemTimeZone())) >= 0 && arquivo.commit())) {
+        Plataforma::atual().mensagem(this,
+                                     QStringLiteral("Ocorreu o seguinte erro ao tentar exportar os aniversários: ")
+                                         + arquivo.errorString(),
+                                     QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
+        return;
+    }
+    Plataforma::atual().mensagem(this, QStringLiteral("%1 aniversários exportados para %2.").arg(aniversarios.size()).arg(caminho),
+                                 titulo, QMessageBox::Information, QMessageBox::Ok);
 }

@@ -7,6 +7,7 @@
 
 class Leitura;
 class SaidaLista;
+struct Compromisso;
 
 namespace Ui {
 class frmaniversariantes;
@@ -20,6 +21,14 @@ QString consultaAniversariantes(int mes);
 // Appends the current row of a query over `agenda` (select *) in the birthday layout, the type shown
 // as "Pessoa Física" for "f" in either case; the key is `código`.
 LerLinha leitorAniversariantes(const Leitura &consulta);
+
+// The year a birthday is exported in when the birth year is unknown or before 1900: a leap year, so that
+// 29 February stays a date, and one every calendar program shows dates of.
+inline constexpr int AnoAniversarioSemAno = 1904;
+// The birthday of contact `codigo`, born on `nascimento`, as a yearly all-day event on the birth date
+// (its month and day in AnoAniversarioSemAno when the year is unknown or before 1900), named
+// "Aniversário de <nome>", its UID "aniversario-<código>@lumaro" so that exporting again matches it.
+Compromisso compromissoAniversario(qint64 codigo, const QString &nome, const QDate &nascimento);
 
 // The contacts born in a chosen month, with their group, kind, phones, e-mail and site.
 class frmaniversariantes : public JanelaLista
@@ -39,6 +48,8 @@ public:
     void Imprimir() override;
 
 private:
+    void exportarIcal();
+
     Ui::frmaniversariantes *ui;
     std::unique_ptr<SaidaLista> m_saida;
 };

@@ -273,6 +273,12 @@ QByteArray escreverIcalendario(const QList<Compromisso> &compromissos, const QTi
                                                                              icaltimezone_get_utc_timezone()));
         }
         icalcomponent_add_property(evento, dtstart);
+        if (c.anual) {
+            icalrecurrencetype regra;
+            icalrecurrencetype_clear(&regra);
+            regra.freq = ICAL_YEARLY_RECURRENCE;
+            icalcomponent_add_property(evento, icalproperty_new_rrule(regra));
+        }
         acrescentarTexto(evento, icalproperty_new_summary, c.titulo);
         acrescentarTexto(evento, icalproperty_new_location, c.local);
         acrescentarTexto(evento, icalproperty_new_description, c.descricao);

@@ -15,6 +15,7 @@ struct Compromisso
     QString local;
     QString descricao;
     QString uid;
+    bool anual = false; // repeats every year on its date, as a birthday does
     bool operator==(const Compromisso &) const = default;
 };
 

@@ -3,14 +3,17 @@
 
 #include "configuracoes.h"
 #include "frmaniversariantes.h"
+#include "icalendario.h"
 #include "janelas.h"
 #include "listatabela.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -324,6 +327,72 @@ private slots:
         QCOMPARE(l[26], QStringLiteral("Lumaro"));
         QCOMPARE(l.size(), 30);
         QCOMPARE(lista()->selecionada(), 1);
+    }
+    void aniversarioComoEvento_data()
+    {
+        QTest::addColumn<QDate>("nascimento");
+        QTest::addColumn<QString>("data");
+        QTest::newRow("birth year") << QDate(1990, 3, 20) << QStringLiteral("1990/03/20");
+        QTest::newRow("first year kept") << QDate(1900, 1, 1) << QStringLiteral("1900/01/01");
+        QTest::newRow("year before 1900") << QDate(1850, 3, 31) << QStringLiteral("1904/03/31");
+        QTest::newRow("29 February without a year") << QDate(1604, 2, 29) << QStringLiteral("1904/02/29");
+    }
+    void aniversarioComoEvento()
+    {
+        QFETCH(QDate, nascimento);
+        QFETCH(QString, data);
+        const Compromisso c = compromissoAniversario(42, QStringLiteral("Bruna "), nascimento);
+        QCOMPARE(c.data, data);
+        QCOMPARE(c.titulo, QStringLiteral("Aniversário de Bruna"));
+        QCOMPARE(c.uid, QStringLiteral("aniversario-42@lumaro"));
+        QVERIFY(c.anual);
+        QVERIFY(c.hora.isEmpty());
+    }
+
+    void exportaAniversariosEmIcalendario()
+    {
+        inserir({QStringLiteral("Bruna"), QStringLiteral("1990/03/20 ")});
+        inserir({QStringLiteral("Dora"), QStringLiteral("1604/03/05 ")});
+        inserir({QStringLiteral("Carlos"), QStringLiteral("1985/04/02 ")});
+        frmaniversariantes::abrir();
+        QCOMPARE(nomes(), QStringList({"Bruna", "Dora"}));
+        QTemporaryDir pasta;
+        const QString caminho = pasta.filePath(QStringLiteral("aniversarios.ics"));
+        plataforma->textos.enqueue(pasta.filePath(QStringLiteral("aniversarios")));
+        auto *barra = janela()->findChild<QToolBar *>(QStringLiteral("tbrbarra"));
+        QAction *exportar = janela()->findChild<QAction *>(QStringLiteral("btnexportarical"));
+        QVERIFY(exportar && barra->actions().contains(exportar));
+        QCOMPARE(exportar->text(), QStringLiteral("Exportar aniversários em iCalendar…"));
+        QTest::mouseClick(barra->widgetForAction(exportar), Qt::LeftButton);
+        QCOMPARE(plataforma->mensagens.size(), 1);
+        QCOMPARE(plataforma->mensagens[0].texto, QStringLiteral("2 aniversários exportados para %1.").arg(caminho));
+
+        QFile arquivo(caminho);
+        QVERIFY(arquivo.open(QIODevice::ReadOnly));
+        const QByteArray texto = arquivo.readAll();
+        QCOMPARE(texto.count("BEGIN:VEVENT"), 2);
+        QCOMPARE(texto.count("RRULE:FREQ=YEARLY\r\n"), 2);
+        QVERIFY2(texto.contains("DTSTART;VALUE=DATE:19900320\r\n"), texto.constData());
+        QVERIFY2(texto.contains("DTSTART;VALUE=DATE:19040305\r\n"), texto.constData());
+        const qint64 bruna = lista()->chave(0);
+        const qint64 dora = lista()->chave(1);
+        QVERIFY2(texto.contains(QStringLiteral("UID:aniversario-%1@lumaro\r\n").arg(bruna).toUtf8()), texto.constData());
+        QVERIFY2(texto.contains(QStringLiteral("SUMMARY:Aniversário de Dora\r\n").toUtf8()), texto.constData());
+
+        // Read back, each is a yearly event at its next birthday from today (15 March 2026).
+        const CalendarioLido lido = lerIcalendario(texto, QDate(2026, 3, 15), QTimeZone::utc());
+        QVERIFY(lido.valido);
+        QCOMPARE(lido.compromissos.size(), 2);
+        const auto esperado = [](const QString &data, const QString &nome, qint64 codigo) {
+            Compromisso c;
+            c.data = data;
+            c.titulo = QStringLiteral("Aniversário de ") + nome;
+            c.descricao = QStringLiteral("Repetição (iCalendar): RRULE:FREQ=YEARLY");
+            c.uid = QStringLiteral("aniversario-%1@lumaro").arg(codigo);
+            return c;
+        };
+        QCOMPARE(lido.compromissos[0], esperado(QStringLiteral("2026/03/20"), QStringLiteral("Bruna"), bruna));
+        QCOMPARE(lido.compromissos[1], esperado(QStringLiteral("2027/03/05"), QStringLiteral("Dora"), dora));
     }
 };
 

@@ -136,9 +136,12 @@ int rodarTestes(int argc, char **argv)
     QFile::setPermissions(execucao, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(execucao));
     qunsetenv("PGPASSFILE");
-    // A longer limit may be asked for, as the full loads of the shared-use tests need.
+    // Qt 6.4's watchdog keeps its first deadline from one test function to the next (twenty functions of
+    // 150 ms each fail at a limit of 2 s): the limit holds a whole program's run. It is set just under
+    // CTest's own limit for a program, so that a stuck program still prints its stack. A longer one may
+    // be asked for, as the full shared-use loads need.
     if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
-        qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
+        qputenv("QTEST_FUNCTION_TIMEOUT", "280000");
     QApplication app(argc, argv);
     app.setOrganizationName(QStringLiteral("Lumaro"));
     app.setApplicationName(QStringLiteral("Lumaro"));

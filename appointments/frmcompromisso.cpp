@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -96,14 +95,7 @@ void frmcompromisso::exportarIcal()
         codigos << ui->lstcompromisso->chave(i);
     QList<Compromisso> compromissos;
     QString erro;
-    bool ok = lerCompromissos(codigos, compromissos, erro);
-    QSaveFile arquivo(caminho);
-    if (ok && !(arquivo.open(QIODevice::WriteOnly)
-                && arquivo.write(escreverIcalendario(compromissos, QTimeZone::systemTimeZone())) >= 0 && arquivo.commit())) {
-        ok = false;
-        erro = arquivo.errorString();
-    }
-    if (!ok) {
+    if (!lerCompromissos(codigos, compromissos, erro) || !gravarIcalendario(caminho, compromissos, erro)) {
         Plataforma::atual().mensagem(this, QStringLiteral("Ocorreu o seguinte erro ao tentar exportar os compromissos: ") + erro,
                                      QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
         return;

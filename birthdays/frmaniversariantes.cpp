@@ -10,7 +10,6 @@
 #include "textos.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <array>
 
@@ -144,12 +143,8 @@ void frmaniversariantes::exportarIcal()
     for (int i = 0; i < ui->lstcontato->contagem(); ++i)
         if (const QDate nascimento = Textos::lerDataTela(ui->lstcontato->texto(i, 0)); nascimento.isValid())
             aniversarios << compromissoAniversario(ui->lstcontato->chave(i), ui->lstcontato->texto(i, 1), nascimento);
-    QSaveFile arquivo(caminho);
-    if (!(arquivo.open(QIODevice::WriteOnly)
-          && arquivo.write(escreverIcalendario(aniversarios, QTimeZone::systemTimeZone())) >= 0 && arquivo.commit())) {
-        Plataforma::atual().mensagem(this,
-                                     QStringLiteral("Ocorreu o seguinte erro ao tentar exportar os aniversários: ")
-                                         + arquivo.errorString(),
+    if (QString erro; !gravarIcalendario(caminho, aniversarios, erro)) {
+        Plataforma::atual().mensagem(this, QStringLiteral("Ocorreu o seguinte erro ao tentar exportar os aniversários: ") + erro,
                                      QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
         return;
     }

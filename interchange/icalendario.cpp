@@ -3,6 +3,7 @@
 #include "textos.h"
 
 #include <QDateTime>
+#include <QSaveFile>
 #include <QHash>
 #include <QSet>
 
@@ -326,4 +327,14 @@ CalendarioLido lerIcalendario(const QByteArray &texto, const QDate &hoje, const 
         }
     }
     return lido;
+}
+
+bool gravarIcalendario(const QString &caminho, const QList<Compromisso> &compromissos, QString &erro)
+{
+    QSaveFile arquivo(caminho);
+    if (arquivo.open(QIODevice::WriteOnly)
+        && arquivo.write(escreverIcalendario(compromissos, QTimeZone::systemTimeZone())) >= 0 && arquivo.commit())
+        return true;
+    erro = arquivo.errorString();
+    return false;
 }

@@ -23,6 +23,8 @@ struct Compromisso
 // zone's VTIMEZONE under its plain name ("America/Sao_Paulo"), or in UTC when the zone has no
 // definition; an appointment whose time is not a time of day is an all-day event.
 QByteArray escreverIcalendario(const QList<Compromisso> &compromissos, const QTimeZone &fuso);
+// That file for the system's zone written to `caminho`, whole or not at all; false with `erro` set.
+bool gravarIcalendario(const QString &caminho, const QList<Compromisso> &compromissos, QString &erro);
 
 // What an iCalendar file holds for the agenda.
 struct CalendarioLido

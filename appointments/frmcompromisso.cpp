@@ -140,20 +140,21 @@ void frmcompromisso::importarIcal()
         Carregartudo();
 }
 
-void frmcompromisso::carregarConsulta(const QString &sql)
+void frmcompromisso::carregarConsulta(const QString &filtro, const QVariantList &valores)
 {
     ui->lstcompromisso->limpar();
     const Banco::Acao acao;
     ConectarBanco();
     // Today is taken at each read, so that a list shown anew after midnight counts from the new day.
-    carregarLista(sql, {}, [](const Leitura &consulta) {
+    const ConsultaLista consulta{QStringLiteral("compromisso"), filtro, valores, {QStringLiteral("data"), QStringLiteral("codigo")}};
+    carregarLista(consulta, [](const Leitura &consulta) {
         return leitorCompromisso(consulta, Plataforma::atual().agora().date());
     });
 }
 
 void frmcompromisso::Carregartudo()
 {
-    carregarConsulta(QStringLiteral("select * from compromisso order by data ASC, codigo"));
+    carregarConsulta({}, {});
     ui->lbltopo->setText(QStringLiteral("Exibindo todos os compromissos"));
 }
 
@@ -167,8 +168,7 @@ void frmcompromisso::Carregarfiltro()
                                      QMessageBox::Warning, QMessageBox::Ok);
         return;
     }
-    carregarConsulta(QStringLiteral("select * from compromisso where data between '") + Textos::dataBanco(inicio)
-                     + QStringLiteral("' and '") + Textos::dataBanco(fim) + QStringLiteral("' order by data ASC, codigo"));
+    carregarConsulta(QStringLiteral("data between ? and ?"), {Textos::dataBanco(inicio), Textos::dataBanco(fim)});
     ui->lbltopo->setText(QStringLiteral("Filtrando dados entre as datas de ") + Textos::dataTela(inicio)
                          + QStringLiteral(" e ") + Textos::dataTela(fim) + QStringLiteral(" - ")
                          + Textos::textoDias(inicio.daysTo(fim)));

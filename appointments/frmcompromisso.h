@@ -34,7 +34,7 @@ protected:
     void excluir(int linha) override;
 
 private:
-    void carregarConsulta(const QString &sql);
+    void carregarConsulta(const QString &filtro, const QVariantList &valores);
 
     Ui::frmcompromisso *ui;
     std::unique_ptr<SaidaLista> m_saida;

@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QPointer>
-#include <QTreeView>
+#include <QTableView>
 #include <QVBoxLayout>
 
 EsperaPintura::EsperaPintura(const QString &lista) : m_lista(lista)
@@ -97,18 +97,19 @@ QVariant ModeloSimples::headerData(int secao, Qt::Orientation orientacao, int pa
 }
 
 JanelaSimples::JanelaSimples(const QList<Coluna> &colunas, const QSize &tamanhoLista)
-    : m_modelo(colunas), m_busca(new QLineEdit(this)), m_vista(new QTreeView(this))
+    : m_modelo(colunas), m_busca(new QLineEdit(this)), m_vista(new QTableView(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_busca);
     layout->addWidget(m_vista);
     m_vista->setObjectName(VistaSimples);
-    m_vista->setRootIsDecorated(false);
-    m_vista->setUniformRowHeights(true);
+    m_vista->verticalHeader()->hide();
+    m_vista->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_vista->setShowGrid(false);
     m_vista->setModel(&m_modelo);
     m_vista->setFixedSize(tamanhoLista);
     for (int i = 0; i < colunas.size(); ++i)
-        m_vista->header()->resizeSection(i, colunas[i].largura);
+        m_vista->horizontalHeader()->resizeSection(i, colunas[i].largura);
 }
 
 namespace {

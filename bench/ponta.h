@@ -13,7 +13,7 @@
 
 class QAbstractItemView;
 class QLineEdit;
-class QTreeView;
+class QTableView;
 
 // End-to-end figures: what the person waits for, with the event loop running and the list painted.
 
@@ -59,20 +59,20 @@ private:
     LinhasBrutas m_linhas;
 };
 
-// The plain window of the limit: a search box over a plain QTreeView of the list's size and columns.
+// The plain window of the limit: a search box over a plain QTableView of the list's size and columns.
 class JanelaSimples : public QWidget
 {
 public:
     JanelaSimples(const QList<Coluna> &colunas, const QSize &tamanhoLista);
 
     QLineEdit *busca() const { return m_busca; }
-    QTreeView *vista() const { return m_vista; }
+    QTableView *vista() const { return m_vista; }
     ModeloSimples &modelo() { return m_modelo; }
 
 private:
     ModeloSimples m_modelo;
     QLineEdit *m_busca;
-    QTreeView *m_vista;
+    QTableView *m_vista;
 };
 
 // The name under which the plain view paints.

@@ -109,7 +109,8 @@ int benchRelatorios(int n)
     medir(QStringLiteral("aniversariantes_Carregarfiltro"),
           aniversariantes.findChild<ListaTabela *>(QStringLiteral("lstcontato")),
           [&] { aniversariantes.Carregarfiltro(); },
-          [&, sql = consultaAniversariantes(hoje.month()).toUtf8()] { return aniversariantesBrutos(bruto, sql.constData()); });
+          [&, sql = QStringLiteral("select * from agenda where nascimento like '%/%1/%' order by \"código\"")
+                        .arg(hoje.month(), 2, 10, QChar(u'0')).toUtf8()] { return aniversariantesBrutos(bruto, sql.constData()); });
 
     sqlite3_close(bruto);
     return 0;

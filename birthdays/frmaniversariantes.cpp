@@ -39,10 +39,10 @@ QList<Coluna> colunasAniversariantes()
     };
 }
 
-QString consultaAniversariantes(int mes)
+ConsultaLista consultaAniversariantes(int mes)
 {
-    return QStringLiteral("select * from agenda where nascimento like '%/")
-           + QStringLiteral("%1").arg(mes, 2, 10, QChar(u'0')) + QStringLiteral("/%' order by \"código\"");
+    return {QStringLiteral("agenda"), QStringLiteral("nascimento like ?"),
+            {QStringLiteral("%/%1/%").arg(mes, 2, 10, QChar(u'0'))}, {QStringLiteral("\"código\"")}};
 }
 
 LerLinha leitorAniversariantes(const Leitura &consulta)
@@ -111,7 +111,7 @@ void frmaniversariantes::Carregarfiltro()
     ConectarBanco();
     // Only a month picked from the list is ever put in the query.
     const int mes = ui->cbomes1->currentIndex() + 1;
-    carregarLista(mes >= 1 && mes <= 12 ? consultaAniversariantes(mes) : QString(), {}, leitorAniversariantes);
+    carregarLista(mes >= 1 && mes <= 12 ? std::optional(consultaAniversariantes(mes)) : std::nullopt, leitorAniversariantes);
     ui->lbltopo->setText(QStringLiteral("Aniversariantes do mês de ") + ui->cbomes1->currentText());
 }
 

@@ -17,7 +17,7 @@ class frmaniversariantes;
 QList<Coluna> colunasAniversariantes();
 // The contacts born in month `mes` (1 to 12) of any year; the month comes from the program, never
 // from typed text.
-QString consultaAniversariantes(int mes);
+ConsultaLista consultaAniversariantes(int mes);
 // Appends the current row of a query over `agenda` (select *) in the birthday layout, the type shown
 // as "Pessoa Física" for "f" in either case; the key is `código`.
 LerLinha leitorAniversariantes(const Leitura &consulta);

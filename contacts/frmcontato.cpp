@@ -58,6 +58,12 @@ QUrl enderecoDoSite(const QString &site)
     return url;
 }
 
+// Every contact, or those `filtro` keeps, in the order of every contact list.
+ConsultaLista consultaContatos(const QString &filtro = {}, const QVariantList &valores = {})
+{
+    return {QStringLiteral("agenda"), filtro, valores, QString::fromUtf8(OrdemDosContatos).split(QStringLiteral(", "))};
+}
+
 // The contact layout with its own kind column, as a list window reads each row.
 LerLinha lerContato(const Leitura &consulta)
 {
@@ -125,7 +131,7 @@ void frmcontato::Carregartudo()
     ui->lstcontato->limpar();
     const Banco::Acao acao;
     ConectarBanco();
-    carregarLista(QStringLiteral("select * from agenda order by ") + QString::fromUtf8(OrdemDosContatos), {}, lerContato);
+    carregarLista(consultaContatos(), lerContato);
     ui->lbltopo->setText(QStringLiteral("Exibindo todos os contatos"));
 }
 
@@ -135,10 +141,10 @@ void frmcontato::Carregarfiltro()
     ui->lstcontato->limpar();
     const Banco::Acao acao;
     ConectarBanco();
-    const QString sql = coluna.isEmpty()
-                            ? QString()
-                            : QStringLiteral("select * from agenda where %1 like ? order by %2").arg(coluna, QString::fromUtf8(OrdemDosContatos));
-    carregarLista(sql, {u'%' + Textos::aparar(ui->txtbusca->text()) + u'%'}, lerContato);
+    std::optional<ConsultaLista> consulta;
+    if (!coluna.isEmpty())
+        consulta = consultaContatos(coluna + QStringLiteral(" like ?"), {u'%' + Textos::aparar(ui->txtbusca->text()) + u'%'});
+    carregarLista(consulta, lerContato);
     ui->lbltopo->setText(QStringLiteral("Filtrando dados por ") + ui->cbotipo->currentText()
                          + QStringLiteral(" - ") + ui->txtbusca->text());
 }

@@ -80,16 +80,16 @@ namespace {
 constexpr int IntervaloMudancasMs = 1000;
 } // namespace
 
-void JanelaLista::carregarLista(const QString &sql, const QVariantList &valores, Leitor leitor)
+void JanelaLista::carregarLista(const std::optional<ConsultaLista> &consulta, Leitor leitor)
 {
-    m_sql = sql;
-    m_valores = valores;
+    m_consulta = consulta;
     m_leitor = std::move(leitor);
     // Looked at before the read: a save that comes after it shows at the next look.
     Banco::mudouDesde(m_marca);
-    auto consulta = std::make_unique<Leitura>(Conexao(), m_sql, m_valores);
-    LerLinha lerLinha = m_leitor(*consulta);
-    m_lista->carregar(std::move(consulta), std::move(lerLinha));
+    if (m_consulta)
+        m_lista->carregar(*m_consulta, m_leitor);
+    else
+        m_lista->limpar();
     if (!m_mudancas.isActive())
         m_mudancas.start(IntervaloMudancasMs);
 }
@@ -98,14 +98,12 @@ void JanelaLista::conferirMudancas()
 {
     // Never under the person's hands: not while the list still reads, nor while a dialog or message
     // box of ours, the list's pop-up menu or a drop-down is open.
-    if (!isVisible() || m_sql.isEmpty() || m_lista->carregando() || QApplication::activeModalWidget()
+    if (!isVisible() || !m_consulta || m_lista->carregando() || QApplication::activeModalWidget()
         || QApplication::activePopupWidget() || !Banco::mudouDesde(m_marca))
         return;
     const Banco::Atualizacao atualizacao;
-    auto consulta = std::make_unique<Leitura>(Conexao(), m_sql, m_valores);
-    const bool valida = consulta->valida();
-    LerLinha lerLinha = m_leitor(*consulta);
-    if (m_lista->recarregar(std::move(consulta), std::move(lerLinha)))
+    bool valida = false;
+    if (m_lista->recarregar(*m_consulta, m_leitor, &valida))
         return;
     // Another user's lock passes: the rows shown stay, and the next look tries again. Any other
     // failure was told, and the list shows nothing, as after a load that failed.

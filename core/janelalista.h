@@ -44,20 +44,17 @@ protected:
     // The record behind row `linha`, confirmed for removal; a failure leaves it, and the reload shows it.
     virtual void excluir(int linha);
 
-    // How each row of a query is read into the list.
-    using Leitor = std::function<LerLinha(const Leitura &consulta)>;
-    // Loads the list from `sql` with `valores` on the shared connection as ConectarBanco() left it, and
-    // keeps the query: while the window is open, the list shows it anew within about a second of a
-    // save by another connection (another program, another PC).
-    void carregarLista(const QString &sql, const QVariantList &valores, Leitor leitor);
+    // Loads the list from `consulta` on the shared connection as ConectarBanco() left it, and keeps the
+    // query: while the window is open, the list shows it anew within about a second of a save by
+    // another connection (another program, another PC). No query leaves the list empty.
+    void carregarLista(const std::optional<ConsultaLista> &consulta, Leitor leitor);
 
 private:
     void acionar(const QAction *acao);
     void conferirMudancas();
 
     ListaTabela *m_lista = nullptr;
-    QString m_sql;
-    QVariantList m_valores;
+    std::optional<ConsultaLista> m_consulta;
     Leitor m_leitor;
     Banco::Marca m_marca;
     QTimer m_mudancas;

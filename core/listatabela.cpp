@@ -1,6 +1,6 @@
 #include "listatabela.h"
 
-#include "banco.h"
+#include "linhasporchave.h"
 #include "textos.h"
 
 #include <QApplication>
@@ -135,11 +135,35 @@ QString LinhasLista::texto(int linha, int coluna) const
     return QString::fromUtf8(m_blocos[l.bloco].get() + l.inicio + inicio, qsizetype(fim(linha, coluna) - inicio));
 }
 
+QString ConsultaLista::sql() const
+{
+    return QStringLiteral("select * from ") + tabela + (filtro.isEmpty() ? QString() : QStringLiteral(" where ") + filtro)
+           + QStringLiteral(" order by ") + ordem.join(QStringLiteral(", "));
+}
+
+std::pair<QString, QVariantList> ConsultaLista::trecho(const Banco::Trecho &trecho, const QString &selecao,
+                                                       int limite) const
+{
+    QString sql = QStringLiteral("select ") + selecao + QStringLiteral(" from ") + tabela + QStringLiteral(" where ")
+                  + (filtro.isEmpty() ? QString() : u'(' + filtro + QStringLiteral(") and ")) + trecho.condicao
+                  + QStringLiteral(" order by ") + ordem.join(QStringLiteral(", "));
+    QVariantList todos = valores + trecho.valores;
+    if (limite >= 0) {
+        sql += QStringLiteral(" limit ?");
+        todos << limite;
+    }
+    return {sql, todos};
+}
+
+ModeloLista::~ModeloLista() = default;
+
 void ModeloLista::definirColunas(const QList<Coluna> &colunas)
 {
     beginResetModel();
     m_colunas = colunas;
     m_linhas = LinhasLista(int(colunas.size()));
+    m_porChave.reset();
+    m_mostradas = 0;
     endResetModel();
 }
 
@@ -147,17 +171,39 @@ void ModeloLista::definirLinhas(LinhasLista &&linhas)
 {
     beginResetModel();
     m_linhas = std::move(linhas);
+    m_porChave.reset();
     m_mostradas = m_linhas.contagem();
     endResetModel();
 }
 
+void ModeloLista::definirPorChave(std::unique_ptr<LinhasPorChave> linhas)
+{
+    m_porChave = std::move(linhas);
+    m_linhas = LinhasLista(int(m_colunas.size()));
+}
+
 void ModeloLista::mostrarAcrescimo()
 {
-    if (m_linhas.contagem() == m_mostradas)
+    const int contagem = m_porChave ? m_porChave->contagem() : m_linhas.contagem();
+    if (contagem == m_mostradas)
         return;
-    beginInsertRows({}, m_mostradas, m_linhas.contagem() - 1);
-    m_mostradas = m_linhas.contagem();
+    beginInsertRows({}, m_mostradas, contagem - 1);
+    m_mostradas = contagem;
     endInsertRows();
+}
+
+QString ModeloLista::texto(int linha, int coluna) const
+{
+    if (linha < 0 || linha >= m_mostradas)
+        return {};
+    return m_porChave ? m_porChave->texto(linha, coluna) : m_linhas.texto(linha, coluna);
+}
+
+qint64 ModeloLista::chave(int linha) const
+{
+    if (linha < 0 || linha >= m_mostradas)
+        return 0;
+    return m_porChave ? m_porChave->chave(linha) : m_linhas.chave(linha);
 }
 
 int ModeloLista::rowCount(const QModelIndex &pai) const
@@ -189,10 +235,10 @@ QVariant ModeloLista::data(const QModelIndex &indice, int papel) const
     if (!indice.isValid())
         return {};
     if (papel == Qt::DisplayRole)
-        return m_linhas.texto(indice.row(), indice.column());
+        return texto(indice.row(), indice.column());
     // Never rendered as rich text: a stored "<img src=...>" would be loaded.
     if (papel == Qt::ToolTipRole) {
-        const QString dica = Textos::dica(m_linhas.texto(indice.row(), indice.column()));
+        const QString dica = Textos::dica(texto(indice.row(), indice.column()));
         return dica.isEmpty() ? QVariant() : QVariant(dica);
     }
     if (papel == Qt::TextAlignmentRole)
@@ -255,14 +301,21 @@ public:
 
 } // namespace
 
-ListaTabela::ListaTabela(QWidget *pai) : QTreeView(pai)
+ListaTabela::ListaTabela(QWidget *pai) : QTableView(pai)
 {
     setItemDelegate(new DelegadoLista(this));
     setModel(&m_modelo);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setUniformRowHeights(true);
-    setAllColumnsShowFocus(true);
+    // A table keeps no item per row, only a size per row in its hidden vertical header: millions of
+    // rows cost a few bytes each and are laid out at once.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    ajustarAltura();
+    setShowGrid(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
     setAlternatingRowColors(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -270,12 +323,28 @@ ListaTabela::ListaTabela(QWidget *pai) : QTreeView(pai)
     setSortingEnabled(false);
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
+    header()->setHighlightSections(false);
+    header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_proximaParte.setSingleShot(true);
     connect(&m_proximaParte, &QTimer::timeout, this, &ListaTabela::lerProximaParte);
 }
 
 ListaTabela::~ListaTabela() = default;
+
+void ListaTabela::ajustarAltura()
+{
+    // As high as a line of the font with the style's margins, as an item view's row is.
+    const int margem = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, this) + 1;
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2 * margem);
+}
+
+void ListaTabela::changeEvent(QEvent *evento)
+{
+    QTableView::changeEvent(evento);
+    if (evento->type() == QEvent::FontChange || evento->type() == QEvent::StyleChange)
+        ajustarAltura();
+}
 
 void ListaTabela::definirColunas(const QList<Coluna> &colunas)
 {
@@ -315,8 +384,16 @@ namespace {
 constexpr qint64 PrazoParteNs = 25'000'000;
 constexpr int VezesDoLayout = 4;
 constexpr int EsperaPinturaMs = 100;
+// About 10 MB of contacts; a multiple of the blocks a longer list is read in again.
+int limiteInteira = 128 * LinhasPorChave::Bloco;
 
 } // namespace
+
+void ListaTabela::definirLimiteInteira(int linhas)
+{
+    // Never less than a screen or two of rows, which the first part reads at once.
+    limiteInteira = qMax(2, linhas / LinhasPorChave::Bloco) * LinhasPorChave::Bloco;
+}
 
 void ListaTabela::carregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha)
 {
@@ -324,18 +401,37 @@ void ListaTabela::carregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha)
     iniciarCarga(std::move(consulta), std::move(lerLinha));
 }
 
-bool ListaTabela::iniciarCarga(std::unique_ptr<Leitura> consulta, LerLinha lerLinha)
+void ListaTabela::carregar(const ConsultaLista &consulta, Leitor leitor)
+{
+    limpar();
+    iniciarCarga(consulta, std::move(leitor));
+}
+
+bool ListaTabela::iniciarCarga(const ConsultaLista &consulta, Leitor leitor, bool *preparada)
+{
+    auto leitura = std::make_unique<Leitura>(Conexao(), consulta.sql(), consulta.valores);
+    if (preparada)
+        *preparada = leitura->valida();
+    LerLinha lerLinha = leitor(*leitura);
+    EmPartes emPartes{consulta, std::move(leitor), {}};
+    for (const QString &coluna : consulta.ordem)
+        emPartes.colunasOrdem.push_back(leitura->coluna(QString(coluna).remove(u'"')));
+    return iniciarCarga(std::move(leitura), std::move(lerLinha), std::move(emPartes));
+}
+
+bool ListaTabela::iniciarCarga(std::unique_ptr<Leitura> consulta, LerLinha lerLinha, std::optional<EmPartes> emPartes)
 {
     if (!consulta || !consulta->valida())
         return false;
     cancelarCarga();
     m_consulta = std::move(consulta);
     m_lerLinha = std::move(lerLinha);
+    m_emPartes = std::move(emPartes);
     m_consulta->aoFechar([this] { concluir(); });
     m_prazoParteNs = PrazoParteNs;
 
     // The first screen (over-counted by a row height of one text line) before anything is shown.
-    const int tela = qMax(viewport()->height(), height()) / qMax(1, fontMetrics().height()) + 1;
+    const int tela = qMax(viewport()->height(), height()) / qMax(1, verticalHeader()->defaultSectionSize()) + 1;
     LinhasLista linhas(colunas());
     const Parte parte = lerParte(linhas, qMax(tela, 64), -1);
     if (parte == Parte::Trocada)
@@ -347,7 +443,7 @@ bool ListaTabela::iniciarCarga(std::unique_ptr<Leitura> consulta, LerLinha lerLi
     m_modelo.definirLinhas(std::move(linhas));
     if (contagem() > 0)
         selecionar(0);
-    if (parte != Parte::Resta) {
+    if (parte == Parte::Fim) {
         terminarCarga();
     } else if (isVisible()) {
         // The first screen is painted before the rest is read; should no paint come (a minimized
@@ -362,35 +458,66 @@ bool ListaTabela::iniciarCarga(std::unique_ptr<Leitura> consulta, LerLinha lerLi
 
 bool ListaTabela::recarregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha)
 {
+    return recarregarComo([&] { return iniciarCarga(std::move(consulta), std::move(lerLinha)); });
+}
+
+bool ListaTabela::recarregar(const ConsultaLista &consulta, Leitor leitor, bool *preparada)
+{
+    return recarregarComo([&] { return iniciarCarga(consulta, std::move(leitor), preparada); });
+}
+
+bool ListaTabela::recarregarComo(const std::function<bool()> &iniciar)
+{
     const int atual = currentIndex().isValid() ? currentIndex().row() : -1;
     const int primeira = indexAt(QPoint(0, 0)).row();
     const std::optional<qint64> escolhida = atual >= 0 ? std::optional(chave(atual)) : std::nullopt;
     const std::optional<qint64> topo = primeira >= 0 ? std::optional(chave(primeira)) : std::nullopt;
     const int vertical = verticalScrollBar()->value();
     const int horizontal = horizontalScrollBar()->value();
-    if (!iniciarCarga(std::move(consulta), std::move(lerLinha)))
+    if (!iniciar())
         return false;
 
-    const auto linhaDa = [this](const std::optional<qint64> &procurada) {
-        for (int i = 0; procurada && i < contagem(); ++i)
-            if (chave(i) == *procurada)
-                return i;
-        return -1;
-    };
-    // Rows the first screen lacks are read now, so that the place is found.
-    if ((escolhida && linhaDa(escolhida) < 0) || (topo && linhaDa(topo) < 0))
-        concluir();
-    if (const int linha = linhaDa(escolhida); linha >= 0)
-        selecionar(linha);
+    m_procuraEscolhida = escolhida;
+    m_procuraTopo = topo;
+    m_achadaEscolhida = m_achadoTopo = -1;
+    for (int i = 0; i < contagem(); ++i)
+        notar(chave(i), i);
+    // Rows the first screen lacks are read now, so that the place is found; in a list too long to
+    // hold, the count by keys finds it later.
+    if (((escolhida && m_achadaEscolhida < 0) || (topo && m_achadoTopo < 0)) && m_consulta && m_lerLinha) {
+        m_proximaParte.stop();
+        if (lerParte(m_modelo.acrescimo(), -1, -1) == Parte::Fim) {
+            terminarCarga();
+        } else {
+            m_modelo.mostrarAcrescimo();
+            m_proximaParte.start(0);
+        }
+    }
+    if (m_achadaEscolhida >= 0)
+        selecionar(m_achadaEscolhida);
     else if (atual >= 0)
         selecionar(qMin(atual, contagem() - 1));
     executeDelayedItemsLayout();
-    if (const int linha = linhaDa(topo); linha >= 0)
-        scrollTo(m_modelo.index(linha, 0), QAbstractItemView::PositionAtTop);
+    if (m_achadoTopo >= 0)
+        scrollTo(m_modelo.index(m_achadoTopo, 0), QAbstractItemView::PositionAtTop);
     else
         verticalScrollBar()->setValue(vertical);
     horizontalScrollBar()->setValue(horizontal);
+    if (!m_emPartes || !carregando() || (!escolhida || m_achadaEscolhida >= 0))
+        m_procuraEscolhida.reset();
+    if (!m_emPartes || !carregando() || (!topo || m_achadoTopo >= 0))
+        m_procuraTopo.reset();
+    m_postaEscolhida = currentIndex().row();
+    m_postoTopo = verticalScrollBar()->value();
     return true;
+}
+
+void ListaTabela::notar(qint64 chave, int linha)
+{
+    if (m_procuraEscolhida && m_achadaEscolhida < 0 && chave == *m_procuraEscolhida)
+        m_achadaEscolhida = linha;
+    if (m_procuraTopo && m_achadoTopo < 0 && chave == *m_procuraTopo)
+        m_achadoTopo = linha;
 }
 
 void ListaTabela::concluir()
@@ -398,8 +525,16 @@ void ListaTabela::concluir()
     if (!m_consulta)
         return;
     m_proximaParte.stop();
-    if (lerParte(m_modelo.acrescimo(), -1, -1) == Parte::Fim)
+    if (lerMais(-1) == Parte::Fim)
         terminarCarga();
+}
+
+ListaTabela::Parte ListaTabela::lerMais(qint64 prazoNs)
+{
+    if (!m_lerLinha)
+        return lerChaves(prazoNs);
+    const Parte parte = lerParte(m_modelo.acrescimo(), -1, prazoNs);
+    return parte == Parte::PorChave ? lerChaves(prazoNs) : parte;
 }
 
 ListaTabela::Parte ListaTabela::lerParte(LinhasLista &linhas, int maximo, qint64 prazoNs)
@@ -413,9 +548,73 @@ ListaTabela::Parte ListaTabela::lerParte(LinhasLista &linhas, int maximo, qint64
         if (!m_consulta->proxima())
             // A failed read's message runs the event loop, where another load may have begun.
             return m_consulta.get() == lida ? Parte::Fim : Parte::Trocada;
+        if (m_emPartes && linhas.contagem() == limiteInteira) {
+            passarAChaves(linhas);
+            return Parte::PorChave;
+        }
+        const int linha = linhas.contagem();
+        if (m_emPartes && linha % LinhasPorChave::Bloco == 0) {
+            QVariantList chave;
+            for (const int coluna : m_emPartes->colunasOrdem)
+                chave << m_consulta->valor(coluna);
+            m_primeiras.push_back(chave);
+        }
         m_lerLinha(*m_consulta, linhas);
+        notar(linhas.chave(linha), linha);
     }
     return Parte::Resta;
+}
+
+void ListaTabela::passarAChaves(LinhasLista &linhas)
+{
+    // The rows read so far stay as the first blocks; the current row is the first one counted by key.
+    auto porChave = std::make_unique<LinhasPorChave>(m_emPartes->consulta, m_emPartes->leitor, colunas());
+    porChave->guardar(0, linhas, m_primeiras);
+    m_primeiras.clear();
+    QVariantList chave;
+    for (const int coluna : m_emPartes->colunasOrdem)
+        chave << m_consulta->valor(coluna);
+    porChave->contar(chave);
+    notar(chave.constLast().toLongLong(), porChave->contagem() - 1);
+    m_modelo.definirPorChave(std::move(porChave));
+    m_lerLinha = nullptr;
+    m_trechos = Banco::aPartirDe(m_emPartes->consulta.ordem, chave, false);
+    proximoTrecho();
+}
+
+bool ListaTabela::proximoTrecho()
+{
+    if (m_trechos.isEmpty())
+        return false;
+    const auto [sql, valores] = m_emPartes->consulta.trecho(m_trechos.takeFirst(), m_emPartes->consulta.ordem.join(QStringLiteral(", ")), -1);
+    m_consulta = std::make_unique<Leitura>(Conexao(), sql, valores);
+    m_consulta->aoFechar([this] { concluir(); });
+    return true;
+}
+
+ListaTabela::Parte ListaTabela::lerChaves(qint64 prazoNs)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    LinhasPorChave *porChave = m_modelo.porChave();
+    const int ultima = int(m_emPartes->consulta.ordem.size()) - 1;
+    for (int lidas = 0;; ++lidas) {
+        if ((lidas & 1023) == 1023 && prazoNs >= 0 && relogio.nsecsElapsed() >= prazoNs)
+            return Parte::Resta;
+        const Leitura *lida = m_consulta.get();
+        if (!m_consulta->proxima()) {
+            if (m_consulta.get() != lida)
+                return Parte::Trocada;
+            if (m_consulta->falhou() || !m_consulta->valida() || !proximoTrecho())
+                return Parte::Fim;
+            continue;
+        }
+        QVariantList chave;
+        for (int c = 0; c <= ultima; ++c)
+            chave << m_consulta->valor(c);
+        porChave->contar(chave);
+        notar(chave[ultima].toLongLong(), porChave->contagem() - 1);
+    }
 }
 
 void ListaTabela::lerProximaParte()
@@ -423,7 +622,7 @@ void ListaTabela::lerProximaParte()
     m_aguardaPintura = false;
     if (!m_consulta)
         return;
-    const Parte parte = lerParte(m_modelo.acrescimo(), -1, m_prazoParteNs);
+    const Parte parte = lerMais(m_prazoParteNs);
     if (parte != Parte::Resta) {
         if (parte == Parte::Fim)
             terminarCarga();
@@ -436,26 +635,77 @@ void ListaTabela::lerProximaParte()
     executeDelayedItemsLayout();
     m_prazoParteNs = qMax(PrazoParteNs, VezesDoLayout * relogio.nsecsElapsed());
     m_proximaParte.start(0);
+    irAoProcurado();
+}
+
+void ListaTabela::irAoProcurado()
+{
+    // The place a reload looked for, once the count by keys reaches it, unless the person moved.
+    if (m_procuraEscolhida && m_achadaEscolhida >= 0 && m_achadaEscolhida < contagem()) {
+        if (currentIndex().row() == m_postaEscolhida)
+            selecionar(m_achadaEscolhida);
+        m_procuraEscolhida.reset();
+    }
+    if (m_procuraTopo && m_achadoTopo >= 0 && m_achadoTopo < contagem()) {
+        if (verticalScrollBar()->value() == m_postoTopo)
+            scrollTo(m_modelo.index(m_achadoTopo, 0), QAbstractItemView::PositionAtTop);
+        m_procuraTopo.reset();
+    }
 }
 
 void ListaTabela::terminarCarga()
 {
     // Part of a list would pass for the whole of it: a read that failed (and said so) shows nothing.
-    const bool falhou = m_consulta && m_consulta->falhou();
+    const bool falhou = m_consulta && (m_consulta->falhou() || !m_consulta->valida());
+    const bool emPartes = m_emPartes.has_value();
     cancelarCarga();
-    if (falhou)
+    if (falhou) {
         m_modelo.definirLinhas(LinhasLista(colunas()));
-    else
+    } else {
         m_modelo.mostrarAcrescimo();
+        if (emPartes) {
+            executeDelayedItemsLayout();
+            irAoProcurado();
+        }
+    }
+    m_procuraEscolhida.reset();
+    m_procuraTopo.reset();
 }
 
 void ListaTabela::paintEvent(QPaintEvent *evento)
 {
-    QTreeView::paintEvent(evento);
+    QTableView::paintEvent(evento);
     if (m_aguardaPintura) {
         m_aguardaPintura = false;
         m_proximaParte.start(0);
     }
+}
+
+void ListaTabela::buscarVisiveis()
+{
+    // The rows about to be painted are read before the paint, never in the middle of it.
+    const LinhasPorChave *porChave = m_modelo.porChave();
+    if (!porChave)
+        return;
+    const int primeira = rowAt(0);
+    const int ultima = rowAt(viewport()->height() - 1);
+    if (primeira < 0)
+        return;
+    for (int linha = primeira; linha <= (ultima < 0 ? contagem() - 1 : ultima); linha += LinhasPorChave::Bloco)
+        porChave->buscar(linha);
+    porChave->buscar(ultima < 0 ? contagem() - 1 : ultima);
+}
+
+void ListaTabela::scrollContentsBy(int dx, int dy)
+{
+    buscarVisiveis();
+    QTableView::scrollContentsBy(dx, dy);
+}
+
+void ListaTabela::resizeEvent(QResizeEvent *evento)
+{
+    QTableView::resizeEvent(evento);
+    buscarVisiveis();
 }
 
 void ListaTabela::cancelarCarga()
@@ -464,6 +714,9 @@ void ListaTabela::cancelarCarga()
     m_proximaParte.stop();
     m_consulta.reset();
     m_lerLinha = nullptr;
+    m_emPartes.reset();
+    m_primeiras.clear();
+    m_trechos.clear();
 }
 
 int ListaTabela::selecionada() const
@@ -483,7 +736,7 @@ void ListaTabela::selecionar(int linha)
 
 void ListaTabela::mousePressEvent(QMouseEvent *evento)
 {
-    QTreeView::mousePressEvent(evento);
+    QTableView::mousePressEvent(evento);
     if (m_menu && evento->button() == Qt::RightButton)
         m_menu->popup(evento->globalPosition().toPoint());
 }
@@ -504,12 +757,12 @@ void ListaTabela::keyPressEvent(QKeyEvent *evento)
         emit duploClique();
         return;
     }
-    QTreeView::keyPressEvent(evento);
+    QTableView::keyPressEvent(evento);
 }
 
 void ListaTabela::mouseDoubleClickEvent(QMouseEvent *evento)
 {
-    QTreeView::mouseDoubleClickEvent(evento);
+    QTableView::mouseDoubleClickEvent(evento);
     if (evento->button() == Qt::LeftButton && indexAt(evento->position().toPoint()).isValid())
         emit duploClique();
 }

@@ -1,19 +1,23 @@
 #pragma once
 
+#include "banco.h"
+
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 #include <QUtf8StringView>
-#include <QTreeView>
+#include <QTableView>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
-class Leitura;
+class LinhasPorChave;
 class QMenu;
 
 // One column of a list: header text, width in pixels (0 hides it), alignment (0 left, 1 right, 2 centre).
@@ -94,6 +98,23 @@ private:
 
 // Appends the current row of a query to a list's rows.
 using LerLinha = std::function<void(const Leitura &consulta, LinhasLista &linhas)>;
+// How each row of a query is read into a list.
+using Leitor = std::function<LerLinha(const Leitura &consulta)>;
+
+// A list's query, `select * from <tabela> [where <filtro>] order by <ordem>`, in parts, so that any
+// stretch of it can be read again from a row's order key.
+struct ConsultaLista
+{
+    QString tabela;
+    QString filtro;
+    QVariantList valores;
+    // One or two columns; the last one unique, never NULL, and the key of the list's rows.
+    QStringList ordem;
+
+    QString sql() const;
+    // The statement that reads `selecao` of the rows in `trecho`, at most `limite` of them (-1: all).
+    std::pair<QString, QVariantList> trecho(const Banco::Trecho &trecho, const QString &selecao, int limite) const;
+};
 
 class ModeloLista : public QAbstractTableModel
 {
@@ -101,11 +122,16 @@ class ModeloLista : public QAbstractTableModel
 
 public:
     using QAbstractTableModel::QAbstractTableModel;
+    ~ModeloLista() override;
 
     void definirColunas(const QList<Coluna> &colunas);
     const QList<Coluna> &colunas() const { return m_colunas; }
     void definirLinhas(LinhasLista &&linhas);
-    const LinhasLista &linhas() const { return m_linhas; }
+    // From now on the rows are those of `linhas`, the ones shown so far among them.
+    void definirPorChave(std::unique_ptr<LinhasPorChave> linhas);
+    LinhasPorChave *porChave() const { return m_porChave.get(); }
+    QString texto(int linha, int coluna) const;
+    qint64 chave(int linha) const;
     // Rows appended here stay hidden until mostrarAcrescimo() inserts them into the model.
     LinhasLista &acrescimo() { return m_linhas; }
     void mostrarAcrescimo();
@@ -118,11 +144,12 @@ public:
 private:
     QList<Coluna> m_colunas;
     LinhasLista m_linhas;
+    std::shared_ptr<LinhasPorChave> m_porChave; // shared only so that its type may stay incomplete here
     int m_mostradas = 0;
 };
 
 // The list of every list window: a table of texts with one selected row.
-class ListaTabela : public QTreeView
+class ListaTabela : public QTableView
 {
     Q_OBJECT
 
@@ -133,6 +160,7 @@ public:
     void definirColunas(const QList<Coluna> &colunas);
     int colunas() const { return int(m_modelo.colunas().size()); }
     const Coluna &coluna(int indice) const { return m_modelo.colunas()[indice]; }
+    QHeaderView *header() const { return horizontalHeader(); }
 
     // Both drop what a load has left to read.
     void limpar();
@@ -146,13 +174,20 @@ public:
     // view by their keys where they are still listed. When the first screen cannot be read, the rows
     // shown stay and false comes back.
     bool recarregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha);
+    // The same for a query in parts: a list longer than a few screens holds only the rows around the
+    // place read, and counts the rest by their keys alone. `preparada` tells whether the query could
+    // be prepared at all.
+    void carregar(const ConsultaLista &consulta, Leitor leitor);
+    bool recarregar(const ConsultaLista &consulta, Leitor leitor, bool *preparada = nullptr);
     bool carregando() const { return m_consulta != nullptr; }
     // Reads what the load has left now: whatever acts on the whole list waits for it.
     void concluir();
 
     int contagem() const { return m_modelo.rowCount(); }
-    QString texto(int linha, int coluna) const { return m_modelo.linhas().texto(linha, coluna); }
-    qint64 chave(int linha) const { return m_modelo.linhas().chave(linha); }
+    QString texto(int linha, int coluna) const { return m_modelo.texto(linha, coluna); }
+    qint64 chave(int linha) const { return m_modelo.chave(linha); }
+    // Lists longer than this many rows hold only a part of them (tests shorten it).
+    static void definirLimiteInteira(int linhas);
 
     // The row the actions act on: the one the user chose, else the first; -1 when empty.
     int selecionada() const;
@@ -171,16 +206,37 @@ protected:
     void contextMenuEvent(QContextMenuEvent *evento) override;
     void keyPressEvent(QKeyEvent *evento) override;
     void paintEvent(QPaintEvent *evento) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void resizeEvent(QResizeEvent *evento) override;
+    void changeEvent(QEvent *evento) override;
 
 private:
     void aplicarLarguras();
     void cancelarCarga();
     // Starts reading `consulta` in place of the rows shown; false when it cannot be read, leaving them.
-    bool iniciarCarga(std::unique_ptr<Leitura> consulta, LerLinha lerLinha);
-    enum class Parte { Resta, Fim, Trocada };
+    // A load in parts: its query, its reader, and where its order columns are in the query's rows.
+    struct EmPartes
+    {
+        ConsultaLista consulta;
+        Leitor leitor;
+        std::vector<int> colunasOrdem;
+    };
+    bool iniciarCarga(std::unique_ptr<Leitura> consulta, LerLinha lerLinha, std::optional<EmPartes> emPartes = {});
+    bool iniciarCarga(const ConsultaLista &consulta, Leitor leitor, bool *preparada = nullptr);
+    bool recarregarComo(const std::function<bool()> &iniciar);
+    enum class Parte { Resta, Fim, Trocada, PorChave };
     // Reads rows until `maximo` of them (-1: no limit) or `prazoNs` (-1: none) have passed: Fim once
-    // the query has no row left, Trocada when another load replaced this one meanwhile.
+    // the query has no row left, Trocada when another load replaced this one meanwhile, PorChave when
+    // the list grew too long to hold and its count goes on by keys.
     Parte lerParte(LinhasLista &linhas, int maximo, qint64 prazoNs);
+    Parte lerChaves(qint64 prazoNs);
+    Parte lerMais(qint64 prazoNs);
+    void passarAChaves(LinhasLista &linhas);
+    bool proximoTrecho();
+    void notar(qint64 chave, int linha);
+    void irAoProcurado();
+    void buscarVisiveis();
+    void ajustarAltura();
     void lerProximaParte();
     void terminarCarga();
 
@@ -188,6 +244,15 @@ private:
     QMenu *m_menu = nullptr;
     std::unique_ptr<Leitura> m_consulta;
     LerLinha m_lerLinha;
+    // The first key of each block read whole, and what is left of the pass over the keys.
+    std::optional<EmPartes> m_emPartes;
+    std::vector<QVariantList> m_primeiras;
+    QList<Banco::Trecho> m_trechos;
+    // The rows recarregar() looks for by key, and where they were found (-1: not yet).
+    std::optional<qint64> m_procuraEscolhida, m_procuraTopo;
+    int m_achadaEscolhida = -1, m_achadoTopo = -1;
+    // The selected row and scroll position the reload left, to tell whether the person moved since.
+    int m_postaEscolhida = -1, m_postoTopo = -1;
     QTimer m_proximaParte;
     bool m_aguardaPintura = false;
     qint64 m_prazoParteNs = 0;

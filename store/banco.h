@@ -37,6 +37,9 @@ public:
     // The text of a column of the current row, valid until the next row; "" for NULL or a bad index.
     QUtf8StringView texto(int coluna) const;
     qint64 inteiro(int coluna) const;
+    // The value of a column as it binds back into another statement on the same connection, with its
+    // type (a BLOB stays a QByteArray on a file); null for NULL.
+    QVariant valor(int coluna) const;
 
     // A read left open across the event loop says what finishes it; that runs before the connection
     // is dropped or written to, so the read ends on the rows it began with.
@@ -98,6 +101,18 @@ QString conectar(const Arquivo &arquivo, bool *passageira);
 // The same for a database server: the open connection serves while it speaks to the same server as the
 // same role, and one the server dropped (a restart, a network failure) is opened anew.
 QString conectar(const Servidor &servidor, bool *passageira);
+
+// One stretch of rows in a list's order, served by one range of an index: its condition and values.
+struct Trecho
+{
+    QString condicao;
+    QVariantList valores;
+};
+// The stretches that hold, one after the other in the order of `colunas` (one or two columns, the last
+// one unique and never NULL), the rows from `chave` on, `chave`'s own row included or not. A NULL in
+// the first column comes where the engine of the shared connection puts it, which differs between a
+// file and a server.
+QList<Trecho> aPartirDe(const QStringList &colunas, const QVariantList &chave, bool incluida);
 
 // What a failed read tells the person: `aviso` receives the whole message.
 void definirAviso(std::function<void(const QString &texto)> aviso);

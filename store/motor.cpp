@@ -91,7 +91,32 @@ qint64 Leitura::inteiro(int coluna) const
     return m_motor && coluna >= 0 ? m_motor->inteiro(coluna) : 0;
 }
 
+QVariant Leitura::valor(int coluna) const
+{
+    return m_motor && coluna >= 0 ? m_motor->valor(coluna) : QVariant();
+}
+
 namespace Banco {
+
+QList<Trecho> aPartirDe(const QStringList &colunas, const QVariantList &chave, bool incluida)
+{
+    const QString depois = incluida ? QStringLiteral(" >= ") : QStringLiteral(" > ");
+    if (colunas.size() == 1)
+        return {{colunas[0] + depois + u'?', {chave.value(0)}}};
+    // A row value keeps the range on the index; rows whose first column is NULL make a stretch of their
+    // own, first on a file, last on a server.
+    const QString &primeira = colunas[0];
+    const QString &ultima = colunas[1];
+    const Trecho nulos{primeira + QStringLiteral(" is null and ") + ultima + depois + u'?', {chave.value(1)}};
+    const Trecho todosNulos{primeira + QStringLiteral(" is null"), {}};
+    const Trecho naoNulos{primeira + QStringLiteral(" is not null"), {}};
+    const Trecho seguintes{u'(' + primeira + QStringLiteral(", ") + ultima + u')' + depois + QStringLiteral("(?, ?)"),
+                           {chave.value(0), chave.value(1)}};
+    const bool nulosPrimeiro = !motorDe(Conexao()).ehServidor();
+    if (chave.value(0).isNull())
+        return nulosPrimeiro ? QList<Trecho>{nulos, naoNulos} : QList<Trecho>{nulos};
+    return nulosPrimeiro ? QList<Trecho>{seguintes} : QList<Trecho>{seguintes, todosNulos};
+}
 
 Comando::Comando(const QSqlDatabase &db, const QString &sql)
 {

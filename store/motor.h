@@ -23,6 +23,8 @@ public:
     // Valid until the next row; empty for NULL.
     virtual QUtf8StringView texto(int coluna) const = 0;
     virtual qint64 inteiro(int coluna) const = 0;
+    // The value as it binds back into a statement of the same engine; null for NULL.
+    virtual QVariant valor(int coluna) const = 0;
 };
 
 // A prepared statement run many times, its values bound from buffers that live until it has run.

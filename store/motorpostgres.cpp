@@ -134,6 +134,14 @@ public:
         const QUtf8StringView valor = texto(coluna);
         return valor.isEmpty() ? 0 : std::strtoll(valor.data(), nullptr, 10);
     }
+    // Every value travels as text, which the server reads back into the column's type.
+    QVariant valor(int coluna) const override
+    {
+        if (!m_lote || m_linha >= PQntuples(m_lote) || coluna >= PQnfields(m_lote)
+            || PQgetisnull(m_lote, m_linha, coluna))
+            return {};
+        return texto(coluna).toString();
+    }
 
 private:
     void buscar(int linhas)

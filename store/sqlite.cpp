@@ -356,6 +356,23 @@ public:
         return texto ? QUtf8StringView(texto, sqlite3_column_bytes(m_consulta, coluna)) : QUtf8StringView();
     }
     qint64 inteiro(int coluna) const override { return sqlite3_column_int64(m_consulta, coluna); }
+    QVariant valor(int coluna) const override
+    {
+        switch (sqlite3_column_type(m_consulta, coluna)) {
+        case SQLITE_NULL:
+            return {};
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_column_int64(m_consulta, coluna));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_consulta, coluna);
+        case SQLITE_BLOB: {
+            const auto *dados = static_cast<const char *>(sqlite3_column_blob(m_consulta, coluna));
+            return QByteArray(dados, sqlite3_column_bytes(m_consulta, coluna));
+        }
+        default:
+            return texto(coluna).toString();
+        }
+    }
 
 private:
     sqlite3_stmt *m_consulta;
@@ -485,6 +502,11 @@ std::unique_ptr<LeituraMotor> MotorSqlite::ler(const QSqlDatabase &db, const QSt
             sqlite3_bind_null(consulta, i + 1);
         } else if (valor.typeId() == QMetaType::Int || valor.typeId() == QMetaType::LongLong) {
             sqlite3_bind_int64(consulta, i + 1, valor.toLongLong());
+        } else if (valor.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(consulta, i + 1, valor.toDouble());
+        } else if (valor.typeId() == QMetaType::QByteArray) {
+            const QByteArray dados = valor.toByteArray();
+            sqlite3_bind_blob(consulta, i + 1, dados.constData(), int(dados.size()), SQLITE_TRANSIENT);
         } else {
             const QString texto = semSurrogatasSoltas(valor.toString());
             sqlite3_bind_text16(consulta, i + 1, texto.utf16(), int(texto.size() * 2), SQLITE_TRANSIENT);

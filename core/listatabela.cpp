@@ -385,14 +385,19 @@ constexpr qint64 PrazoParteNs = 25'000'000;
 constexpr int VezesDoLayout = 4;
 constexpr int EsperaPinturaMs = 100;
 // About 10 MB of contacts; a multiple of the blocks a longer list is read in again.
-int limiteInteira = 128 * LinhasPorChave::Bloco;
+int limiteDaLista = 128 * LinhasPorChave::Bloco;
 
 } // namespace
+
+int ListaTabela::limiteInteira()
+{
+    return limiteDaLista;
+}
 
 void ListaTabela::definirLimiteInteira(int linhas)
 {
     // Never less than a screen or two of rows, which the first part reads at once.
-    limiteInteira = qMax(2, linhas / LinhasPorChave::Bloco) * LinhasPorChave::Bloco;
+    limiteDaLista = qMax(2, linhas / LinhasPorChave::Bloco) * LinhasPorChave::Bloco;
 }
 
 void ListaTabela::carregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha)
@@ -548,7 +553,7 @@ ListaTabela::Parte ListaTabela::lerParte(LinhasLista &linhas, int maximo, qint64
         if (!m_consulta->proxima())
             // A failed read's message runs the event loop, where another load may have begun.
             return m_consulta.get() == lida ? Parte::Fim : Parte::Trocada;
-        if (m_emPartes && linhas.contagem() == limiteInteira) {
+        if (m_emPartes && linhas.contagem() == limiteDaLista) {
             passarAChaves(linhas);
             return Parte::PorChave;
         }

@@ -187,6 +187,7 @@ public:
     QString texto(int linha, int coluna) const { return m_modelo.texto(linha, coluna); }
     qint64 chave(int linha) const { return m_modelo.chave(linha); }
     // Lists longer than this many rows hold only a part of them (tests shorten it).
+    static int limiteInteira();
     static void definirLimiteInteira(int linhas);
 
     // The row the actions act on: the one the user chose, else the first; -1 when empty.

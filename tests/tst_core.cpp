@@ -310,6 +310,8 @@ private slots:
     void atualizacaoComArquivoTravado();
     void recarregarMantemOLugar_data();
     void recarregarMantemOLugar();
+    void listaLongaLidaPorChave_data();
+    void listaLongaLidaPorChave();
 
     void likeSemCaso_data();
     void likeSemCaso();
@@ -1107,6 +1109,87 @@ void tst_core::recarregarMantemOLugar()
     QCOMPARE(lista.selecionada(), escolhidaDepois);
     QCOMPARE(lista.indexAt(QPoint(0, 0)).row(), topoDepois);
     QCOMPARE(lista.horizontalScrollBar()->value(), 50);
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_core::listaLongaLidaPorChave_data()
+{
+    QTest::addColumn<QString>("semChave"); // empties the order key of some rows, as another tool may
+    QTest::newRow("todos com chave") << QString();
+    QTest::newRow("alguns sem chave") << QStringLiteral("UPDATE agenda SET ordem_nome = NULL WHERE \"código\" % 7 = 3");
+}
+
+void tst_core::listaLongaLidaPorChave()
+{
+    QFETCH(QString, semChave);
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    // Namesakes four by four, so that the key's second column decides too; one row the search leaves.
+    QStringList marcadores;
+    QVariantList nomes;
+    for (int i = 0; i < 1500; ++i) {
+        marcadores << QStringLiteral("(?)");
+        nomes << QStringLiteral("Nome %1").arg(i % 375, 3, 10, QLatin1Char('0'));
+    }
+    marcadores << QStringLiteral("(?)");
+    nomes << QStringLiteral("Outro");
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ") + marcadores.join(u','), nomes);
+    ConectarBanco();
+    if (!semChave.isEmpty())
+        Ambiente::executar(semChave);
+
+    const int limite = ListaTabela::limiteInteira();
+    const auto restaurar = qScopeGuard([limite] { ListaTabela::definirLimiteInteira(limite); });
+    ListaTabela::definirLimiteInteira(512);
+    ListaTabela lista;
+    lista.definirColunas({{"Código", 60, 0}, {"Nome", 100, 0}});
+    lista.resize(300, 200);
+    lista.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&lista));
+    const ConsultaLista consulta{QStringLiteral("agenda"), QStringLiteral("nome like ?"), {QStringLiteral("Nome%")},
+                                 {QStringLiteral("ordem_nome"), QStringLiteral("\"código\"")}};
+    const Leitor leitor = [](const Leitura &primeira) {
+        return [codigo = primeira.coluna(u"código"), nome = primeira.coluna(u"nome")](const Leitura &c, LinhasLista &linhas) {
+            linhas.novaLinha(c.inteiro(codigo));
+            linhas.celula(c.texto(codigo));
+            linhas.celula(c.texto(nome));
+        };
+    };
+    const auto esperada = [] {
+        return Ambiente::lerColuna(QStringLiteral("select \"código\" from agenda where nome like ? order by ordem_nome, \"código\""),
+                                   {QStringLiteral("Nome%")});
+    };
+
+    lista.carregar(consulta, leitor);
+    QVERIFY(lista.carregando());
+    lista.concluir();
+    const QStringList antes = esperada();
+    QCOMPARE(lista.contagem(), 1500);
+    // Back to front, so that the first blocks are read again after they were let go.
+    for (int i = lista.contagem() - 1; i >= 0; --i) {
+        QCOMPARE(lista.texto(i, 0), antes[i]);
+        QCOMPARE(QString::number(lista.chave(i)), antes[i]);
+    }
+    QCOMPARE(lista.texto(1499, 1), Ambiente::lerColuna(QStringLiteral("select nome from agenda where \"código\" = ?"),
+                                                       {antes[1499].toLongLong()}).value(0));
+
+    // Ctrl+End paints the last rows.
+    lista.setFocus();
+    QTest::keyClick(&lista, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(lista.selecionada(), 1499);
+    lista.grab();
+    QCOMPARE(lista.model()->index(1499, 0).data().toString(), antes[1499]);
+
+    // A reload finds the selected row by its key, far beyond the rows read whole.
+    lista.selecionar(1000);
+    const qint64 escolhida = lista.chave(1000);
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Nome')"));
+    QVERIFY(lista.recarregar(consulta, leitor));
+    lista.concluir();
+    const QStringList depois = esperada();
+    QCOMPARE(lista.contagem(), 1501);
+    QCOMPARE(lista.selecionada(), depois.indexOf(QString::number(escolhida)));
+    QCOMPARE(lista.chave(lista.selecionada()), escolhida);
     QVERIFY(plataforma.mensagens.isEmpty());
 }
 

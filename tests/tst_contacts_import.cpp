@@ -1,4 +1,5 @@
 #include "ambiente.h"
+#include "contatosimportados.h"
 #include "plataformafalsa.h"
 
 #include "conexao.h"
@@ -42,11 +43,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString fixture(const char *nome)
-{
-    return QStringLiteral(PASTA_FIXTURES "/") + QString::fromUtf8(nome);
-}
 
 // The fields an entry carries, "field=value", the empty ones left out.
 QStringList descrever(const ContatoLido &c)
@@ -109,36 +105,12 @@ QList<QStringList> lerArquivoDeContatos(const QString &caminho)
     return lerContatos(f);
 }
 
-constexpr qint64 SemLimite = qint64(1) << 30;
-
-// The bytes of the picture an import kept for `local`, when it is kept where the agenda's other users
-// see it: a file of `fotos` beside a database file, the agenda itself on a server; else none.
-QByteArray fotoGuardada(const QString &local, const QString &fotos)
-{
-    const bool compartilhada = Ambiente::noServidor() ? !QFileInfo::exists(local) : QFileInfo(local).absolutePath() == fotos;
-    return compartilhada ? Banco::lerFoto(local, SemLimite) : QByteArray();
-}
-
-// The pictures imports kept: the files of `fotos`, or those of the agenda on a server.
-QStringList fotosGuardadas(const QString &fotos)
-{
-    return Ambiente::noServidor() ? Ambiente::lerColuna(QStringLiteral("SELECT nome FROM foto ORDER BY nome"))
-                                  : QDir(fotos).entryList(QDir::Files);
-}
-
 ResultadoImportacao importarBytes(QByteArray conteudo, const QString &fotos)
 {
     QBuffer entrada(&conteudo);
     entrada.open(QIODevice::ReadOnly);
     ConectarBanco();
     return importarArquivo(entrada, QString(), fotos);
-}
-
-void gravarArquivo(const QString &caminho, const QByteArray &conteudo)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size())
-        qFatal("cannot write %s", qPrintable(caminho));
 }
 
 // A small picture of its own for each `n`, as PNG bytes.
@@ -231,38 +203,6 @@ private:
     std::atomic<bool> m_parar = false;
     std::thread m_linha;
 };
-
-// Every stored row of `agenda`, the columns the program writes, in name order.
-QStringList linhasGravadas(bool comLocal = true)
-{
-    QSqlQuery q(Ambiente::arquivo());
-    q.exec(QStringLiteral("SELECT nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro, endereco, tel, tel2,"
-                          " cel, email, site, adicionais, local FROM agenda ORDER BY nome, email"));
-    QStringList linhas;
-    while (q.next()) {
-        QStringList campos;
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count() - (comLocal ? 0 : 1); ++i)
-            campos << r.fieldName(i) + u'=' + r.value(i).toString();
-        linhas << campos.join(u'|');
-    }
-    return linhas;
-}
-
-QString valor(const QString &nome, const char *coluna)
-{
-    return Ambiente::ler(QStringLiteral("SELECT %1 FROM agenda WHERE nome = ?").arg(QString::fromLatin1(coluna)), {nome})
-        .toString();
-}
-
-ResultadoImportacao importar(const QString &caminho, const QString &fotos)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(caminho));
-    ConectarBanco();
-    return importarArquivo(f, caminho, fotos);
-}
 
 // Cards written by our own writer for one stored row.
 QByteArray cartao(const ContatoGravado &c, const QByteArray &foto = {})

@@ -1,38 +1,27 @@
 #include "ambiente.h"
-#include "plataformafalsa.h"
+#include "contatosimportados.h"
 
 #include "conexao.h"
 #include "configuracoes.h"
 #include "csvcontatos.h"
-#include "fotos.h"
-#include "frmcontato.h"
 #include "importacao.h"
-#include "janelas.h"
-#include "listatabela.h"
 #include "textos.h"
-#include "transferencia.h"
 #include "vcard.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QThread>
 #include <QUrl>
-
 
 #include <atomic>
 #include <thread>
@@ -42,11 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString fixture(const char *nome)
-{
-    return QStringLiteral(PASTA_FIXTURES "/") + QString::fromUtf8(nome);
-}
 
 // The fields an entry carries, "field=value", the empty ones left out.
 QStringList descrever(const ContatoLido &c)
@@ -109,36 +93,12 @@ QList<QStringList> lerArquivoDeContatos(const QString &caminho)
     return lerContatos(f);
 }
 
-constexpr qint64 SemLimite = qint64(1) << 30;
-
-// The bytes of the picture an import kept for `local`, when it is kept where the agenda's other users
-// see it: a file of `fotos` beside a database file, the agenda itself on a server; else none.
-QByteArray fotoGuardada(const QString &local, const QString &fotos)
-{
-    const bool compartilhada = Ambiente::noServidor() ? !QFileInfo::exists(local) : QFileInfo(local).absolutePath() == fotos;
-    return compartilhada ? Banco::lerFoto(local, SemLimite) : QByteArray();
-}
-
-// The pictures imports kept: the files of `fotos`, or those of the agenda on a server.
-QStringList fotosGuardadas(const QString &fotos)
-{
-    return Ambiente::noServidor() ? Ambiente::lerColuna(QStringLiteral("SELECT nome FROM foto ORDER BY nome"))
-                                  : QDir(fotos).entryList(QDir::Files);
-}
-
 ResultadoImportacao importarBytes(QByteArray conteudo, const QString &fotos)
 {
     QBuffer entrada(&conteudo);
     entrada.open(QIODevice::ReadOnly);
     ConectarBanco();
     return importarArquivo(entrada, QString(), fotos);
-}
-
-void gravarArquivo(const QString &caminho, const QByteArray &conteudo)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size())
-        qFatal("cannot write %s", qPrintable(caminho));
 }
 
 // A small picture of its own for each `n`, as PNG bytes.
@@ -232,38 +192,6 @@ private:
     std::thread m_linha;
 };
 
-// Every stored row of `agenda`, the columns the program writes, in name order.
-QStringList linhasGravadas(bool comLocal = true)
-{
-    QSqlQuery q(Ambiente::arquivo());
-    q.exec(QStringLiteral("SELECT nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro, endereco, tel, tel2,"
-                          " cel, email, site, adicionais, local FROM agenda ORDER BY nome, email"));
-    QStringList linhas;
-    while (q.next()) {
-        QStringList campos;
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count() - (comLocal ? 0 : 1); ++i)
-            campos << r.fieldName(i) + u'=' + r.value(i).toString();
-        linhas << campos.join(u'|');
-    }
-    return linhas;
-}
-
-QString valor(const QString &nome, const char *coluna)
-{
-    return Ambiente::ler(QStringLiteral("SELECT %1 FROM agenda WHERE nome = ?").arg(QString::fromLatin1(coluna)), {nome})
-        .toString();
-}
-
-ResultadoImportacao importar(const QString &caminho, const QString &fotos)
-{
-    QFile f(caminho);
-    if (!f.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", qPrintable(caminho));
-    ConectarBanco();
-    return importarArquivo(f, caminho, fotos);
-}
-
 // Cards written by our own writer for one stored row.
 QByteArray cartao(const ContatoGravado &c, const QByteArray &foto = {})
 {
@@ -298,17 +226,10 @@ private slots:
     void fotoLigada();
     void gruposSemDiferencaDeCaixa();
     void repetidosSaoPulados();
-    void arquivoQueNaoEContatos_data();
-    void arquivoQueNaoEContatos();
     void muitosContatosNaOrdemDoArquivo();
     void cancelarNaoGravaNada_data();
     void cancelarNaoGravaNada();
-    void menuImportarRecarregaLista();
     void aniversariosNoMesCerto();
-    void idaEVolta();
-    void exportarSomenteOsExibidos_data();
-    void exportarSomenteOsExibidos();
-    void exportarFalhaAoGravar();
     void cartoesLidos_data();
     void cartoesLidos();
     void semCampoProprio_data();
@@ -328,12 +249,9 @@ private slots:
     void outrosLeemDuranteImportacao();
     void fotoLigadaSoDaPasta_data();
     void fotoLigadaSoDaPasta();
-    void fotoLigadaPeloMenu();
     void modoDasFotos_data();
     void modoDasFotos();
     void fotosLidasAntesDeGravar();
-    void arquivoQueNaoAbre_data();
-    void arquivoQueNaoAbre();
 };
 
 void tst_contacts_import::lerArquivos_data()
@@ -706,35 +624,6 @@ void tst_contacts_import::repetidosSaoPulados()
     QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM agenda")).toInt(), 3);
 }
 
-void tst_contacts_import::arquivoQueNaoEContatos_data()
-{
-    QTest::addColumn<QByteArray>("conteudo");
-    QTest::newRow("text") << Ambiente::lerArquivo(fixture("nao-contatos.txt"));
-    QTest::newRow("empty") << QByteArray();
-    QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
-    QTest::newRow("CSV of something else") << QByteArray("produto,preço\ncafé,12\n");
-}
-
-void tst_contacts_import::arquivoQueNaoEContatos()
-{
-    QFETCH(QByteArray, conteudo);
-    const QString caminho = pasta.path() + QStringLiteral("/outro.csv");
-    QFile f(caminho);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(conteudo);
-    f.close();
-
-    PlataformaFalsa plataforma;
-    plataforma.textos.enqueue(caminho);
-    importarContatos(nullptr);
-    QCOMPARE(plataforma.mensagens.size(), 1);
-    QCOMPARE(plataforma.mensagens[0].texto,
-             QStringLiteral("O arquivo escolhido não é um arquivo de contatos em vCard ou CSV; nenhum contato foi importado."));
-    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Importar contatos"));
-    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Warning);
-    QCOMPARE(Ambiente::ler(QStringLiteral("SELECT count(*) FROM agenda")).toInt(), 0);
-}
-
 void tst_contacts_import::muitosContatosNaOrdemDoArquivo()
 {
     // Thousands of cards: every one stored once, in the file's order, the repeated and the broken
@@ -831,52 +720,6 @@ void tst_contacts_import::cancelarNaoGravaNada()
     QCOMPARE(fotosGuardadas(fotos), antes);
 }
 
-void tst_contacts_import::menuImportarRecarregaLista()
-{
-    PlataformaFalsa plataforma;
-    frmcontato *lista = mostrar<frmcontato>();
-    lista->Carregartudo();
-    auto *lstcontato = lista->findChild<ListaTabela *>(QStringLiteral("lstcontato"));
-    QCOMPARE(lstcontato->contagem(), 0);
-
-    plataforma.textos.enqueue(fixture("google.csv"));
-    importarContatos(lista);
-    QCOMPARE(plataforma.dialogos.size(), 1);
-    QCOMPARE(plataforma.dialogos[0].tipo, QStringLiteral("abrir"));
-    QCOMPARE(plataforma.dialogos[0].titulo, QStringLiteral("Importar contatos"));
-    QCOMPARE(plataforma.dialogos[0].texto, QStringLiteral("Contatos|*.vcf;*.vcard;*.csv;*.tsv;*.txt|vCard|*.vcf;*.vcard|CSV|*.csv;*.tsv;*.txt"));
-    QCOMPARE(filtroQt(plataforma.dialogos[0].texto),
-             QStringLiteral("Contatos (*.vcf *.vcard *.csv *.tsv *.txt);;vCard (*.vcf *.vcard);;CSV (*.csv *.tsv *.txt)"));
-    QCOMPARE(plataforma.mensagens.size(), 1);
-    QCOMPARE(plataforma.mensagens[0].texto,
-             QStringLiteral("3 contatos importados, 0 já existiam, 1 não puderam ser lidos.\n"
-                            "Não puderam ser lidos os contatos que começam nas linhas 6.\n"
-                            "1 contatos tiveram dados sem campo próprio guardados nas informações adicionais."));
-    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Information);
-
-    // The open list shows them, in name order, with the encodings the list expects.
-    QCOMPARE(lstcontato->contagem(), 3);
-    QStringList nomes;
-    for (int i = 0; i < 3; ++i)
-        nomes << lstcontato->texto(i, 1);
-    QCOMPARE(nomes, (QStringList{"Caio Ribeiro", "Márcia Brandão", "Oficina do Zé"}));
-    QCOMPARE(lstcontato->texto(0, 5), QStringLiteral("04/08/1604"));
-    QCOMPARE(lstcontato->texto(2, 3), QStringLiteral("Pessoa Jurídica"));
-
-    // Cancelling the dialog does nothing.
-    plataforma.mensagens.clear();
-    importarContatos(lista);
-    QVERIFY(plataforma.mensagens.isEmpty());
-
-    // A card's photo is kept beside the database.
-    plataforma.textos.enqueue(fixture("agenda-30.vcf"));
-    importarContatos(lista);
-    QCOMPARE(lstcontato->contagem(), 5);
-    const QString local = valor(QStringLiteral("Dra. Letícia Maria Simões"), "local");
-    QCOMPARE(fotoGuardada(local, QFileInfo(Banco::caminhoLocal()).absolutePath() + QStringLiteral("/fotos")),
-             Ambiente::lerArquivo(fixture("foto.png")));
-}
-
 void tst_contacts_import::aniversariosNoMesCerto()
 {
     for (const char *a : {"telefone-21.vcf", "agenda-30.vcf", "contato-40.vcf", "google.csv", "outlook-1252.csv"})
@@ -895,130 +738,6 @@ void tst_contacts_import::aniversariosNoMesCerto()
     QCOMPARE(doMes(8), QStringList{"Caio Ribeiro"});
     QCOMPARE(doMes(2), QStringList{"Beatriz Andrade"});
     QCOMPARE(doMes(12), QStringList{"Débora Falcão"});
-}
-
-void tst_contacts_import::idaEVolta()
-{
-    PlataformaFalsa plataforma;
-    const QString fotos = pasta.path() + QStringLiteral("/fotos");
-    for (const char *a : {"telefone-21.vcf", "agenda-30.vcf", "contato-40.vcf", "google.csv", "outlook-1252.csv",
-                          "varios-valores.vcf"})
-        importar(fixture(a), fotos);
-    // A contact typed in the editor: every field, a CPF, a note of two lines.
-    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome, grupo, tipo, cpf, nascimento, pais, estado, cidade,"
-                                      " bairro, endereco, tel, tel2, cel, email, site, local, adicionais) VALUES"
-                                      " ('Zé D''Ávila', 'Clientes; VIP ', 'f', '123.456.789-00 ', '1980/05/17 ',"
-                                      " 'Brasil ', 'BA ', 'Salvador ', 'Barra ', 'Av. Sete, 10\\2 ', '40140-000 ',"
-                                      " '(71) 3333-4444 ', '(71) 99999-8888 ', 'ze@exemplo.com.br ', 'www.ze.com.br ',"
-                                      " '', 'Prefere ligações\npela manhã ')"));
-    const QStringList antes = linhasGravadas(false);
-    QCOMPARE(antes.size(), 13);
-    QStringList fotosAntes;
-    {
-        QSqlQuery q(Ambiente::arquivo());
-        q.exec(QStringLiteral("SELECT local FROM agenda ORDER BY nome, email"));
-        while (q.next())
-            fotosAntes << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(Banco::lerFoto(q.value(0).toString(), SemLimite).toHex()));
-    }
-
-    const QString exportado = pasta.path() + QStringLiteral("/contatos");
-    plataforma.textos.enqueue(exportado);
-    exportarContatos(nullptr);
-    QCOMPARE(plataforma.dialogos.last().tipo, QStringLiteral("salvar"));
-    QCOMPARE(plataforma.dialogos.last().titulo, QStringLiteral("Exportar contatos em vCard"));
-    QCOMPARE(plataforma.dialogos.last().texto, QStringLiteral("vCard|*.vcf"));
-    QCOMPARE(plataforma.mensagens.last().texto,
-             QStringLiteral("13 contatos exportados para %1.vcf.").arg(exportado));
-    const QByteArray arquivo = Ambiente::lerArquivo(exportado + QStringLiteral(".vcf"));
-    QCOMPARE(arquivo.count("BEGIN:VCARD\r\nVERSION:3.0\r\n"), 13);
-    QVERIFY(!arquivo.contains("\n\n") && arquivo.count('\n') == arquivo.count("\r\n"));
-
-    // Into an empty agenda: every field of every contact comes back.
-    Ambiente::limpar();
-    const ResultadoImportacao r = importar(exportado + QStringLiteral(".vcf"), pasta.path() + QStringLiteral("/outra"));
-    QCOMPARE(r.importados, 13);
-    QCOMPARE(r.ilegiveis, 0);
-    // What had no field went to the notes the first time, and comes back there: nothing is added twice.
-    QCOMPARE(r.comAdicionais, 0);
-    QCOMPARE(linhasGravadas(false), antes);
-    QStringList fotosDepois;
-    QSqlQuery q(Ambiente::arquivo());
-    q.exec(QStringLiteral("SELECT local FROM agenda ORDER BY nome, email"));
-    while (q.next())
-        fotosDepois << (q.value(0).toString().isEmpty() ? QString() : QString::fromLatin1(Banco::lerFoto(q.value(0).toString(), SemLimite).toHex()));
-    QCOMPARE(fotosDepois, fotosAntes);
-    QCOMPARE(fotosDepois.count(QString()), 10);
-
-    // Exported again, the file is the same, byte for byte.
-    plataforma.textos.enqueue(pasta.path() + QStringLiteral("/de-novo.vcf"));
-    exportarContatos(nullptr);
-    QCOMPARE(Ambiente::lerArquivo(pasta.path() + QStringLiteral("/de-novo.vcf")), arquivo);
-}
-
-void tst_contacts_import::exportarSomenteOsExibidos_data()
-{
-    QTest::addColumn<QMessageBox::StandardButton>("resposta");
-    QTest::addColumn<int>("exportados");
-    QTest::newRow("only those shown") << QMessageBox::Yes << 2;
-    QTest::newRow("all") << QMessageBox::No << 3;
-    QTest::newRow("cancel") << QMessageBox::Cancel << -1;
-}
-
-void tst_contacts_import::exportarSomenteOsExibidos()
-{
-    QFETCH(QMessageBox::StandardButton, resposta);
-    QFETCH(int, exportados);
-    importar(fixture("google.csv"), pasta.path());
-    PlataformaFalsa plataforma;
-    frmcontato *lista = mostrar<frmcontato>();
-    lista->Carregartudo();
-    QTest::keyClicks(lista->findChild<QLineEdit *>(QStringLiteral("txtbusca")), QStringLiteral("ci"));
-    QTRY_COMPARE(lista->findChild<ListaTabela *>(QStringLiteral("lstcontato"))->contagem(), 2);
-
-    const QString caminho = pasta.path() + QStringLiteral("/filtrados.vcf");
-    QFile::remove(caminho);
-    plataforma.respostas.enqueue(resposta);
-    plataforma.textos.enqueue(caminho);
-    exportarContatos(lista);
-    QCOMPARE(plataforma.mensagens[0].texto,
-             QStringLiteral("A lista de contatos está filtrada. Deseja exportar somente os 2 contatos exibidos?\n"
-                            "Responda Não para exportar todos os contatos."));
-    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Question);
-    if (exportados < 0) {
-        QCOMPARE(plataforma.mensagens.size(), 1);
-        QVERIFY(plataforma.dialogos.isEmpty());
-        return;
-    }
-    QCOMPARE(Ambiente::lerArquivo(caminho).count("BEGIN:VCARD"), exportados);
-    QCOMPARE(plataforma.mensagens[1].texto, QStringLiteral("%1 contatos exportados para %2.").arg(exportados).arg(caminho));
-
-    // The whole list asks nothing.
-    plataforma.mensagens.clear();
-    lista->Carregartudo();
-    plataforma.textos.enqueue(caminho);
-    exportarContatos(lista);
-    QCOMPARE(plataforma.mensagens.size(), 1);
-    QCOMPARE(Ambiente::lerArquivo(caminho).count("BEGIN:VCARD"), 3);
-}
-
-void tst_contacts_import::exportarFalhaAoGravar()
-{
-    importar(fixture("google.csv"), pasta.path());
-    const QString caminho = pasta.path() + QStringLiteral("/antigo.vcf");
-    QFile antigo(caminho);
-    QVERIFY(antigo.open(QIODevice::WriteOnly));
-    antigo.write("antes");
-    antigo.close();
-    PlataformaFalsa plataforma;
-    // A folder that does not exist: the message says so, and an old file is never half overwritten.
-    plataforma.textos.enqueue(pasta.path() + QStringLiteral("/nao/existe.vcf"));
-    exportarContatos(nullptr);
-    QCOMPARE(plataforma.mensagens.size(), 1);
-    QVERIFY(plataforma.mensagens[0].texto.startsWith(
-        QStringLiteral("Ocorreu o seguinte erro ao tentar exportar os contatos: ")));
-    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
-    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Critical);
-    QCOMPARE(Ambiente::lerArquivo(caminho), QByteArray("antes"));
 }
 
 void tst_contacts_import::cartoesLidos_data()
@@ -1492,24 +1211,6 @@ void tst_contacts_import::fotoLigadaSoDaPasta()
     QCOMPARE(abertos, QStringList());
 }
 
-void tst_contacts_import::fotoLigadaPeloMenu()
-{
-    // Chosen in the dialog as a person does: the pictures beside that file are read.
-    PlataformaFalsa plataforma;
-    const QTemporaryDir base;
-    const QByteArray png = Ambiente::lerArquivo(fixture("foto.png"));
-    gravarArquivo(base.path() + QStringLiteral("/foto.png"), png);
-    const QString cartao = base.path() + QStringLiteral("/cartao.vcf");
-    gravarArquivo(cartao, "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ana\r\nPHOTO;VALUE=uri:"
-                              + QUrl::fromLocalFile(base.path() + QStringLiteral("/foto.png")).toEncoded()
-                              + "\r\nEND:VCARD\r\n");
-    ConectarBanco();
-    plataforma.textos.enqueue(cartao);
-    importarContatos(nullptr);
-    const QString local = valor(QStringLiteral("Ana"), "local");
-    QCOMPARE(fotoGuardada(local, pastaFotos()), png);
-}
-
 void tst_contacts_import::modoDasFotos_data()
 {
     QTest::addColumn<int>("origem"); // the linked file's mode; -1: the picture is in the card
@@ -1592,48 +1293,6 @@ void tst_contacts_import::fotosLidasAntesDeGravar()
     const QStringList restantes = QDir(fotos).entryList(QDir::Files);
     QCOMPARE(restantes.size(), 1);
     QCOMPARE(Ambiente::lerArquivo(fotos + u'/' + restantes[0]), antiga);
-}
-
-void tst_contacts_import::arquivoQueNaoAbre_data()
-{
-    QTest::addColumn<QString>("tipo");
-    QTest::addColumn<QString>("motivo"); // %1: the path
-    const QString naoAbre = QStringLiteral("não foi possível abrir o arquivo %1.");
-    QTest::newRow("a pipe") << "fifo" << naoAbre;
-    QTest::newRow("a folder") << "pasta" << naoAbre;
-    QTest::newRow("missing") << "nada" << naoAbre;
-    QTest::newRow("over the limit") << "enorme" << QStringLiteral("o arquivo %1 tem mais de 16 GB.");
-}
-
-void tst_contacts_import::arquivoQueNaoAbre()
-{
-    QFETCH(QString, tipo);
-    QFETCH(QString, motivo);
-    const QString caminho = pasta.path() + QStringLiteral("/escolhido-") + tipo;
-    if (tipo == QLatin1String("fifo")) {
-        QCOMPARE(::mkfifo(QFile::encodeName(caminho).constData(), 0600), 0);
-    } else if (tipo == QLatin1String("pasta")) {
-        QVERIFY(QDir().mkpath(caminho));
-    } else if (tipo == QLatin1String("enorme")) {
-        // Sparse: it takes no disk.
-        QFile enorme(caminho);
-        QVERIFY(enorme.open(QIODevice::WriteOnly) && enorme.resize(16LL * 1024 * 1024 * 1024 + 1));
-    }
-    auto apagar = qScopeGuard([&] {
-        QFile::remove(caminho);
-        QDir().rmdir(caminho);
-    });
-    PlataformaFalsa plataforma;
-    plataforma.textos.enqueue(caminho);
-    QElapsedTimer relogio;
-    relogio.start();
-    importarContatos(nullptr);
-    QVERIFY(relogio.elapsed() < 3000);
-    QCOMPARE(plataforma.mensagens.size(), 1);
-    QCOMPARE(plataforma.mensagens[0].texto,
-             QStringLiteral("Ocorreu o seguinte erro ao tentar importar os contatos: ") + motivo.arg(caminho));
-    QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Erro"));
-    QCOMPARE(plataforma.mensagens[0].icone, QMessageBox::Critical);
 }
 
 LUMARO_TEST_MAIN(tst_contacts_import)

@@ -82,7 +82,7 @@ int benchRelatorios(int n)
     };
     for (const auto &[nome, relatorio] : relatoriosContatos)
         medir(QString::fromLatin1(nome), listaContatos, [&, relatorio = relatorio] { contatos.carregar(relatorio); },
-              [&, sql = consultaRelatorio(relatorio).sql.toUtf8()] { return contatosBrutos(bruto, sql.constData()); });
+              [&, sql = consultaRelatorio(relatorio).consulta.sql().toUtf8()] { return contatosBrutos(bruto, sql.constData()); });
     contatos.carregar(RelatorioContatos::Geral);
     if (listaContatos->contagem() != n)
         qFatal("listed %d of %d contacts", listaContatos->contagem(), n);
@@ -97,7 +97,7 @@ int benchRelatorios(int n)
     for (const auto &[nome, relatorio] : relatoriosCompromissos)
         medir(QString::fromLatin1(nome), listaCompromissos,
               [&, relatorio = relatorio] { compromissos.carregar(relatorio); },
-              [&, sql = consultaRelatorio(relatorio, hoje).sql.toUtf8()] {
+              [&, sql = consultaRelatorio(relatorio, hoje).consulta.sql().toUtf8()] {
                   return compromissosBrutos(bruto, sql.constData(), hoje);
               });
     compromissos.carregar(RelatorioCompromissos::Geral);

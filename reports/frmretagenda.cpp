@@ -4,21 +4,28 @@
 #include "janelas.h"
 #include "linhas.h"
 
+namespace {
+ConsultaLista contatos(const QString &filtro)
+{
+    return {QStringLiteral("agenda"), filtro, {}, {QStringLiteral("\"código\"")}};
+}
+} // namespace
+
 ConsultaRelatorio consultaRelatorio(RelatorioContatos relatorio)
 {
     switch (relatorio) {
     case RelatorioContatos::PessoaFisica:
-        return {QStringLiteral("select * from agenda where (tipo like 'f') order by \"código\""),
+        return {contatos(QStringLiteral("(tipo like 'f')")),
                 QStringLiteral("Exibindo todos os contatos de pessoa física"),
                 QStringLiteral("Total de contatos encontrados: ")};
     case RelatorioContatos::PessoaJuridica:
-        return {QStringLiteral("select * from agenda where (tipo like 'j') order by \"código\""),
+        return {contatos(QStringLiteral("(tipo like 'j')")),
                 QStringLiteral("Exibindo todos os contatos de pessoa jurídica"),
                 QStringLiteral("Total de contatos encontrados: ")};
     case RelatorioContatos::Geral:
         break;
     }
-    return {QStringLiteral("select * from agenda order by \"código\""), QStringLiteral("Exibindo todos os contatos"),
+    return {contatos({}), QStringLiteral("Exibindo todos os contatos"),
             QStringLiteral("Total de contatos: ")};
 }
 
@@ -49,7 +56,7 @@ void frmretagenda::carregar(RelatorioContatos relatorio)
     const QString tipo = relatorio == RelatorioContatos::PessoaFisica     ? PessoaFisica
                          : relatorio == RelatorioContatos::PessoaJuridica ? PessoaJuridica
                                                                           : QString();
-    carregarConsulta(consultaRelatorio(relatorio), [&tipo](Leitura &leitura) { return linhasContato(leitura, tipo); });
+    carregarConsulta(consultaRelatorio(relatorio), [tipo](const Leitura &leitura) { return leitorContato(leitura, tipo); });
 }
 
 TextosLista frmretagenda::textos() const

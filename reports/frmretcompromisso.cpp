@@ -6,24 +6,29 @@
 #include "plataforma.h"
 #include "textos.h"
 
+namespace {
+ConsultaLista compromissos(const QString &filtro)
+{
+    return {QStringLiteral("compromisso"), filtro, {}, {QStringLiteral("codigo")}};
+}
+} // namespace
+
 ConsultaRelatorio consultaRelatorio(RelatorioCompromissos relatorio, const QDate &hoje)
 {
     // The date-built patterns come from the clock only, never from anything typed.
     switch (relatorio) {
     case RelatorioCompromissos::DoDia:
-        return {QStringLiteral("select * from compromisso where (data like '") + Textos::dataBanco(hoje)
-                    + QStringLiteral("') order by codigo"),
+        return {compromissos(QStringLiteral("(data like '") + Textos::dataBanco(hoje) + QStringLiteral("')")),
                 QStringLiteral("Mostrando todos os compromissos de hoje - ") + Textos::dataLonga(hoje),
                 QStringLiteral("Total de compromissos: ")};
     case RelatorioCompromissos::DoMes:
-        return {QStringLiteral("select * from compromisso where (data like '%") + hoje.toString(QStringLiteral("/MM/"))
-                    + QStringLiteral("%') order by codigo"),
+        return {compromissos(QStringLiteral("(data like '%") + hoje.toString(QStringLiteral("/MM/")) + QStringLiteral("%')")),
                 QStringLiteral("Mostrando todos os compromissos do mês - ") + Textos::nomeDoMes(hoje.month()),
                 QStringLiteral("Total de compromissos: ")};
     case RelatorioCompromissos::Geral:
         break;
     }
-    return {QStringLiteral("select * from compromisso order by codigo"), QStringLiteral("Mostrando todos os compromissos "),
+    return {compromissos({}), QStringLiteral("Mostrando todos os compromissos "),
             QStringLiteral("Total de compromissos: ")};
 }
 
@@ -51,7 +56,7 @@ void frmretcompromisso::carregar(RelatorioCompromissos relatorio)
 {
     const QDate hoje = Plataforma::atual().agora().date();
     carregarConsulta(consultaRelatorio(relatorio, hoje),
-                     [&hoje](Leitura &leitura) { return linhasCompromisso(leitura, hoje); });
+                     [hoje](const Leitura &leitura) { return leitorCompromisso(leitura, hoje); });
 }
 
 TextosLista frmretcompromisso::textos() const

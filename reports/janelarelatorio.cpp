@@ -16,16 +16,16 @@ void JanelaRelatorio::preparar(ListaTabela *lista, QToolBar *barra, Chaves botoe
     m_saida = std::make_unique<SaidaLista>(this, lista, lbltopo, barraprogresso);
 }
 
-void JanelaRelatorio::carregarConsulta(const ConsultaRelatorio &consulta,
-                                       const std::function<LinhasLista(Leitura &)> &ler)
+void JanelaRelatorio::carregarConsulta(const ConsultaRelatorio &consulta, Leitor leitor)
 {
     m_lista->limpar();
     const Banco::Acao acao;
     ConectarBanco();
-    Leitura leitura(Conexao(), consulta.sql);
-    if (!leitura.valida())
+    if (!Leitura(Conexao(), consulta.consulta.sql(), consulta.consulta.valores).valida())
         return;
-    m_lista->definirLinhas(ler(leitura));
+    // The summary counts every row, so the count is read to its end now; the rows stay in parts.
+    m_lista->carregar(consulta.consulta, std::move(leitor));
+    m_lista->concluir();
     m_topo->setText(consulta.linha1 + QStringLiteral("\r\n") + consulta.rotuloTotal
                     + QString::number(m_lista->contagem()));
 }

@@ -17,7 +17,7 @@ class QProgressBar;
 // What a report shows above its list: its query and the two lines of its summary.
 struct ConsultaRelatorio
 {
-    QString sql;
+    ConsultaLista consulta;
     QString linha1;
     QString rotuloTotal; // followed by the row count
 };
@@ -39,9 +39,9 @@ public:
 protected:
     // Binds the toolbar's "imprimir", "html", "txt" and "fechar" buttons and the window's parts.
     void preparar(ListaTabela *lista, QToolBar *barra, Chaves botoes, QLabel *lbltopo, QProgressBar *barraprogresso);
-    // Replaces the list by the rows `ler` makes of the query, and the summary by its lines with the
+    // Replaces the list by the rows `leitor` makes of the query, and the summary by its lines with the
     // row count; a database that cannot be opened leaves the list empty and the summary as it was.
-    void carregarConsulta(const ConsultaRelatorio &consulta, const std::function<LinhasLista(Leitura &)> &ler);
+    void carregarConsulta(const ConsultaRelatorio &consulta, Leitor leitor);
     // The window's texts, taken when a save or a print starts.
     virtual TextosLista textos() const = 0;
 

@@ -21,8 +21,10 @@ public:
     LinhasPorChave(ConsultaLista consulta, Leitor leitor, int colunas);
 
     int contagem() const { return m_contagem; }
-    // Counts the next row of the list, whose order key is `chave`.
-    void contar(const QVariantList &chave);
+    // Whether the next row counted starts a block, whose order key contar() then needs.
+    bool comecaBloco() const { return m_contagem % Bloco == 0; }
+    // Counts the next row of the list, whose order key is `chave` (only needed where a block starts).
+    void contar(const QVariantList &chave = {});
     // Keeps rows read already, from row `inicio` on (a multiple of Bloco), each block with its first key.
     void guardar(int inicio, const LinhasLista &linhas, const std::vector<QVariantList> &chaves);
 

@@ -615,10 +615,11 @@ ListaTabela::Parte ListaTabela::lerChaves(qint64 prazoNs)
             continue;
         }
         QVariantList chave;
-        for (int c = 0; c <= ultima; ++c)
-            chave << m_consulta->valor(c);
+        if (porChave->comecaBloco())
+            for (int c = 0; c <= ultima; ++c)
+                chave << m_consulta->valor(c);
         porChave->contar(chave);
-        notar(chave[ultima].toLongLong(), porChave->contagem() - 1);
+        notar(m_consulta->inteiro(ultima), porChave->contagem() - 1);
     }
 }
 

@@ -432,7 +432,7 @@ bool ListaTabela::iniciarCarga(std::unique_ptr<Leitura> consulta, LerLinha lerLi
     m_consulta = std::move(consulta);
     m_lerLinha = std::move(lerLinha);
     m_emPartes = std::move(emPartes);
-    m_consulta->aoFechar([this] { concluir(); });
+    m_consulta->aoFechar([this] { soltar(); });
     m_prazoParteNs = PrazoParteNs;
 
     // The first screen (over-counted by a row height of one text line) before anything is shown.
@@ -527,7 +527,9 @@ void ListaTabela::notar(qint64 chave, int linha)
 
 void ListaTabela::concluir()
 {
-    if (!m_consulta)
+    if (m_soltada)
+        retomar();
+    if (!carregando())
         return;
     m_proximaParte.stop();
     if (lerMais(-1) == Parte::Fim)
@@ -593,8 +595,37 @@ bool ListaTabela::proximoTrecho()
         return false;
     const auto [sql, valores] = m_emPartes->consulta.trecho(m_trechos.takeFirst(), m_emPartes->consulta.ordem.join(QStringLiteral(", ")), -1);
     m_consulta = std::make_unique<Leitura>(Conexao(), sql, valores);
-    m_consulta->aoFechar([this] { concluir(); });
+    m_consulta->aoFechar([this] { soltar(); });
     return true;
+}
+
+void ListaTabela::soltar()
+{
+    // Before a write or a change of connection: the rows a list holds whole are read to their end; a
+    // list counted by keys lets go of its read, so that a save never waits for millions of keys, and
+    // is read again when the event loop comes back, in its place, since the save may move rows.
+    m_proximaParte.stop();
+    if (m_lerLinha) {
+        const Parte parte = lerParte(m_modelo.acrescimo(), -1, -1);
+        if (parte == Parte::Fim)
+            terminarCarga();
+        if (parte != Parte::PorChave)
+            return;
+    }
+    if (!m_consulta)
+        return;
+    m_consulta.reset();
+    m_soltada = true;
+    m_proximaParte.start(0);
+}
+
+void ListaTabela::retomar()
+{
+    m_soltada = false;
+    const EmPartes emPartes = *m_emPartes;
+    // Part of a list would pass for the whole of it: one that cannot be read again shows nothing.
+    if (!recarregar(emPartes.consulta, emPartes.leitor))
+        definirLinhas(LinhasLista(colunas()));
 }
 
 ListaTabela::Parte ListaTabela::lerChaves(qint64 prazoNs)
@@ -626,6 +657,10 @@ ListaTabela::Parte ListaTabela::lerChaves(qint64 prazoNs)
 void ListaTabela::lerProximaParte()
 {
     m_aguardaPintura = false;
+    if (m_soltada) {
+        retomar();
+        return;
+    }
     if (!m_consulta)
         return;
     const Parte parte = lerMais(m_prazoParteNs);
@@ -722,6 +757,7 @@ void ListaTabela::cancelarCarga()
     m_lerLinha = nullptr;
     m_emPartes.reset();
     m_primeiras.clear();
+    m_soltada = false;
     m_trechos.clear();
 }
 

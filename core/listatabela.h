@@ -179,7 +179,7 @@ public:
     // be prepared at all.
     void carregar(const ConsultaLista &consulta, Leitor leitor);
     bool recarregar(const ConsultaLista &consulta, Leitor leitor, bool *preparada = nullptr);
-    bool carregando() const { return m_consulta != nullptr; }
+    bool carregando() const { return m_consulta != nullptr || m_soltada; }
     // Reads what the load has left now: whatever acts on the whole list waits for it.
     void concluir();
 
@@ -234,6 +234,8 @@ private:
     Parte lerMais(qint64 prazoNs);
     void passarAChaves(LinhasLista &linhas);
     bool proximoTrecho();
+    void soltar();
+    void retomar();
     void notar(qint64 chave, int linha);
     void irAoProcurado();
     void buscarVisiveis();
@@ -249,6 +251,8 @@ private:
     std::optional<EmPartes> m_emPartes;
     std::vector<QVariantList> m_primeiras;
     QList<Banco::Trecho> m_trechos;
+    // A count by keys let go before a write, to be read again.
+    bool m_soltada = false;
     // The rows recarregar() looks for by key, and where they were found (-1: not yet).
     std::optional<qint64> m_procuraEscolhida, m_procuraTopo;
     int m_achadaEscolhida = -1, m_achadoTopo = -1;

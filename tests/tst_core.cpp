@@ -1190,6 +1190,16 @@ void tst_core::listaLongaLidaPorChave()
     QCOMPARE(lista.contagem(), 1501);
     QCOMPARE(lista.selecionada(), depois.indexOf(QString::number(escolhida)));
     QCOMPARE(lista.chave(lista.selecionada()), escolhida);
+
+    // A save met by the count lets it go, and the count goes on after the last row it reached.
+    lista.carregar(consulta, leitor);
+    QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Nome 370 b')"), {}, nullptr));
+    QVERIFY(lista.carregando());
+    lista.concluir();
+    const QStringList gravada = esperada();
+    QCOMPARE(lista.contagem(), 1502);
+    for (int i = 0; i < lista.contagem(); ++i)
+        QCOMPARE(QString::number(lista.chave(i)), gravada[i]);
     QVERIFY(plataforma.mensagens.isEmpty());
 }
 

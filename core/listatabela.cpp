@@ -305,11 +305,14 @@ ListaTabela::ListaTabela(QWidget *pai) : QTableView(pai)
 {
     setItemDelegate(new DelegadoLista(this));
     setModel(&m_modelo);
-    // A table keeps no item per row, only a size per row in its hidden vertical header: millions of
-    // rows cost a few bytes each and are laid out at once.
+    // Rows are all of one height, placed by arithmetic: the vertical header, which would keep a size
+    // for each of millions of rows, follows an empty model and stays hidden.
+    verticalHeader()->setModel(&m_semLinhas);
     verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setMinimumSectionSize(1);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    for (const auto sinal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(&m_modelo, sinal, this, &ListaTabela::updateGeometries);
+    connect(&m_modelo, &QAbstractItemModel::modelReset, this, &ListaTabela::updateGeometries);
     ajustarAltura();
     setShowGrid(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -336,7 +339,155 @@ void ListaTabela::ajustarAltura()
 {
     // As high as a line of the font with the style's margins, as an item view's row is.
     const int margem = style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, this) + 1;
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2 * margem);
+    m_altura = fontMetrics().height() + 2 * margem;
+    updateGeometries();
+    viewport()->update();
+}
+
+int ListaTabela::topo() const
+{
+    return verticalScrollBar()->value();
+}
+
+int ListaTabela::linhasNaTela() const
+{
+    return qMax(1, viewport()->height() / m_altura);
+}
+
+void ListaTabela::updateGeometries()
+{
+    // The table lays out its header and corner; the vertical range it finds in the empty vertical
+    // header is replaced, the place kept.
+    QScrollBar *barra = verticalScrollBar();
+    const int valor = barra->value();
+    {
+        const QSignalBlocker bloqueio(barra);
+        QTableView::updateGeometries();
+        barra->setRange(0, qMax(0, contagem() - linhasNaTela()));
+        barra->setPageStep(linhasNaTela());
+        barra->setSingleStep(1);
+        barra->setValue(valor);
+    }
+    if (barra->value() != valor) {
+        buscarVisiveis();
+        viewport()->update();
+    }
+}
+
+QModelIndex ListaTabela::indexAt(const QPoint &ponto) const
+{
+    const int linha = ponto.y() < 0 ? -1 : topo() + ponto.y() / m_altura;
+    const int coluna = header()->logicalIndexAt(ponto.x());
+    if (linha < 0 || linha >= contagem() || coluna < 0)
+        return {};
+    return m_modelo.index(linha, coluna);
+}
+
+QRect ListaTabela::visualRect(const QModelIndex &indice) const
+{
+    if (!indice.isValid() || indice.model() != &m_modelo || isColumnHidden(indice.column()))
+        return {};
+    return {header()->sectionViewportPosition(indice.column()), (indice.row() - topo()) * m_altura,
+            header()->sectionSize(indice.column()), m_altura};
+}
+
+void ListaTabela::scrollTo(const QModelIndex &indice, ScrollHint dica)
+{
+    if (!indice.isValid())
+        return;
+    const int linha = indice.row();
+    const int tela = linhasNaTela();
+    switch (dica) {
+    case PositionAtTop:
+        verticalScrollBar()->setValue(linha);
+        break;
+    case PositionAtBottom:
+        verticalScrollBar()->setValue(linha - tela + 1);
+        break;
+    case PositionAtCenter:
+        verticalScrollBar()->setValue(linha - tela / 2);
+        break;
+    case EnsureVisible:
+        if (linha < topo())
+            verticalScrollBar()->setValue(linha);
+        else if (linha >= topo() + tela)
+            verticalScrollBar()->setValue(linha - tela + 1);
+        break;
+    }
+}
+
+int ListaTabela::verticalOffset() const
+{
+    return topo() * m_altura;
+}
+
+bool ListaTabela::isIndexHidden(const QModelIndex &indice) const
+{
+    return isColumnHidden(indice.column());
+}
+
+int ListaTabela::sizeHintForRow(int) const
+{
+    return m_altura;
+}
+
+QModelIndex ListaTabela::moveCursor(CursorAction acao, Qt::KeyboardModifiers)
+{
+    const int atual = currentIndex().isValid() ? currentIndex().row() : -1;
+    int linha = atual;
+    switch (acao) {
+    case MoveUp:
+    case MovePrevious:
+        linha = atual - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        linha = atual + 1;
+        break;
+    case MovePageUp:
+        linha = atual - linhasNaTela();
+        break;
+    case MovePageDown:
+        linha = atual + linhasNaTela();
+        break;
+    case MoveHome:
+        linha = 0;
+        break;
+    case MoveEnd:
+        linha = contagem() - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        // Whole rows are chosen: the arrows sideways move the view instead.
+        horizontalScrollBar()->triggerAction(acao == MoveLeft ? QAbstractSlider::SliderSingleStepSub
+                                                              : QAbstractSlider::SliderSingleStepAdd);
+        return currentIndex();
+    }
+    if (contagem() == 0)
+        return {};
+    return m_modelo.index(qBound(0, linha, contagem() - 1), 0);
+}
+
+void ListaTabela::setSelection(const QRect &area, QItemSelectionModel::SelectionFlags comando)
+{
+    if (contagem() == 0 || !selectionModel())
+        return;
+    const QRect normal = area.normalized();
+    const int de = qBound(0, topo() + qMax(0, normal.top()) / m_altura, contagem() - 1);
+    const int ate = qBound(0, topo() + qMax(0, normal.bottom()) / m_altura, contagem() - 1);
+    selectionModel()->select(QItemSelection(m_modelo.index(de, 0), m_modelo.index(ate, colunas() - 1)), comando);
+}
+
+QRegion ListaTabela::visualRegionForSelection(const QItemSelection &selecao) const
+{
+    QRegion regiao;
+    for (const QItemSelectionRange &trecho : selecao) {
+        const int de = qMax(trecho.top(), topo());
+        const int ate = qMin(trecho.bottom(), topo() + linhasNaTela());
+        if (de <= ate)
+            regiao += QRect(0, (de - topo()) * m_altura, viewport()->width(), (ate - de + 1) * m_altura);
+    }
+    return regiao;
 }
 
 void ListaTabela::changeEvent(QEvent *evento)
@@ -436,7 +587,7 @@ bool ListaTabela::iniciarCarga(std::unique_ptr<Leitura> consulta, LerLinha lerLi
     m_prazoParteNs = PrazoParteNs;
 
     // The first screen (over-counted by a row height of one text line) before anything is shown.
-    const int tela = qMax(viewport()->height(), height()) / qMax(1, verticalHeader()->defaultSectionSize()) + 1;
+    const int tela = qMax(viewport()->height(), height()) / m_altura + 1;
     LinhasLista linhas(colunas());
     const Parte parte = lerParte(linhas, qMax(tela, 64), -1);
     if (parte == Parte::Trocada)
@@ -715,7 +866,44 @@ void ListaTabela::terminarCarga()
 
 void ListaTabela::paintEvent(QPaintEvent *evento)
 {
-    QTableView::paintEvent(evento);
+    QPainter pintor(viewport());
+    QStyleOptionViewItem base;
+    initViewItemOption(&base);
+    const bool ativa = isActiveWindow();
+    const int ate = qMin(contagem() - 1, topo() + viewport()->height() / m_altura);
+    const QRect area = evento->rect();
+    for (int linha = topo(); linha <= ate; ++linha) {
+        const int y = (linha - topo()) * m_altura;
+        if (y > area.bottom() || y + m_altura <= area.top())
+            continue;
+        for (int visual = 0; visual < header()->count(); ++visual) {
+            const int coluna = header()->logicalIndex(visual);
+            if (header()->isSectionHidden(coluna))
+                continue;
+            const QModelIndex indice = m_modelo.index(linha, coluna);
+            QStyleOptionViewItem opcao = base;
+            opcao.rect = visualRect(indice);
+            if (!opcao.rect.intersects(area))
+                continue;
+            opcao.state |= QStyle::State_Enabled;
+            if (ativa)
+                opcao.state |= QStyle::State_Active;
+            if (selectionModel() && selectionModel()->isSelected(indice))
+                opcao.state |= QStyle::State_Selected;
+            opcao.features.setFlag(QStyleOptionViewItem::Alternate, alternatingRowColors() && (linha & 1));
+            style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &opcao, &pintor, this);
+            itemDelegateForIndex(indice)->paint(&pintor, opcao, indice);
+        }
+    }
+    // One focus frame around the whole of the current row.
+    if (hasFocus() && currentIndex().isValid() && currentIndex().row() >= topo() && currentIndex().row() <= ate) {
+        QStyleOptionFocusRect foco;
+        foco.initFrom(this);
+        foco.rect = QRect(-horizontalOffset(), (currentIndex().row() - topo()) * m_altura, header()->length(), m_altura);
+        foco.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        foco.backgroundColor = palette().color(QPalette::Highlight);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &foco, &pintor, this);
+    }
     if (m_aguardaPintura) {
         m_aguardaPintura = false;
         m_proximaParte.start(0);
@@ -728,19 +916,21 @@ void ListaTabela::buscarVisiveis()
     const LinhasPorChave *porChave = m_modelo.porChave();
     if (!porChave)
         return;
-    const int primeira = rowAt(0);
-    const int ultima = rowAt(viewport()->height() - 1);
-    if (primeira < 0)
+    if (contagem() == 0)
         return;
-    for (int linha = primeira; linha <= (ultima < 0 ? contagem() - 1 : ultima); linha += LinhasPorChave::Bloco)
+    const int ultima = qMin(contagem() - 1, topo() + linhasNaTela());
+    for (int linha = topo(); linha <= ultima; linha += LinhasPorChave::Bloco)
         porChave->buscar(linha);
-    porChave->buscar(ultima < 0 ? contagem() - 1 : ultima);
+    porChave->buscar(ultima);
 }
 
 void ListaTabela::scrollContentsBy(int dx, int dy)
 {
     buscarVisiveis();
-    QTableView::scrollContentsBy(dx, dy);
+    // The rows are placed from the scroll bar itself: only the header moves sideways.
+    QTableView::scrollContentsBy(dx, 0);
+    if (dy)
+        viewport()->update();
 }
 
 void ListaTabela::resizeEvent(QResizeEvent *evento)

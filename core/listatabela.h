@@ -161,6 +161,9 @@ public:
     int colunas() const { return int(m_modelo.colunas().size()); }
     const Coluna &coluna(int indice) const { return m_modelo.colunas()[indice]; }
     QHeaderView *header() const { return horizontalHeader(); }
+    QModelIndex indexAt(const QPoint &ponto) const override;
+    QRect visualRect(const QModelIndex &indice) const override;
+    void scrollTo(const QModelIndex &indice, ScrollHint dica = EnsureVisible) override;
 
     // Both drop what a load has left to read.
     void limpar();
@@ -208,6 +211,13 @@ protected:
     void keyPressEvent(QKeyEvent *evento) override;
     void paintEvent(QPaintEvent *evento) override;
     void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
+    QModelIndex moveCursor(CursorAction acao, Qt::KeyboardModifiers modificadores) override;
+    void setSelection(const QRect &area, QItemSelectionModel::SelectionFlags comando) override;
+    QRegion visualRegionForSelection(const QItemSelection &selecao) const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex &indice) const override;
+    int sizeHintForRow(int linha) const override;
     void resizeEvent(QResizeEvent *evento) override;
     void changeEvent(QEvent *evento) override;
 
@@ -240,10 +250,14 @@ private:
     void irAoProcurado();
     void buscarVisiveis();
     void ajustarAltura();
+    int topo() const;
+    int linhasNaTela() const;
     void lerProximaParte();
     void terminarCarga();
 
     ModeloLista m_modelo;
+    ModeloLista m_semLinhas;
+    int m_altura = 1;
     QMenu *m_menu = nullptr;
     std::unique_ptr<Leitura> m_consulta;
     LerLinha m_lerLinha;

@@ -14,6 +14,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -23,6 +25,8 @@ const QString GrupoConferidos = QStringLiteral("Conferidos");
 // A check that a write of ours stopped, or that met another user's lock, starts again once this much
 // time has passed without a write of ours.
 constexpr int SilencioMs = 3000;
+// How often a check looks for another user's save waiting for it.
+constexpr std::chrono::milliseconds VigiaMs(200);
 
 std::function<void(const std::function<bool()> &)> passoDaConferencia;
 
@@ -83,8 +87,9 @@ Sqlite::Veredito vereditoDe(int rc)
 }
 
 // The check of the shared connection's file. It lives on the program's thread; the pages are read on
-// a thread of its own, on a read-only connection that waits for no lock, so that neither our reads nor
-// another user's wait behind it longer than a save of theirs takes to show.
+// a thread of its own, on a read-only connection that waits for no lock. Its read lock keeps every
+// save from committing, so it gives way to any: ours interrupt it, and a watch interrupts it when
+// another connection (another PC, another program) has begun one.
 class Conferidor : public QObject
 {
 public:
@@ -127,10 +132,42 @@ public:
 private:
     void parar()
     {
-        const std::lock_guard<std::mutex> trava(m_mutex);
+        {
+            const std::lock_guard<std::mutex> trava(m_mutex);
+            pararComTrava();
+        }
+        m_mudou.notify_all();
+    }
+
+    void pararComTrava()
+    {
         m_interrompida = true;
         if (m_banco)
             sqlite3_interrupt(m_banco);
+    }
+
+    // On a thread beside the check's: a save that began holds the file's reserved lock, which a
+    // connection of ours that asks for it without waiting is refused. Asked so, the lock is ours only
+    // for a moment; a file that cannot be written is not watched.
+    void vigiar(const QByteArray &uri)
+    {
+        sqlite3 *sonda = nullptr;
+        const bool aberta = sqlite3_open_v2(uri.constData(), &sonda, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+        std::unique_lock<std::mutex> trava(m_mutex);
+        while (aberta && !m_fim && !m_interrompida) {
+            m_mudou.wait_for(trava, VigiaMs);
+            if (m_fim || m_interrompida)
+                break;
+            trava.unlock();
+            const int rc = sqlite3_exec(sonda, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                sqlite3_exec(sonda, "ROLLBACK", nullptr, nullptr, nullptr);
+            trava.lock();
+            if ((rc & 0xff) == SQLITE_BUSY)
+                pararComTrava();
+        }
+        trava.unlock();
+        sqlite3_close(sonda);
     }
 
     void iniciar()
@@ -139,11 +176,18 @@ private:
         if (m_linha.joinable() || !m_concluida)
             return;
         m_interrompida = false;
+        m_fim = false;
         QUrl url = QUrl::fromLocalFile(m_caminho);
-        url.setQuery(QStringLiteral("mode=ro"));
         m_linha = std::thread([this, uri = url.toString(QUrl::FullyEncoded).toUtf8(), lembrada = Sqlite::marcaLembrada(m_caminho),
                                passo = passoDaConferencia, geracao = m_geracao] {
-            const Sqlite::Resultado resultado = conferir(uri, lembrada, passo);
+            std::thread vigia([this, &uri] { vigiar(uri + "?mode=rw"); });
+            const Sqlite::Resultado resultado = conferir(uri + "?mode=ro", lembrada, passo);
+            {
+                const std::lock_guard<std::mutex> trava(m_mutex);
+                m_fim = true;
+            }
+            m_mudou.notify_all();
+            vigia.join();
             QMetaObject::invokeMethod(this, [this, resultado, geracao] { concluir(resultado, geracao); }, Qt::QueuedConnection);
         });
     }
@@ -203,7 +247,10 @@ private:
     int m_geracao = 0;
     std::thread m_linha;
     std::mutex m_mutex;
+    std::condition_variable m_mudou;
+    // Guarded by m_mutex; m_interrompida is also read without it.
     sqlite3 *m_banco = nullptr;
+    bool m_fim = false;
     std::atomic<bool> m_interrompida = false;
 };
 

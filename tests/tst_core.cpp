@@ -371,6 +371,7 @@ private slots:
     void danificadoDepoisDaPrimeiraLista_data();
     void danificadoDepoisDaPrimeiraLista();
     void arquivoConferidoUmaVez();
+    void gravacaoDuranteAConferencia_data();
     void gravacaoDuranteAConferencia();
     void arquivoSomenteLeitura_data();
     void arquivoSomenteLeitura();
@@ -1753,25 +1754,35 @@ void tst_core::arquivoConferidoUmaVez()
              qPrintable(plataforma.mensagens.first().texto));
 }
 
+void tst_core::gravacaoDuranteAConferencia_data()
+{
+    QTest::addColumn<bool>("nossa");
+    QTest::newRow("nossa") << true;
+    QTest::newRow("de outro programa") << false;
+}
+
 void tst_core::gravacaoDuranteAConferencia()
 {
     SOMENTE_NO_ARQUIVO("a file's read lock");
+    QFETCH(bool, nossa);
     PlataformaFalsa plataforma;
     Conferencias conferencias;
     conferencias.segurar = true;
     ConectarBanco();
     QTRY_VERIFY_WITH_TIMEOUT(conferencias.segurando, 20000);
-    {
-        // The check holds the file: no save gets through while it reads.
-        const Ferramenta outro(Banco::caminhoLocal());
-        outro.executar(QStringLiteral("BEGIN IMMEDIATE; INSERT INTO grupo (nome) VALUES ('Outro')"));
-        QCOMPARE(sqlite3_exec(outro.handle(), "COMMIT", nullptr, nullptr, nullptr), SQLITE_BUSY);
-        outro.executar(QStringLiteral("ROLLBACK"));
-    }
 
-    // Our own save stops it rather than wait for it.
-    gravarContato(QStringLiteral("Ana"));
+    // The check holds the file's read lock, which keeps any save from committing: it gives way to the
+    // save rather than make it wait, whoever saves.
+    if (nossa) {
+        gravarContato(QStringLiteral("Ana"));
+    } else {
+        const Ferramenta outro(Banco::caminhoLocal());
+        sqlite3_busy_timeout(outro.handle(), 5000);
+        outro.executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Ana')"));
+    }
     QVERIFY(!conferencias.segurando);
+    // Our next load fills the keys the other program left empty.
+    ConectarBanco();
     QCOMPARE(conferencias.vezes, 1);
     QVERIFY(Banco::conferindo());
 

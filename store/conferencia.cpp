@@ -177,8 +177,7 @@ private:
             return;
         m_interrompida = false;
         m_fim = false;
-        QUrl url = QUrl::fromLocalFile(m_caminho);
-        m_linha = std::thread([this, uri = url.toString(QUrl::FullyEncoded).toUtf8(), lembrada = Sqlite::marcaLembrada(m_caminho),
+        m_linha = std::thread([this, uri = QUrl::fromLocalFile(m_caminho).toString(QUrl::FullyEncoded).toUtf8(), lembrada = Sqlite::marcaLembrada(m_caminho),
                                passo = passoDaConferencia, geracao = m_geracao] {
             std::thread vigia([this, &uri] { vigiar(uri + "?mode=rw"); });
             const Sqlite::Resultado resultado = conferir(uri + "?mode=ro", lembrada, passo);
@@ -201,13 +200,15 @@ private:
             sqlite3_close(banco);
             return {};
         }
+        bool seguir = false;
         {
             const std::lock_guard<std::mutex> trava(m_mutex);
-            m_banco = m_interrompida ? nullptr : banco;
+            seguir = !m_interrompida;
+            m_banco = seguir ? banco : nullptr;
         }
         Sqlite::Resultado resultado{Sqlite::Veredito::Interrompido, {}};
         // Files of the first schema name the program's collations.
-        if (m_banco && Banco::registrarColacoes(banco) == SQLITE_OK)
+        if (seguir && Banco::registrarColacoes(banco) == SQLITE_OK)
             resultado = Sqlite::conferirPaginas(banco, lembrada, [&] {
                 // Stopped before its lock was taken, which SQLite's interrupt does not outlast.
                 if (m_interrompida)

@@ -108,11 +108,18 @@ public:
         m_espera.start(0);
     }
 
+    // Returns once the check holds no lock: its interrupt takes a moment, and a write with no wait for
+    // locks would fail meanwhile.
     void interromper()
     {
         if (!m_concluida)
             return;
-        parar();
+        {
+            std::unique_lock<std::mutex> trava(m_mutex);
+            pararComTrava();
+            m_mudou.notify_all();
+            m_mudou.wait(trava, [this] { return m_banco == nullptr; });
+        }
         m_espera.start(SilencioMs);
     }
 
@@ -221,6 +228,7 @@ private:
             const std::lock_guard<std::mutex> trava(m_mutex);
             m_banco = nullptr;
         }
+        m_mudou.notify_all();
         sqlite3_close(banco);
         return resultado;
     }

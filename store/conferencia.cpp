@@ -325,8 +325,11 @@ bool marcaAtual(sqlite3 *banco, MarcaDoArquivo &marca)
 
 void conferirDepois(const QString &caminho, std::function<void(const Resultado &)> concluida)
 {
-    if (!conferidor && QCoreApplication::instance())
+    // Ended with the program's event loop, or at the latest with the application object.
+    if (!conferidor && QCoreApplication::instance()) {
         conferidor = new Conferidor(QCoreApplication::instance());
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, conferidor, &Conferidor::encerrar);
+    }
     if (conferidor)
         conferidor->agendar(caminho, std::move(concluida));
 }

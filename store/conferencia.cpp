@@ -159,7 +159,8 @@ private:
     void vigiar(const QByteArray &uri)
     {
         sqlite3 *sonda = nullptr;
-        const bool aberta = sqlite3_open_v2(uri.constData(), &sonda, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+        const bool aberta =
+            sqlite3_open_v2(uri.constData(), &sonda, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
         std::unique_lock<std::mutex> trava(m_mutex);
         while (aberta && !m_fim && !m_interrompida) {
             m_mudou.wait_for(trava, VigiaMs);
@@ -184,8 +185,9 @@ private:
             return;
         m_interrompida = false;
         m_fim = false;
-        m_linha = std::thread([this, uri = QUrl::fromLocalFile(m_caminho).toString(QUrl::FullyEncoded).toUtf8(), lembrada = Sqlite::marcaLembrada(m_caminho),
-                               passo = passoDaConferencia, geracao = m_geracao] {
+        const QByteArray uri = QUrl::fromLocalFile(m_caminho).toString(QUrl::FullyEncoded).toUtf8();
+        m_linha = std::thread([this, uri, lembrada = Sqlite::marcaLembrada(m_caminho), passo = passoDaConferencia,
+                               geracao = m_geracao] {
             std::thread vigia([this, &uri] { vigiar(uri + "?mode=rw"); });
             const Sqlite::Resultado resultado = conferir(uri + "?mode=ro", lembrada, passo);
             {

@@ -26,18 +26,10 @@ QString nomeLivre(const QString &inicio, const QString &fim = {})
     return nome;
 }
 
-} // namespace
-
-void ConectarBanco()
+// The configured database failed to open: the person is told, and the settings point back at the
+// local database unless the failure passes.
+void falhouAoAbrir(const QString &falha, bool passageira)
 {
-    // What the store has to tell the person goes through the seam.
-    Banco::definirAviso(avisar);
-    bool passageira = false;
-    const bool servidor = ServidorConfigurado::escolhido();
-    const QString falha = servidor ? Banco::conectar(ServidorConfigurado::ler(), &passageira)
-                                   : Banco::conectar(Banco::arquivoConfigurado(), &passageira);
-    if (falha.isEmpty())
-        return;
     const QString texto = QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: ") + falha;
     // A lock, a network hiccup or a server restarting passes: the next save must still go there.
     if (passageira) {
@@ -45,10 +37,25 @@ void ConectarBanco()
         return;
     }
     avisar(texto + QStringLiteral(" o banco de dados foi definido como local, reinicie o software."));
-    if (servidor)
+    if (ServidorConfigurado::escolhido())
         ServidorConfigurado::escolher(false);
     Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("0"));
     Configuracoes::gravar(Configuracoes::RedeLocal, Configuracoes::SemRede);
+}
+
+} // namespace
+
+void ConectarBanco()
+{
+    // What the store has to tell the person goes through the seam. A file found damaged after it
+    // opened fails as if it had not opened.
+    Banco::definirAviso(avisar);
+    Banco::definirFalhaTardia([](const QString &falha) { falhouAoAbrir(falha, false); });
+    bool passageira = false;
+    const QString falha = ServidorConfigurado::escolhido() ? Banco::conectar(ServidorConfigurado::ler(), &passageira)
+                                                           : Banco::conectar(Banco::arquivoConfigurado(), &passageira);
+    if (!falha.isEmpty())
+        falhouAoAbrir(falha, passageira);
 }
 
 namespace Banco {

@@ -147,6 +147,17 @@ bool mudouDesde(Marca &marca);
 // (tests look at the file's lock there).
 void definirPassoDaRestauracao(std::function<void()> passo);
 
+// The pages of a database file are checked once it has opened, off this thread, on a read-only
+// connection of its own, and not again while the file stays as it was then (this PC remembers it). A
+// damaged file found so drops the shared connection as a failed opening leaves it, and `falha` is told
+// the description, on this thread, once.
+void definirFalhaTardia(std::function<void(const QString &descricao)> falha);
+// Whether the check of the shared connection's file runs, or waits to run again.
+bool conferindo();
+// Runs on the check's thread while it holds the file's read lock, before it reads the pages; it is
+// given whether the check was interrupted since (tests hold the check there).
+void definirPassoDaConferencia(std::function<void(const std::function<bool()> &interrompida)> passo);
+
 // A save under way: while one lives, a lock or I/O error met by conectar() is not told by it, since
 // the save then fails with that description in its own message; the person sees one box.
 class Salvamento

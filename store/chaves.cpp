@@ -2,6 +2,7 @@
 #include "motor.h"
 #include "sqlite.h"
 
+#include "conferencia.h"
 #include "sqlitefuncoes.h"
 
 #include <QSqlError>
@@ -129,6 +130,8 @@ void prepararChaves(QSqlDatabase &db)
     // A list still reading the rows ends on the rows it began with.
     Leitura::concluirAbertas();
     // Only a rebuild is worth waiting for the lock; missing keys are filled by the next save anyway.
+    // Our own check of the file would hold it.
+    interromperConferencia();
     if (!reconstruir)
         motorDe(db).definirEspera(db, 0);
     if (executar(db, motorDe(db).inicioDaEscrita())) {

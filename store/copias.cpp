@@ -4,6 +4,7 @@
 #include "sqlite.h"
 
 #include "arquivos.h"
+#include "conferencia.h"
 
 #include <QDir>
 #include <QFile>
@@ -326,7 +327,6 @@ QString usarCopia(const QString &origem, const Banco::Arquivo &atual, const std:
         && diario.size() > 0 && !copiarConteudo(diario, diarioTemporario))
         motivo = QStringLiteral("não foi possível gravar a cópia temporária %1.").arg(QDir::toNativeSeparators(diarioTemporario));
     if (motivo.isEmpty()) {
-        conferidos.remove(QFileInfo(temporario).absoluteFilePath());
         motivo = abrirConexao(nome, temporario, atual.senha, false, Escrita::SemCopia).texto;
         sqlite3 *copia = handleDe(QSqlDatabase::database(nome, false));
         if (motivo.isEmpty())
@@ -403,8 +403,9 @@ QString conferirCopia(const QString &origem, const Arquivo &atual)
 
 bool restaurar(const QString &origem, const Arquivo &atual, const QString &anterior, QString *erro)
 {
-    // A list still reading would hold the file and make the restore wait for it in vain.
+    // A list still reading, or the check of the file, would hold it and make the restore wait in vain.
     Leitura::concluirAbertas();
+    interromperConferencia();
     const QString motivo = usarCopia(origem, atual, [&](sqlite3 *copia) {
         return substituir(atual.caminho, atual.local, copia, anterior);
     });

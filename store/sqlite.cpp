@@ -4,12 +4,14 @@
 #include "sqlite.h"
 
 #include "arquivos.h"
+#include "conferencia.h"
 #include "sqlitefuncoes.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QtEndian>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -29,7 +31,6 @@ using namespace Sqlite;
 namespace Sqlite {
 
 int esperaMs = 5000;
-QSet<QString> conferidos;
 
 } // namespace Sqlite
 
@@ -76,6 +77,10 @@ bool acaoSemEspera = false;
 bool acaoAvisada = false;
 // How a failed read is told to the person (Banco::definirAviso).
 std::function<void(const QString &)> aviso;
+// How a damaged file found after its opening is told (Banco::definirFalhaTardia).
+std::function<void(const QString &)> falhaTardia;
+// Files found damaged in this run, as they were then.
+QHash<QString, MarcaDoArquivo> danificados;
 
 QSqlError erroSqlite(int codigo, const QString &texto)
 {
@@ -145,8 +150,38 @@ bool pastaGravavel(const QString &pasta)
 
 Falha abrirCopiaDeLeitura(QSqlDatabase &db, const QString &caminho, const QString &senha);
 
+QString textoDanificado()
+{
+    return descricaoSqlite(SQLITE_CORRUPT, {});
+}
+
+// A damaged page is found before a list shows part of the file as if it were whole.
+Falha conferirAoAbrir(sqlite3 *sqlite, const QString &chave, Conferencia conferencia)
+{
+    if (conferencia == Conferencia::Depois) {
+        MarcaDoArquivo marca;
+        const auto antes = danificados.constFind(chave);
+        if (antes != danificados.constEnd() && marcaAtual(sqlite, marca) && marca == *antes)
+            return {textoDanificado(), false};
+        danificados.remove(chave);
+    }
+    if (conferencia != Conferencia::Agora)
+        return {};
+    // Only the shared connection's check is remembered: the files opened here are often temporary.
+    switch (conferirPaginas(sqlite, marcaLembrada(chave)).veredito) {
+    case Veredito::Bom:
+    case Veredito::JaConferido:
+        return {};
+    case Veredito::Danificado:
+        return {textoDanificado(), false};
+    default:
+        const QSqlError erro = erroSqlite(sqlite3_extended_errcode(sqlite), QString::fromUtf8(sqlite3_errmsg(sqlite)));
+        return {Banco::descricao(erro), passageira(erro)};
+    }
+}
+
 Falha abrirArquivo(QSqlDatabase &db, const QString &caminho, const QString &senha, bool criarSeFaltar,
-                   Escrita escrita)
+                   Escrita escrita, Conferencia conferencia)
 {
     const QFileInfo arquivo(caminho);
     if (criarSeFaltar)
@@ -198,15 +233,8 @@ Falha abrirArquivo(QSqlDatabase &db, const QString &caminho, const QString &senh
     if ((falha = conferir(db, senha, &versao)))
         return falha;
 
-    // A damaged page is found once per run, not in the middle of a list.
-    const QString chave = arquivo.absoluteFilePath();
-    if (!conferidos.contains(chave)) {
-        if (!executar(db, "PRAGMA quick_check", &falha, &valor))
-            return falha;
-        if (valor.toString() != QLatin1String("ok"))
-            return {QStringLiteral("o banco de dados está danificado."), false};
-        conferidos.insert(chave);
-    }
+    if ((falha = conferirAoAbrir(sqlite, arquivo.absoluteFilePath(), conferencia)))
+        return falha;
     if (versao < Banco::VersaoEsquema) {
         // An older file that must not be written, or cannot be (a read-only file or share), is read
         // through an upgraded private copy, so that its lists still show.
@@ -236,9 +264,8 @@ Falha abrirCopiaDeLeitura(QSqlDatabase &db, const QString &caminho, const QStrin
         return {QStringLiteral("não foi possível ler o arquivo %1.").arg(QDir::toNativeSeparators(caminho)), true};
     copia.close();
     db.close();
-    // Checked page by page already, as the file it copies.
-    conferidos.insert(QFileInfo(copia.fileName()).absoluteFilePath());
-    Falha falha = abrirArquivo(db, copia.fileName(), senha, false, Escrita::SemCopia);
+    // The file it copies is checked, not the copy.
+    Falha falha = abrirArquivo(db, copia.fileName(), senha, false, Escrita::SemCopia, Conferencia::Nunca);
     // Every save is refused as on any file that cannot be written; the connection keeps reading the
     // copy after its name is gone.
     if (!falha)
@@ -318,10 +345,10 @@ bool executar(QSqlDatabase &db, const QString &sql, QString &erro)
 }
 
 Falha abrirConexao(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
-                   Escrita escrita)
+                   Escrita escrita, Conferencia conferencia)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
-    const Falha falha = abrirArquivo(db, caminho, senha, criarSeFaltar, escrita);
+    const Falha falha = abrirArquivo(db, caminho, senha, criarSeFaltar, escrita, conferencia);
     if (falha)
         db.close();
     return falha;
@@ -560,6 +587,7 @@ bool conectarNestaAcao()
 QString trocarConexao(const std::function<Falha(const QString &nome)> &abrir, bool *passageira)
 {
     Leitura::concluirAbertas();
+    encerrarConferencia();
     const QString anterior = nomeAtual;
     nomeAtual = QStringLiteral("lumaro-%1").arg(++conexoes);
     caminhoAtual.clear();
@@ -578,6 +606,28 @@ QString trocarConexao(const std::function<Falha(const QString &nome)> &abrir, bo
     return falha.passageira && salvamentos > 0 ? QString() : falha.texto;
 }
 
+namespace {
+
+// The check found the shared connection's file damaged: from now on it is as if it had failed to open.
+// Lists read nothing, saves are refused with the description, and the next opening of the file refuses
+// it at once while it stays as it was.
+void arquivoDanificado(const QString &chave, const MarcaDoArquivo &marca)
+{
+    danificados.insert(chave, marca);
+    bool passageira = false;
+    trocarConexao(
+        [](const QString &nome) {
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome);
+            return Falha{textoDanificado(), false};
+        },
+        &passageira);
+    caminhoAtual.clear();
+    if (falhaTardia)
+        falhaTardia(textoDanificado());
+}
+
+} // namespace
+
 QString conectar(const Arquivo &arquivo, bool *passageira)
 {
     *passageira = false;
@@ -594,18 +644,33 @@ QString conectar(const Arquivo &arquivo, bool *passageira)
     }
 
     const QString falha = trocarConexao(
-        [&](const QString &nome) { return abrirConexao(nome, arquivo.caminho, arquivo.senha, arquivo.local); },
+        [&](const QString &nome) {
+            return abrirConexao(nome, arquivo.caminho, arquivo.senha, arquivo.local, Escrita::Normal, Conferencia::Depois);
+        },
         passageira);
     caminhoAtual = falhaDaConexao ? QString() : arquivo.caminho;
     senhaAtual = arquivo.senha;
     copiaDeLeituraAtual = abriuCopiaDeLeitura;
     identidadeAtual = identidade(arquivo.caminho, copiaDeLeituraAtual);
+    // The file itself, also when a private copy of it is read.
+    if (!falhaDaConexao) {
+        const QString chave = QFileInfo(arquivo.caminho).absoluteFilePath();
+        conferirDepois(chave, [chave](const Resultado &resultado) {
+            if (resultado.veredito == Veredito::Danificado)
+                arquivoDanificado(chave, resultado.marca);
+        });
+    }
     return falha;
 }
 
 void definirAviso(std::function<void(const QString &)> avisar)
 {
     aviso = std::move(avisar);
+}
+
+void definirFalhaTardia(std::function<void(const QString &)> falha)
+{
+    falhaTardia = std::move(falha);
 }
 
 QString abrir(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
@@ -653,6 +718,8 @@ Salvamento::~Salvamento()
 
 bool escrever(const std::function<bool(QSqlDatabase &, QString &)> &passos, QString *erro)
 {
+    // Our own check's lock would keep the commit waiting.
+    interromperConferencia();
     Leitura::concluirAbertas();
     QSqlDatabase db = Conexao();
     QString motivo;
@@ -771,6 +838,7 @@ bool Atualizacao::travou() const
 void fechar()
 {
     Leitura::concluirAbertas();
+    encerrarConferencia();
     if (!nomeAtual.isEmpty())
         QSqlDatabase::removeDatabase(nomeAtual);
     nomeAtual.clear();

@@ -22,8 +22,6 @@ inline constexpr int IdAplicacao = 0x4C554D41; // "LUMA"
 
 // How long an opening, a read or a save waits for another user's lock.
 extern int esperaMs;
-// Files already checked page by page in this run.
-extern QSet<QString> conferidos;
 
 using Banco::Falha;
 using Banco::passageira;
@@ -52,9 +50,21 @@ enum class Escrita {
     Nenhuma,
 };
 
+// When an opening checks the pages of its file, which it skips while this PC remembers the file unchanged
+// since the shared connection's last good check of it.
+enum class Conferencia {
+    // Before anything is written to it.
+    Agora,
+    // Once opened, off the program's thread (the shared connection): the opening only refuses a file
+    // found damaged before and unchanged since.
+    Depois,
+    // The caller checks the file itself, or it is a copy of a file checked.
+    Nunca,
+};
+
 // Opens `caminho` on a new connection named `nome`, left unopened on failure.
 Falha abrirConexao(const QString &nome, const QString &caminho, const QString &senha, bool criarSeFaltar,
-                   Escrita escrita = Escrita::Normal);
+                   Escrita escrita = Escrita::Normal, Conferencia conferencia = Conferencia::Agora);
 
 // The schema (esquema.cpp).
 Falha criarEsquema(QSqlDatabase &db, const QString &senha);

@@ -56,6 +56,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -234,6 +235,43 @@ void encherEDanificar()
     Ambiente::danificar(QFileInfo(Banco::caminhoLocal()).size() / 2, 16384);
 }
 
+// Overwrites the page of the monthly notes of the closed file of ours at `caminho`, as a failing disk
+// can: its contacts still read, even an upgrade reads none of it, and its header says nothing of it.
+void danificarAnotacoes(const QString &caminho)
+{
+    qint64 pagina = 0;
+    qint64 tamanho = 0;
+    {
+        const Ferramenta f(caminho);
+        pagina = f.ler(QStringLiteral("SELECT max(pageno) FROM dbstat WHERE name = 'anotacoes'"))
+                     .value(0).toLongLong();
+        tamanho = f.ler(QStringLiteral("PRAGMA page_size")).value(0).toLongLong();
+    }
+    QVERIFY(pagina > 1);
+    Ambiente::danificar((pagina - 1) * tamanho, tamanho, caminho);
+}
+
+// Counts the checks of the file that read its pages; while `segurar` is set, a check stays there, with
+// the file's read lock, until it is interrupted.
+struct Conferencias
+{
+    std::atomic<int> vezes = 0;
+    std::atomic<bool> segurar = false;
+    std::atomic<bool> segurando = false;
+
+    Conferencias()
+    {
+        Banco::definirPassoDaConferencia([this](const std::function<bool()> &interrompida) {
+            ++vezes;
+            segurando = segurar.load();
+            while (segurar && !interrompida())
+                QThread::msleep(1);
+            segurando = false;
+        });
+    }
+    ~Conferencias() { Banco::definirPassoDaConferencia({}); }
+};
+
 // Turns a closed file of ours back into the first schema, whose tables named the program's collations.
 void rebaixarParaVersao1(const QString &caminho)
 {
@@ -332,6 +370,11 @@ private slots:
     void migracaoDeVersaoAntiga();
     void migracaoQueFalhaNaoDeixaCopias();
     void leituraDeArquivoDanificado();
+    void danificadoDepoisDaPrimeiraLista_data();
+    void danificadoDepoisDaPrimeiraLista();
+    void arquivoConferidoUmaVez();
+    void gravacaoDuranteAConferencia_data();
+    void gravacaoDuranteAConferencia();
     void arquivoSomenteLeitura_data();
     void arquivoSomenteLeitura();
     void copiaDeSegurancaComOutroGravando();
@@ -1706,6 +1749,146 @@ void tst_core::leituraDeArquivoDanificado()
     QCOMPARE(plataforma.mensagens.first().texto,
              QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: o banco de dados está danificado."));
 
+}
+
+void tst_core::danificadoDepoisDaPrimeiraLista_data()
+{
+    QTest::addColumn<bool>("somenteLeitura");
+    QTest::addColumn<int>("versao");
+    QTest::newRow("arquivo") << false << Banco::VersaoEsquema;
+    QTest::newRow("somente leitura") << true << Banco::VersaoEsquema;
+    // Read through an upgraded private copy: the file itself is checked.
+    QTest::newRow("somente leitura, versão 2") << true << 2;
+}
+
+void tst_core::danificadoDepoisDaPrimeiraLista()
+{
+    SOMENTE_NO_ARQUIVO("a file's damaged pages");
+    QFETCH(bool, somenteLeitura);
+    QFETCH(int, versao);
+    PlataformaFalsa plataforma;
+    QTemporaryDir pasta;
+    const QString caminho = pasta.filePath(QStringLiteral("compartilhado.mdb"));
+    criarBancoComContato(caminho, QStringLiteral("Ana"));
+    if (versao == 2)
+        Ambiente::rebaixarParaVersao2(caminho);
+    danificarAnotacoes(caminho);
+    Configuracoes::gravar(Configuracoes::EmRede, QStringLiteral("1"));
+    Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    std::optional<Ambiente::SemPrivilegios> comoUsuario;
+    if (somenteLeitura) {
+        QVERIFY(QFile::setPermissions(caminho, QFile::ReadOwner));
+        comoUsuario.emplace();
+    }
+
+    // The first list shows at once; the check tells of the damage afterwards, in the words of a failed
+    // opening, once.
+    ConectarBanco();
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")), QStringList({"Ana"}));
+    QVERIFY(plataforma.mensagens.isEmpty());
+    QVERIFY(Banco::conferindo());
+    QTRY_VERIFY_WITH_TIMEOUT(!Banco::conferindo(), 20000);
+    QCoreApplication::processEvents();
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    const QString texto = QStringLiteral("Ocorreu o seguinte erro ao tentar abrir o banco de dados: o banco de dados está"
+                                         " danificado. o banco de dados foi definido como local, reinicie o software.");
+    QCOMPARE(plataforma.mensagens.first().texto, texto);
+    QCOMPARE(plataforma.mensagens.first().icone, QMessageBox::Critical);
+    QCOMPARE(lerConfiguracao(Configuracoes::RedeLocal), QStringLiteral("SemRede"));
+    QCOMPARE(lerConfiguracao(Configuracoes::EmRede), QStringLiteral("0"));
+
+    // From then on as after a failed opening: nothing reads, nothing is saved.
+    QVERIFY(!Conexao().isOpen());
+    QVERIFY(nomes(QStringLiteral("select nome from agenda")).isEmpty());
+    QString erro;
+    QVERIFY(!Banco::gravar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Bia')"), {}, &erro));
+    QCOMPARE(erro, QStringLiteral("o banco de dados está danificado."));
+    QCOMPARE(plataforma.mensagens.size(), 1);
+
+    // Chosen again, the file is refused at its opening while it stays as it was.
+    Configuracoes::gravar(Configuracoes::RedeLocal, caminho);
+    ConectarBanco();
+    QVERIFY(!Conexao().isOpen());
+    QCOMPARE(plataforma.mensagens.size(), 2);
+    QCOMPARE(plataforma.mensagens.last().texto, texto);
+    QVERIFY(!Banco::conferindo());
+}
+
+void tst_core::arquivoConferidoUmaVez()
+{
+    SOMENTE_NO_ARQUIVO("a file's pages and header");
+    PlataformaFalsa plataforma;
+    Conferencias conferencias;
+    ConectarBanco();
+    gravarContato(QStringLiteral("Ana"));
+    QTRY_VERIFY_WITH_TIMEOUT(!Banco::conferindo(), 20000);
+    QCOMPARE(conferencias.vezes, 1);
+
+    // Unchanged since, at a later opening (another run): its pages are not read again, so a page
+    // damaged behind the header's back goes unseen.
+    Banco::fechar();
+    ConectarBanco();
+    QTRY_VERIFY_WITH_TIMEOUT(!Banco::conferindo(), 20000);
+    danificarAnotacoes(Banco::caminhoLocal());
+    ConectarBanco();
+    QTRY_VERIFY_WITH_TIMEOUT(!Banco::conferindo(), 20000);
+    QCOMPARE(conferencias.vezes, 1);
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda")), QStringList({"Ana"}));
+    QVERIFY(plataforma.mensagens.isEmpty());
+
+    // Another program's save changes it: the next opening reads its pages again.
+    Ambiente::executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Bia')"));
+    Banco::fechar();
+    ConectarBanco();
+    QTRY_VERIFY_WITH_TIMEOUT(!Banco::conferindo(), 20000);
+    QCOMPARE(conferencias.vezes, 2);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QVERIFY2(plataforma.mensagens.first().texto.contains(QStringLiteral("o banco de dados está danificado.")),
+             qPrintable(plataforma.mensagens.first().texto));
+}
+
+void tst_core::gravacaoDuranteAConferencia_data()
+{
+    QTest::addColumn<bool>("nossa");
+    QTest::newRow("nossa") << true;
+    QTest::newRow("de outro programa") << false;
+}
+
+void tst_core::gravacaoDuranteAConferencia()
+{
+    SOMENTE_NO_ARQUIVO("a file's read lock");
+    QFETCH(bool, nossa);
+    PlataformaFalsa plataforma;
+    Conferencias conferencias;
+    conferencias.segurar = true;
+    ConectarBanco();
+    QTRY_VERIFY_WITH_TIMEOUT(conferencias.segurando, 20000);
+
+    // The check holds the file's read lock, which keeps any save from committing: it gives way to the
+    // save rather than make it wait, whoever saves.
+    if (nossa) {
+        gravarContato(QStringLiteral("Ana"));
+    } else {
+        const Ferramenta outro(Banco::caminhoLocal());
+        sqlite3_busy_timeout(outro.handle(), 5000);
+        outro.executar(QStringLiteral("INSERT INTO agenda (nome) VALUES ('Ana')"));
+    }
+    QVERIFY(!conferencias.segurando);
+    // Our next load fills the keys the other program left empty.
+    ConectarBanco();
+    QCOMPARE(conferencias.vezes, 1);
+    QVERIFY(Banco::conferindo());
+
+    // A check cut short is not done: it runs again after a while without saves, and then it counts.
+    conferencias.segurar = false;
+    QTRY_VERIFY_WITH_TIMEOUT(!Banco::conferindo(), 20000);
+    QCOMPARE(conferencias.vezes, 2);
+    Banco::fechar();
+    ConectarBanco();
+    QTRY_VERIFY_WITH_TIMEOUT(!Banco::conferindo(), 20000);
+    QCOMPARE(conferencias.vezes, 2);
+    QCOMPARE(nomes(QStringLiteral("select nome from agenda")), QStringList({"Ana"}));
+    QVERIFY(plataforma.mensagens.isEmpty());
 }
 
 void tst_core::arquivoSomenteLeitura_data()

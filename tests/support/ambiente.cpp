@@ -86,6 +86,8 @@ void limpar()
         registroAnterior = qInstallMessageHandler(filtrarAvisos);
         filtroInstalado = true;
     }
+    // A check of the last test's file tells nothing once its fake platform is gone.
+    Banco::fechar();
     for (QWidget *w : QApplication::topLevelWidgets())
         w->close();
     QApplication::processEvents();
@@ -254,11 +256,11 @@ qint64 medirComArquivoTravado(const std::function<void()> &acao)
     return ms;
 }
 
-void danificar(qint64 posicao, qint64 bytes)
+void danificar(qint64 posicao, qint64 bytes, const QString &caminho)
 {
     Banco::fechar();
     fecharArquivo();
-    QFile arquivo(Banco::caminhoLocal());
+    QFile arquivo(caminho.isEmpty() ? Banco::caminhoLocal() : caminho);
     if (!arquivo.open(QIODevice::ReadWrite) || !arquivo.seek(posicao) || arquivo.write(QByteArray(bytes, '\xff')) != bytes)
         qFatal("cannot damage %s", qPrintable(arquivo.fileName()));
 }

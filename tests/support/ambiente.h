@@ -73,9 +73,9 @@ inline constexpr int EsperaTravado = 1000;
 // again afterwards); returns how many ms `acao` took.
 qint64 medirComArquivoTravado(const std::function<void()> &acao);
 
-// Drops every connection and writes `bytes` bytes of 0xff at `posicao` of the local file, as a failing
-// disk or another machine can damage it after this run checked it.
-void danificar(qint64 posicao, qint64 bytes);
+// Drops every connection and writes `bytes` bytes of 0xff at `posicao` of the local file (or of the
+// file at `caminho`), as a failing disk or another machine can damage it after this run checked it.
+void danificar(qint64 posicao, qint64 bytes, const QString &caminho = {});
 
 // Turns the closed file of ours at `caminho` back into schema version 2, whose group rows had no key
 // column of their own, keeping each group's number as its row number.

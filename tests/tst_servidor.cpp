@@ -646,7 +646,7 @@ void tst_servidor::versaoAntigaAtualizada()
         QCOMPARE(linhas(arquivo.db(), QStringLiteral("SELECT nome || '|' || cidade FROM agenda")), QStringList({"Ana|Recife "}));
         QCOMPARE(linhas(arquivo.db(), QStringLiteral("SELECT texto FROM anotacoes WHERE mes = 'MARÇO'")),
                  QStringList({"Carnaval"}));
-        // The server had no UIDs yet: the copy gives its appointments theirs.
+        // Each appointment has its UID in the copy, given by the copy where the server had none yet.
         QCOMPARE(linhas(arquivo.db(), QStringLiteral("SELECT Titulo || '|' || (length(uid) = 36) FROM compromisso"
                                                      " ORDER BY codigo")),
                  QStringList({"Reunião|1", "Dentista|1"}));

@@ -58,7 +58,7 @@ QSqlDatabase Conexao();
 
 namespace Banco {
 
-inline constexpr int VersaoEsquema = 5;
+inline constexpr int VersaoEsquema = 6;
 
 // The local database file, created with its tables on first use.
 QString caminhoLocal();

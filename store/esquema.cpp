@@ -24,15 +24,18 @@ const char *const TabelaAgenda =
 const char *const ColunasAgendaV1 = "\"código\", nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro,"
                                     " endereco, tel, tel2, cel, email, site, local, adicionais";
 const char *const ChavesAgenda[] = {
-    // The lists' order, namesakes by key; with the name in the index, a search on it reads only the
-    // rows it finds.
-    "CREATE INDEX agenda_ordem ON agenda (ordem_nome, \"código\", nome)",
     "CREATE INDEX agenda_grupo ON agenda (chave_grupo)",
     "CREATE TRIGGER agenda_nome_alterado AFTER UPDATE OF nome ON agenda BEGIN"
     " UPDATE agenda SET ordem_nome = NULL WHERE \"código\" = NEW.\"código\"; END",
     "CREATE TRIGGER agenda_grupo_alterado AFTER UPDATE OF grupo ON agenda BEGIN"
     " UPDATE agenda SET chave_grupo = NULL WHERE \"código\" = NEW.\"código\"; END",
 };
+// The lists' order, namesakes by key, then every other column: the lists, their searches and the export
+// read whole rows from the index alone, with no seek into the table for each row. It names every column
+// of the table.
+const char *const IndiceDaOrdem =
+    "CREATE INDEX agenda_ordem ON agenda (ordem_nome, \"código\", nome, grupo, tipo, cpf, nascimento, pais, estado,"
+    " cidade, bairro, endereco, tel, tel2, cel, email, site, local, adicionais, chave_grupo)";
 const char *const TabelaGrupo =
     "CREATE TABLE grupo (\"código\" INTEGER PRIMARY KEY AUTOINCREMENT, nome TEXT NOT NULL, chave TEXT)";
 const char *const ChavesGrupo[] = {
@@ -122,11 +125,11 @@ QStringList passosVersao3()
     return passos;
 }
 
-// Pictures kept in the agenda; namesakes listed by key, in the same order on every engine.
+// Pictures kept in the agenda; namesakes listed by key, in the same order on every engine (the index of
+// that order comes with version 6).
 QStringList passosVersao4()
 {
-    return {QString::fromUtf8(TabelaFoto), QStringLiteral("DROP INDEX IF EXISTS agenda_ordem"),
-            QString::fromUtf8(ChavesAgenda[0])};
+    return {QString::fromUtf8(TabelaFoto), QStringLiteral("DROP INDEX IF EXISTS agenda_ordem")};
 }
 
 // Appointments keep a calendar UID, the same in every export and import.
@@ -139,6 +142,12 @@ QStringList passosVersao5()
     return passos;
 }
 #undef UUID_SQL
+
+// The index of the lists' order holds whole rows.
+QStringList passosVersao6()
+{
+    return {QStringLiteral("DROP INDEX IF EXISTS agenda_ordem"), QString::fromUtf8(IndiceDaOrdem)};
+}
 
 // The upgrades, each from the version before it; a file of any older version runs every later one.
 // Version 0 is a file of ours from before the version was set: it has the tables of version 1.
@@ -153,6 +162,7 @@ const Migracao Migracoes[] = {
     {3, passosVersao3},
     {4, passosVersao4},
     {5, passosVersao5},
+    {6, passosVersao6},
 };
 static_assert(std::size(Migracoes) == Banco::VersaoEsquema);
 
@@ -178,6 +188,7 @@ Falha criarEsquema(QSqlDatabase &db, const QString &senha)
     ok = ok && executar(db, TabelaGrupo, &falha);
     for (const char *sql : ChavesAgenda)
         ok = ok && executar(db, sql, &falha);
+    ok = ok && executar(db, IndiceDaOrdem, &falha);
     for (const char *sql : ChavesGrupo)
         ok = ok && executar(db, sql, &falha);
     for (const char *sql : ChavesCompromisso)

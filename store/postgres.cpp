@@ -295,6 +295,14 @@ bool passosVersao5(QSqlDatabase &db, Falha &falha)
            && executar(db, QStringLiteral("CREATE INDEX compromisso_uid ON compromisso (uid)"), falha);
 }
 
+// The file's index of the lists' order holds whole rows; here it keeps only the key: a server reads a row
+// from an index only where vacuum has marked its page all visible, and with every column in the index any
+// write of a contact would write the index too (no heap-only update).
+bool passosVersao6(QSqlDatabase &, Falha &)
+{
+    return true;
+}
+
 // Each step brings a database from the version before it; an empty one takes them all. The server's
 // schema began at version 3.
 struct Migracao
@@ -306,6 +314,7 @@ constexpr Migracao Migracoes[] = {
     {3, criarVersao3},
     {4, passosVersao4},
     {5, passosVersao5},
+    {6, passosVersao6},
 };
 static_assert(std::end(Migracoes)[-1].versao == Postgres::VersaoEsquema);
 

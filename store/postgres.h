@@ -18,7 +18,7 @@ namespace Postgres {
 PGconn *conexaoDe(const QSqlDatabase &db);
 
 // The schema version prepararEsquema() leaves on a server. It keeps up with the file's.
-inline constexpr int VersaoEsquema = 5;
+inline constexpr int VersaoEsquema = 6;
 static_assert(VersaoEsquema == Banco::VersaoEsquema);
 
 // The advisory lock under which a database is given its schema or upgraded ("LUMA").

@@ -43,6 +43,7 @@
 #include <QUuid>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -72,6 +73,22 @@ QString lerConfiguracao(const QString &chave)
     QSettings s(Configuracoes::Aplicacao, Configuracoes::Aplicacao);
     s.beginGroup(Configuracoes::Secao);
     return s.value(chave).toString();
+}
+
+// Every column of every row of `sql`, as text.
+QList<QStringList> linhasDe(const QString &sql)
+{
+    QSqlQuery q(Conexao());
+    if (!q.exec(sql))
+        qWarning() << q.lastError().text();
+    QList<QStringList> linhas;
+    while (q.next()) {
+        QStringList linha;
+        for (int i = 0; i < q.record().count(); ++i)
+            linha << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
+        linhas << linha;
+    }
+    return linhas;
 }
 
 QStringList nomes(const QString &sql, const QVariantList &valores = {})
@@ -168,6 +185,9 @@ bool outroGravou(Banco::Marca &marca)
 
 // How the shared connection's engine runs a query: its plan, and whether it sorts the rows itself
 // rather than reading them in the order of an index.
+// The contact lists' order, namesakes by key.
+constexpr char OrdemDaLista[] = "ordem_nome, \"código\"";
+
 struct Plano
 {
     QString texto;
@@ -272,6 +292,14 @@ struct Conferencias
     ~Conferencias() { Banco::definirPassoDaConferencia({}); }
 };
 
+// Turns a closed file of ours back into schema version 5, whose index of the lists' order held no whole rows.
+void rebaixarParaVersao5(const QString &caminho)
+{
+    Ferramenta(caminho).executar(QStringLiteral("DROP INDEX agenda_ordem;"
+                                                "CREATE INDEX agenda_ordem ON agenda (ordem_nome, \"código\", nome);"
+                                                "PRAGMA user_version = 5"));
+}
+
 // Turns a closed file of ours back into the first schema, whose tables named the program's collations.
 void rebaixarParaVersao1(const QString &caminho)
 {
@@ -362,6 +390,8 @@ private slots:
     void surrogataSolta();
     void ordemPorNome_data();
     void ordemPorNome();
+    void ordemServidaPorIndice_data();
+    void ordemServidaPorIndice();
     void grupoUnicoSemCaso();
     void arquivoLegivelPorFerramentas();
     void chavesRefeitasComOutroColador_data();
@@ -1458,10 +1488,41 @@ void tst_core::ordemPorNome()
     QCOMPARE(Ambiente::ler(QStringLiteral("select count(*) from agenda where ordem_nome is null")).toInt(), 1);
     ConectarBanco();
     QCOMPARE(nomes(QStringLiteral("select nome from agenda order by ordem_nome")).first(), QStringLiteral("Aaron"));
+}
 
-    // The index gives the contact list's order, namesakes by key: no sort step over the whole table.
-    const Plano plano = planoDe(QStringLiteral("select * from agenda order by ordem_nome, \"código\""));
-    QVERIFY2(plano.texto.contains(QStringLiteral("agenda_ordem")) && !plano.ordena, qPrintable(plano.texto));
+void tst_core::ordemServidaPorIndice_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("noArquivo"); // what the file's plan names
+    QTest::addColumn<QString>("noServidor");
+    const QString ordem = QString::fromUtf8(OrdemDaLista);
+    // The file's index holds whole rows: no seek into the table for each row.
+    QTest::newRow("lista inteira") << QStringLiteral("select * from agenda order by %1").arg(ordem)
+                                   << "SCAN agenda USING COVERING INDEX agenda_ordem" << "Index Scan using agenda_ordem";
+    QTest::newRow("busca numa coluna fora da chave")
+        << QStringLiteral("select * from agenda where cidade like '%e%' order by %1").arg(ordem)
+        << "SCAN agenda USING COVERING INDEX agenda_ordem" << "Index Scan using agenda_ordem";
+    QTest::newRow("janela a partir de uma chave")
+        << QStringLiteral("select * from agenda where (%1) >= ('', 0) order by %1 limit 50").arg(ordem)
+        << "SEARCH agenda USING COVERING INDEX agenda_ordem" << "Index Scan using agenda_ordem";
+    QTest::newRow("só as chaves") << QStringLiteral("select %1 from agenda order by %1").arg(ordem)
+                                  << "SCAN agenda USING COVERING INDEX agenda_ordem" << "Index Only Scan using agenda_ordem";
+    QTest::newRow("só as chaves, busca no nome")
+        << QStringLiteral("select %1 from agenda where nome like '%a%' order by %1").arg(ordem)
+        << "SCAN agenda USING COVERING INDEX agenda_ordem" << "Index Scan using agenda_ordem";
+}
+
+// The lists' statements read their order from an index, never sorting the table.
+void tst_core::ordemServidaPorIndice()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, noArquivo);
+    QFETCH(QString, noServidor);
+    ConectarBanco();
+    inserirContatos({"Zé", "Ana", "Ana"});
+    const Plano plano = planoDe(sql);
+    QVERIFY2(plano.texto.contains(Ambiente::noServidor() ? noServidor : noArquivo) && !plano.ordena,
+             qPrintable(plano.texto));
 }
 
 void tst_core::grupoUnicoSemCaso()
@@ -1571,6 +1632,7 @@ void tst_core::migracaoDeVersaoAntiga_data()
     QTest::addColumn<QString>("copia");
     // A group that another tool added in other letters: the one of the two that keeps no key ("" for none).
     QTest::addColumn<QString>("semChave");
+    QTest::newRow("arquivo da versão 5") << 5 << false << "" << ".v5" << "";
     QTest::newRow("arquivo da versão 2") << 2 << false << "" << ".v2" << "FAMÍLIA";
     QTest::newRow("arquivo da versão 1") << 1 << false << "" << ".v1" << "";
     // Made by hand or by an early build: the index of the group names is missing, so the first of two
@@ -1603,9 +1665,13 @@ void tst_core::migracaoDeVersaoAntiga()
     for (const QString &titulo : {u"Reunião"_qs, u"Dentista"_qs})
         QVERIFY(Banco::gravar(QStringLiteral("INSERT INTO compromisso (Data, Titulo) VALUES ('2026/03/01', ?)"), {titulo},
                               nullptr));
+    const QString contatos = QStringLiteral("select * from agenda order by \"código\"");
+    const QList<QStringList> contatosAntes = linhasDe(contatos);
     Banco::fechar();
     Ambiente::fecharArquivo();
-    if (versao == 2)
+    if (versao == 5)
+        rebaixarParaVersao5(Banco::caminhoLocal());
+    else if (versao == 2)
         Ambiente::rebaixarParaVersao2(Banco::caminhoLocal());
     else
         rebaixarParaVersao1(Banco::caminhoLocal());
@@ -1655,6 +1721,11 @@ void tst_core::migracaoDeVersaoAntiga()
     QCOMPARE(QUuid::fromString(uids[0]).version(), QUuid::Random);
     QCOMPARE(nomes(QStringLiteral("select nome || '|' || grupo || '|' || tipo from agenda order by ordem_nome")),
              QStringList({"Álvaro|FAMÍLIA |f", "Zé|Família |f"}));
+    // Every column of every contact as it was, keys included; the list's whole rows come from the index.
+    QCOMPARE(linhasDe(contatos), contatosAntes);
+    const Plano plano = planoDe(QStringLiteral("select * from agenda order by ") + QString::fromUtf8(OrdemDaLista));
+    QVERIFY2(plano.texto.contains(QStringLiteral("COVERING INDEX agenda_ordem")) && !plano.ordena, qPrintable(plano.texto));
+    QCOMPARE(Ferramenta(Banco::caminhoLocal()).ler(QStringLiteral("PRAGMA integrity_check")), QStringList({"ok"}));
     QCOMPARE(nomes(QStringLiteral("select count(*) from agenda where chave_grupo = ?"), {Banco::chaveGrupo(u"família")}),
              QStringList({"2"}));
     // Every group keeps its number, so its order, its name and its key.

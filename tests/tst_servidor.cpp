@@ -582,6 +582,7 @@ void tst_servidor::versaoAntigaAtualizada_data()
     QTest::addColumn<bool>("comoDono");
     QTest::newRow("versão 3, pelo dono") << 3 << true;
     QTest::newRow("versão 4, pelo dono") << 4 << true;
+    QTest::newRow("versão 5, pelo dono") << 5 << true;
     // It may read every table, so the copy is made, then the upgrade is refused: nothing is left of either.
     QTest::newRow("versão 3, por um papel que só lê") << 3 << false;
     QTest::newRow("versão 4, por um papel que só lê") << 4 << false;
@@ -597,7 +598,7 @@ void tst_servidor::versaoAntigaAtualizada()
         QCOMPARE(Postgres::abrirConexao(servidor.nome(), dono(banco)).texto, QString());
     }
     // The schema of that version, with an agenda in it.
-    QString antiga = QStringLiteral("ALTER TABLE compromisso DROP COLUMN uid;");
+    QString antiga = versao < 5 ? QStringLiteral("ALTER TABLE compromisso DROP COLUMN uid;") : QString();
     if (versao == 3)
         antiga += QStringLiteral(" DROP TABLE foto; DROP INDEX agenda_ordem;"
                                  " CREATE INDEX agenda_ordem ON agenda (ordem_nome, nome);");
@@ -645,7 +646,7 @@ void tst_servidor::versaoAntigaAtualizada()
         QCOMPARE(linhas(arquivo.db(), QStringLiteral("SELECT nome || '|' || cidade FROM agenda")), QStringList({"Ana|Recife "}));
         QCOMPARE(linhas(arquivo.db(), QStringLiteral("SELECT texto FROM anotacoes WHERE mes = 'MARÇO'")),
                  QStringList({"Carnaval"}));
-        // The server had no UIDs yet: the copy gives its appointments theirs.
+        // Each appointment has its UID in the copy, given by the copy where the server had none yet.
         QCOMPARE(linhas(arquivo.db(), QStringLiteral("SELECT Titulo || '|' || (length(uid) = 36) FROM compromisso"
                                                      " ORDER BY codigo")),
                  QStringList({"Reunião|1", "Dentista|1"}));

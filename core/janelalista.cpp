@@ -56,8 +56,6 @@ void JanelaLista::acionar(const QAction *acao)
 
 void JanelaLista::remover()
 {
-    if (m_lista)
-        m_lista->concluir();
     const int linha = m_lista ? m_lista->selecionada() : -1;
     if (linha < 0)
         return;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
 
 #include <sys/stat.h>
@@ -89,4 +90,37 @@ LinhaDeComando lerLinhaDeComando(const QList<QByteArray> &argumentos)
         Configuracoes::sobreporBanco(arquivo.absoluteFilePath());
     }
     return {};
+}
+
+QList<QByteArray> semOpcoesDoQt(const QList<QByteArray> &argumentos)
+{
+    // The options QGuiApplication, QApplication and the X11 platform read, with one dash or two.
+    static const QSet<QByteArray> comValor = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                             "qwindowgeometry", "qwindowicon", "qwindowtitle", "session",
+                                             "display", "geometry", "style", "stylesheet", "title", "name",
+                                             "visual", "ncols", "cmap", "im", "inputstyle"};
+    static const QSet<QByteArray> semValor = {"reverse", "widgetcount", "nograb", "dograb", "sync",
+                                             "testability", "qmljsdebugger"};
+    QList<QByteArray> restantes;
+    for (qsizetype i = 0; i < argumentos.size(); ++i) {
+        const QByteArray &argumento = argumentos[i];
+        if (i == 0 || argumento.size() < 2 || argumento[0] != '-') {
+            restantes << argumento;
+            continue;
+        }
+        if (argumento == "--") {
+            restantes << argumentos.mid(i);
+            break;
+        }
+        const QByteArray nome = argumento.mid(argumento.startsWith("--") ? 2 : 1).split('=').constFirst();
+        if (semValor.contains(nome))
+            continue;
+        if (comValor.contains(nome)) {
+            if (!argumento.contains('='))
+                ++i;
+            continue;
+        }
+        restantes << argumento;
+    }
+    return restantes;
 }

@@ -19,3 +19,7 @@ struct LinhaDeComando
 // Reads the program's options from `argumentos`, the bytes of argv after Qt took its own (such as
 // -platform). A valid --banco ARQUIVO points this run at that file through Configuracoes::sobreporBanco.
 LinhaDeComando lerLinhaDeComando(const QList<QByteArray> &argumentos);
+
+// `argumentos` without Qt's own options (-platform xcb, -style=Fusion, …), as QApplication would leave
+// them: what the program is asked can then be read before a display is opened.
+QList<QByteArray> semOpcoesDoQt(const QList<QByteArray> &argumentos);

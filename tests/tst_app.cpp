@@ -37,6 +37,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QProcess>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
@@ -74,6 +75,10 @@ private slots:
     void linhaDeComando_data();
     void linhaDeComando();
     void bancoDaLinhaDeComando();
+    void opcoesDoQt_data();
+    void opcoesDoQt();
+    void linhaDeComandoSemTela_data();
+    void linhaDeComandoSemTela();
     void bancoComNomeForaDoUtf8_data();
     void bancoComNomeForaDoUtf8();
     void fazerCopiaDeSeguranca();
@@ -507,6 +512,62 @@ void tst_app::linhaDeComando()
     QVERIFY(acao == LinhaDeComando::Acao::Executar || linha.texto.endsWith(u'\n'));
     // Nothing but a usable --banco points the run elsewhere.
     QCOMPARE(Configuracoes::ler(Configuracoes::RedeLocal, Configuracoes::SemRede), Configuracoes::SemRede);
+}
+
+void tst_app::opcoesDoQt_data()
+{
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<QStringList>("restantes");
+    QTest::newRow("com valor a seguir") << QStringList{"lumaro", "-platform", "offscreen", "--help"}
+                                        << QStringList{"lumaro", "--help"};
+    QTest::newRow("com valor após =, e dois traços") << QStringList{"lumaro", "--style=Fusion", "-reverse", "--banco", "a.mdb"}
+                                                     << QStringList{"lumaro", "--banco", "a.mdb"};
+    QTest::newRow("as nossas e as desconhecidas ficam") << QStringList{"lumaro", "-v", "--xyz", "-h"}
+                                                        << QStringList{"lumaro", "-v", "--xyz", "-h"};
+    QTest::newRow("depois de --, nada é opção") << QStringList{"lumaro", "--", "-platform", "x"}
+                                                << QStringList{"lumaro", "--", "-platform", "x"};
+}
+
+void tst_app::opcoesDoQt()
+{
+    QFETCH(QStringList, argumentos);
+    QFETCH(QStringList, restantes);
+    QList<QByteArray> bytes;
+    for (const QString &argumento : argumentos)
+        bytes << argumento.toUtf8();
+    QStringList lidos;
+    for (const QByteArray &argumento : semOpcoesDoQt(bytes))
+        lidos << QString::fromUtf8(argumento);
+    QCOMPARE(lidos, restantes);
+}
+
+void tst_app::linhaDeComandoSemTela_data()
+{
+    QTest::addColumn<QStringList>("argumentos");
+    QTest::addColumn<int>("saida");
+    QTest::addColumn<QString>("trecho");
+    QTest::newRow("--help") << QStringList{"--help"} << 0 << "Mostra esta ajuda e sai.";
+    QTest::newRow("--version, com uma opção do Qt") << QStringList{"-platform", "xcb", "--version"} << 0 << "Lumaro ";
+    QTest::newRow("opção errada") << QStringList{"--rede"} << 1 << "Opção desconhecida 'rede'";
+}
+
+// Run as from a terminal with no desktop: nothing needs a display to answer.
+void tst_app::linhaDeComandoSemTela()
+{
+    QFETCH(QStringList, argumentos);
+    QFETCH(int, saida);
+    QFETCH(QString, trecho);
+    QProcess lumaro;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    for (const char *variavel : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        ambiente.remove(QString::fromLatin1(variavel));
+    lumaro.setProcessEnvironment(ambiente);
+    lumaro.start(QStringLiteral(LUMARO_PROGRAMA), argumentos);
+    QVERIFY(lumaro.waitForFinished(30000));
+    QCOMPARE(lumaro.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(lumaro.exitCode(), saida);
+    const QString texto = QString::fromLocal8Bit(saida == 0 ? lumaro.readAllStandardOutput() : lumaro.readAllStandardError());
+    QVERIFY2(texto.contains(trecho), qPrintable(texto));
 }
 
 void tst_app::bancoDaLinhaDeComando()

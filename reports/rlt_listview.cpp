@@ -148,7 +148,7 @@ void erroRelatorio(QWidget *pai, qint32 codigo, const QString &descricao)
         qint32 codigo;
         const char *texto;
     } Mensagens[] = {
-        {Base + 1001, "É necessário existir uma impressora instalada no Windows"},
+        {Base + 1001, "É necessário existir uma impressora instalada no sistema"},
         {Base + 1002, "Não há registros a imprimir"},
         {Base + 1003, "Não foi definida a seção de detalhe do relatório"},
         {Base + 1004, "A configuração das seções de grupos está incorreta"},

@@ -930,7 +930,7 @@ void tst_reports::semImpressora()
     Janela j(DuasColunas, {{"1", "Ana"}});
     j.saida->Imprimir(TextosTeste);
     QCOMPARE(plataforma.mensagens.size(), 1);
-    QCOMPARE(plataforma.mensagens[0].texto, QStringLiteral("É necessário existir uma impressora instalada no Windows"));
+    QCOMPARE(plataforma.mensagens[0].texto, QStringLiteral("É necessário existir uma impressora instalada no sistema"));
     QCOMPARE(plataforma.mensagens[0].titulo, QStringLiteral("Impressão"));
 }
 
@@ -952,7 +952,7 @@ void tst_reports::mensagensDoRelatorio_data()
     QTest::addColumn<QString>("texto");
     QTest::addColumn<int>("icone");
     const int info = QMessageBox::Information;
-    QTest::newRow("1001") << qint32(-2147220503) << "É necessário existir uma impressora instalada no Windows" << info;
+    QTest::newRow("1001") << qint32(-2147220503) << "É necessário existir uma impressora instalada no sistema" << info;
     QTest::newRow("1002") << qint32(-2147220502) << "Não há registros a imprimir" << info;
     QTest::newRow("1003") << qint32(-2147220501) << "Não foi definida a seção de detalhe do relatório" << info;
     QTest::newRow("1004") << qint32(-2147220500) << "A configuração das seções de grupos está incorreta" << info;

@@ -5,6 +5,7 @@
 #include "janelas.h"
 #include "plataforma.h"
 
+#include <QCloseEvent>
 #include <QSqlQuery>
 #include <QTextDocument>
 
@@ -57,6 +58,16 @@ void frmanotacoes::mesEscolhido()
     const QList<QListWidgetItem *> escolhidos = ui->lstsalvos->selectedItems();
     if (escolhidos.isEmpty())
         return;
+    if (!deixarOMes()) {
+        // The month shown stays chosen: the one clicked, or none for the month the window opened on.
+        const QSignalBlocker quieto(ui->lstsalvos);
+        const QList<QListWidgetItem *> mostrado = ui->lstsalvos->findItems(ui->lblmes->text(), Qt::MatchExactly);
+        if (mostrado.isEmpty())
+            ui->lstsalvos->clearSelection();
+        else
+            ui->lstsalvos->setCurrentItem(mostrado.first());
+        return;
+    }
     const Banco::Acao acao;
     ConectarBanco();
     mostrarMes(escolhidos.first()->text());
@@ -76,7 +87,29 @@ void frmanotacoes::mostrarMes(const QString &mes)
     const bool lido = Banco::conferirLeitura(consulta.lastError());
     ui->lblmes->setText(mes);
     ui->txtanotacao->setPlainText(texto);
+    ui->txtanotacao->document()->setModified(false);
     ui->cmdsalvar->setEnabled(lido);
+}
+
+bool frmanotacoes::deixarOMes()
+{
+    // A month that could not be read cannot be saved: there is nothing to offer.
+    if (!ui->txtanotacao->document()->isModified() || !ui->cmdsalvar->isEnabled())
+        return true;
+    const QMessageBox::StandardButton resposta = Plataforma::atual().mensagem(
+        this, QStringLiteral("Deseja salvar as alterações de %1?").arg(ui->lblmes->text()), QStringLiteral("Anotações"),
+        QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    if (resposta == QMessageBox::Yes)
+        return salvar();
+    return resposta == QMessageBox::No;
+}
+
+void frmanotacoes::closeEvent(QCloseEvent *evento)
+{
+    if (deixarOMes())
+        evento->accept();
+    else
+        evento->ignore();
 }
 
 QString frmanotacoes::textoDigitado() const
@@ -89,7 +122,7 @@ QString frmanotacoes::textoDigitado() const
     return texto;
 }
 
-void frmanotacoes::salvar()
+bool frmanotacoes::salvar()
 {
     const Banco::Salvamento salvamento;
     ConectarBanco();
@@ -107,8 +140,10 @@ void frmanotacoes::salvar()
     if (!ok) {
         Plataforma::atual().mensagem(this, QStringLiteral("Ocorreu o seguinte erro ao tentar cadastrar os dados: ") + erro,
                                      QStringLiteral("Erro"), QMessageBox::Critical, QMessageBox::Ok);
-        return;
+        return false;
     }
+    ui->txtanotacao->document()->setModified(false);
     Plataforma::atual().mensagem(this, QStringLiteral("Anotacões salvas com sucesso!"),
                                  QStringLiteral("Anotações de ") + mes, QMessageBox::Information, QMessageBox::Ok);
+    return true;
 }

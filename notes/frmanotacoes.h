@@ -18,9 +18,14 @@ public:
     // Fills the month list, none selected, and shows the current month's text.
     void carregar();
 
+protected:
+    void closeEvent(QCloseEvent *evento) override;
+
 private:
     void mesEscolhido();
-    void salvar();
+    bool salvar();
+    // With unsaved changes, asks whether to save them before they go; false when the person stays.
+    bool deixarOMes();
     // Puts the stored text of `mes` in the box; empty when it cannot be read.
     void mostrarMes(const QString &mes);
     QString textoDigitado() const;

@@ -84,12 +84,22 @@ class tst_notes : public QObject
 
 private slots:
     void init() { Ambiente::limpar(); }
+    // A window left with a text it could not save asks on closing; the next case starts without it.
+    void cleanup()
+    {
+        if (frmanotacoes *aberto = aberta<frmanotacoes>()) {
+            PlataformaFalsa plataforma;
+            plataforma.respostas << QMessageBox::No;
+            aberto->close();
+        }
+    }
 
     void janelaEControles();
     void abreNoMesAtual_data();
     void abreNoMesAtual();
     void clicarNoMes();
-    void trocarDeMesPerdeOQueNaoFoiSalvo();
+    void trocarDeMesComAlteracoes_data();
+    void trocarDeMesComAlteracoes();
     void tituloDaMensagemAoSalvar();
     void textoGuardadoComoDigitado_data();
     void textoGuardadoComoDigitado();
@@ -98,7 +108,8 @@ private slots:
     void bancoQueNaoAbre();
     void mesComArquivoEmUso();
     void mesIlegivel();
-    void sairDescartaOTexto();
+    void sairComAlteracoes_data();
+    void sairComAlteracoes();
 };
 
 void tst_notes::janelaEControles()
@@ -182,17 +193,49 @@ void tst_notes::clicarNoMes()
     QVERIFY(plataforma.mensagens.isEmpty());
 }
 
-void tst_notes::trocarDeMesPerdeOQueNaoFoiSalvo()
+namespace {
+// What the question about unsaved changes is answered, and whether the text is then saved, and
+// the month (or the window) left.
+void respostasAsAlteracoes()
 {
+    QTest::addColumn<QMessageBox::StandardButton>("resposta");
+    QTest::addColumn<bool>("salva");
+    QTest::addColumn<bool>("deixa");
+    QTest::newRow("Sim") << QMessageBox::Yes << true << true;
+    QTest::newRow("Não") << QMessageBox::No << false << true;
+    QTest::newRow("Cancelar") << QMessageBox::Cancel << false << false;
+}
+} // namespace
+
+void tst_notes::trocarDeMesComAlteracoes_data()
+{
+    respostasAsAlteracoes();
+}
+
+void tst_notes::trocarDeMesComAlteracoes()
+{
+    QFETCH(QMessageBox::StandardButton, resposta);
+    QFETCH(bool, salva);
+    QFETCH(bool, deixa);
     PlataformaFalsa plataforma;
     guardar(QStringLiteral("DEZEMBRO"), QStringLiteral("Ceia"));
     abrir();
-    digitar(QStringLiteral("Rascunho"));
-    clicarMes(QStringLiteral("JANEIRO"));
     clicarMes(QStringLiteral("DEZEMBRO"));
-    QCOMPARE(caixa()->toPlainText(), QStringLiteral("Ceia"));
-    QCOMPARE(guardado(QStringLiteral("DEZEMBRO")).toString(), QStringLiteral("Ceia"));
-    QVERIFY(plataforma.mensagens.isEmpty());
+    digitar(QStringLiteral("Rascunho"));
+    plataforma.respostas << resposta;
+    clicarMes(QStringLiteral("JANEIRO"));
+    QCOMPARE(plataforma.mensagens.first().texto, QStringLiteral("Deseja salvar as alterações de DEZEMBRO?"));
+    QCOMPARE(plataforma.mensagens.first().botoes, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    QCOMPARE(guardado(QStringLiteral("DEZEMBRO")).toString(), salva ? QStringLiteral("Rascunho") : QStringLiteral("Ceia"));
+    QCOMPARE(mes(), deixa ? QStringLiteral("JANEIRO") : QStringLiteral("DEZEMBRO"));
+    QCOMPARE(lista()->currentItem()->text(), mes());
+    QCOMPARE(caixa()->toPlainText(), deixa ? QString() : QStringLiteral("Rascunho"));
+    // Once answered, the same text is not asked about again.
+    plataforma.mensagens.clear();
+    if (deixa) {
+        clicarMes(QStringLiteral("FEVEREIRO"));
+        QVERIFY(plataforma.mensagens.isEmpty());
+    }
 }
 
 void tst_notes::tituloDaMensagemAoSalvar()
@@ -352,17 +395,36 @@ void tst_notes::mesIlegivel()
     QVERIFY(!controle<QPushButton>("cmdsalvar")->isEnabled());
 }
 
-void tst_notes::sairDescartaOTexto()
+void tst_notes::sairComAlteracoes_data()
 {
+    respostasAsAlteracoes();
+}
+
+void tst_notes::sairComAlteracoes()
+{
+    QFETCH(QMessageBox::StandardButton, resposta);
+    QFETCH(bool, salva);
+    QFETCH(bool, deixa);
     PlataformaFalsa plataforma;
     guardar(QStringLiteral("DEZEMBRO"), QStringLiteral("Guardado"));
     abrir();
     digitar(QStringLiteral("Não salvo"));
+    plataforma.respostas << resposta;
+    QTest::mouseClick(controle<QPushButton>("cmdsair"), Qt::LeftButton);
+    QCOMPARE(plataforma.mensagens.first().texto, QStringLiteral("Deseja salvar as alterações de dezembro?"));
+    QCOMPARE(guardado(QStringLiteral("DEZEMBRO")).toString(), salva ? QStringLiteral("Não salvo") : QStringLiteral("Guardado"));
+    if (!deixa) {
+        QVERIFY(aberta<frmanotacoes>());
+        QCOMPARE(caixa()->toPlainText(), QStringLiteral("Não salvo"));
+        plataforma.respostas << QMessageBox::No;
+        aberta<frmanotacoes>()->close();
+    }
+    QTRY_VERIFY(!aberta<frmanotacoes>());
+    // Nothing changed: nothing is asked.
+    abrir();
+    plataforma.mensagens.clear();
     QTest::mouseClick(controle<QPushButton>("cmdsair"), Qt::LeftButton);
     QTRY_VERIFY(!aberta<frmanotacoes>());
-    QCOMPARE(guardado(QStringLiteral("DEZEMBRO")).toString(), QStringLiteral("Guardado"));
-    abrir();
-    QCOMPARE(caixa()->toPlainText(), QStringLiteral("Guardado"));
     QVERIFY(plataforma.mensagens.isEmpty());
 }
 

@@ -122,6 +122,10 @@ sqlite3 *abrirBruto(const QString &caminho)
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(caminho.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         qFatal("cannot open %s", qPrintable(caminho));
+    // The program's own settings for the local file: a rollback journal, mapped reads, a 64 MB cache.
+    for (const char *pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA mmap_size = 1073741824", "PRAGMA cache_size = -65536"})
+        if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", pragma, sqlite3_errmsg(db));
     return db;
 }
 

@@ -44,7 +44,8 @@ double memoriaPrivadaMb();
 // Resets the peak counter (Linux clear_refs), so a later peak measures one stretch only.
 void zerarPico();
 
-// A raw connection to `caminho` through the sqlite3 C API, with our collations but SQLite's own LIKE.
+// A raw connection to `caminho` through the sqlite3 C API, with SQLite's own LIKE and the pragmas the
+// program sets on the local file.
 sqlite3 *abrirBruto(const QString &caminho);
 
 // Fresh data folder and settings, the local database created empty.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QString>
 #include <QtGlobal>
 
 #include <array>
@@ -91,6 +92,11 @@ std::string textoTotais(qint64 contatos, qint64 fisicas);
 // Steps `sql` over `compromisso` (select *) and keeps the five listed columns, the date as shown and
 // the status counted from `hoje`.
 LinhasBrutas compromissosBrutos(sqlite3 *db, const char *sql, const QDate &hoje, int limite = -1);
+
+// The table of the list's text export written from raw rows as the program writes it from a list (the
+// widths of the cells first, then each cell in Windows-1252, cut or padded to its column's width),
+// streamed to `caminho`; the same work with no list behind it. Returns the bytes written.
+qint64 txtBruto(const LinhasBrutas &linhas, const std::vector<std::string> &cabecalhos, const QString &caminho);
 
 // Stops the run unless the list holds exactly the raw rows (all of them, or the first ones when
 // `soInicio`), in the same order: a yardstick that shows other texts measures nothing.

@@ -93,7 +93,6 @@ namespace {
 
 using namespace std::chrono;
 
-// A stored "yyyy/mm/dd", blanks around it allowed, as a calendar day; none when it is not one.
 std::optional<year_month_day> diaDe(std::string_view t)
 {
     while (!t.empty() && t.front() == ' ')
@@ -144,6 +143,11 @@ LinhasBrutas ler(sqlite3 *db, const char *sql, const char *parametro, LinhasBrut
 }
 
 } // namespace
+
+std::optional<std::chrono::year_month_day> diaGuardado(std::string_view texto)
+{
+    return diaDe(texto);
+}
 
 const ColunasContato CamposContato = {"código", "nome",   "grupo",  "tipo",   "cpf",      "nascimento",
                                       "pais",   "estado", "cidade", "bairro", "endereco", "tel",

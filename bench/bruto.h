@@ -5,8 +5,10 @@
 #include <QtGlobal>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -74,6 +76,9 @@ private:
     std::vector<std::unique_ptr<Registro[]>> m_registros;
     std::vector<std::unique_ptr<std::uint16_t[]>> m_fins;
 };
+
+// A stored "yyyy/mm/dd", blanks around it allowed, as a calendar day; none when it is not one.
+std::optional<std::chrono::year_month_day> diaGuardado(std::string_view texto);
 
 // The names of the sixteen columns of `agenda` the contact list shows, in its order; the first is the key.
 using ColunasContato = std::array<const char *, 16>;

@@ -37,6 +37,6 @@ void medirEstatisticas(int n, const std::function<LinhasBrutas(std::string &tota
 // The configured agenda's contacts (only those whose keys `somente` holds, when given) written to
 // `arquivo` as the program exports them; returns how many.
 int exportarCartoes(const QString &arquivo, const QSet<qint64> *somente = nullptr);
-// `arquivo` imported into the configured agenda, its pictures into `fotos`; the run stops unless its
-// `n` cards are there afterwards (or skipped as namesakes with the same phone, a few in a million).
-void importarCartoes(const QString &arquivo, const QString &fotos, int n);
+// `arquivo` imported into the configured agenda, its pictures into `fotos`; the run stops unless each
+// of its `n` cards is stored or skipped as a namesake with the same e-mail or phone. Returns those stored.
+int importarCartoes(const QString &arquivo, const QString &fotos, int n);

@@ -143,19 +143,29 @@ int contar(const QString &t)
     return n;
 }
 
-void txtCru(const ListaTabela &l, const QString &caminho)
+// The width of each of the `n` columns of a text table of `m` rows, from the characters of its header
+// and of its cells: the first column at most 35.
+template <class Cabecalho, class Celula>
+std::vector<int> larguras(int m, int n, Cabecalho cabecalho, Celula celula)
 {
-    const int m = l.contagem(), n = l.colunas();
     std::vector<int> largura(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
-        largura[size_t(k)] = contar(l.coluna(k).cabecalho);
+        largura[size_t(k)] = cabecalho(k);
     for (int i = 0; i < m; ++i)
         for (int k = 0; k < n; ++k) {
             const int cap = k == 0 ? 35 : 9999;
-            const int t = contar(l.texto(i, k));
+            const int t = celula(i, k);
             int &w = largura[size_t(k)];
             w = t >= cap ? cap : std::max(w, t);
         }
+    return largura;
+}
+
+void txtCru(const ListaTabela &l, const QString &caminho)
+{
+    const int m = l.contagem(), n = l.colunas();
+    const std::vector<int> largura = larguras(
+        m, n, [&](int k) { return contar(l.coluna(k).cabecalho); }, [&](int i, int k) { return contar(l.texto(i, k)); });
     // Every line of the table is as long, so the whole file is known before it is built.
     size_t porLinha = 2;
     for (int w : largura)
@@ -244,16 +254,8 @@ int contarUtf8(std::string_view t)
 qint64 txtBruto(const LinhasBrutas &l, const std::vector<std::string> &cabecalhos, const QString &caminho)
 {
     const int m = l.contagem(), n = l.colunas();
-    std::vector<int> largura(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k)
-        largura[size_t(k)] = contarUtf8(cabecalhos[size_t(k)]);
-    for (int i = 0; i < m; ++i)
-        for (int k = 0; k < n; ++k) {
-            const int cap = k == 0 ? 35 : 9999;
-            const int t = contarUtf8(l.texto(i, k));
-            int &w = largura[size_t(k)];
-            w = t >= cap ? cap : std::max(w, t);
-        }
+    const std::vector<int> largura = larguras(
+        m, n, [&](int k) { return contarUtf8(cabecalhos[size_t(k)]); }, [&](int i, int k) { return contarUtf8(l.texto(i, k)); });
     FILE *f = std::fopen(qPrintable(caminho), "wb");
     if (!f)
         qFatal("cannot write %s", qPrintable(caminho));

@@ -139,14 +139,20 @@ struct Aberturas
     double segunda = 0;
 };
 
-// Runs `lumaro-bench escala-filho` with `argumentos` in a fresh process and settings folder: nothing
-// this run knows about the file (that it was checked, its open connection) reaches it.
-Aberturas aberturasEmFilho(const QStringList &argumentos)
+// Runs `lumaro-bench escala-filho` with `argumentos` in a fresh process with folders of its own, the
+// kept agenda `guardada` linked as its local database: nothing this run or another child knows about
+// the file (that it was checked, its open connection) reaches it.
+Aberturas aberturasEmFilho(const QString &guardada, const QStringList &argumentos)
 {
-    QTemporaryDir configuracao;
+    QTemporaryDir pasta;
+    const QString dados = pasta.path() + QStringLiteral("/dados");
+    const QString local = dados + u'/' + QDir(qEnvironmentVariable("XDG_DATA_HOME")).relativeFilePath(Banco::caminhoLocal());
+    QDir().mkpath(QFileInfo(local).absolutePath());
+    ligar(guardada, local);
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-    ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), configuracao.path() + QStringLiteral("/config"));
-    ambiente.insert(QStringLiteral("XDG_CACHE_HOME"), configuracao.path() + QStringLiteral("/cache"));
+    ambiente.insert(QStringLiteral("XDG_DATA_HOME"), dados);
+    ambiente.insert(QStringLiteral("XDG_CONFIG_HOME"), pasta.path() + QStringLiteral("/config"));
+    ambiente.insert(QStringLiteral("XDG_CACHE_HOME"), pasta.path() + QStringLiteral("/cache"));
     QProcess filho;
     filho.setProcessEnvironment(ambiente);
     filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -162,15 +168,15 @@ Aberturas aberturasEmFilho(const QStringList &argumentos)
 // abrir_lista_primeira and abrir_lista_segunda: the menu until the first screen is painted, in a
 // process that opens the file for the first time, then again in the same process; the raw side opens
 // the file through the C API, reads the first screen and paints it in a plain window, twice too.
-void medirAberturas(int n, int tela, const QSize &tamanho)
+void medirAberturas(int n, const QString &guardada, int tela, const QSize &tamanho)
 {
     std::vector<Aberturas> nossas;
     std::vector<Aberturas> crus;
     const QStringList cru = {QStringLiteral("cru"), QString::number(tela), QString::number(tamanho.width()),
                              QString::number(tamanho.height())};
     for (int i = 0; i < vezes(n, 5); ++i) {
-        nossas.push_back(aberturasEmFilho({QStringLiteral("nosso")}));
-        crus.push_back(aberturasEmFilho(cru));
+        nossas.push_back(aberturasEmFilho(guardada, {QStringLiteral("nosso")}));
+        crus.push_back(aberturasEmFilho(guardada, cru));
     }
     auto mediana = [](std::vector<Aberturas> a, double Aberturas::*campo) {
         std::sort(a.begin(), a.end(), [campo](const Aberturas &x, const Aberturas &y) { return x.*campo < y.*campo; });
@@ -425,7 +431,7 @@ int benchEscala(int n)
         lista->window()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    medirAberturas(n, tela, tamanho);
+    medirAberturas(n, guardada, tela, tamanho);
     medirListaAberta(n, bruto);
     medirPassagens(n, arquivo);
 
@@ -440,7 +446,7 @@ int benchEscala(int n)
 }
 
 // escala-filho nosso | cru TELA LARGURA ALTURA: the local database's contact list opened twice in this
-// fresh process, from the main window's menu (nosso) or as a plain window that reads its first screen
+// fresh process (its folders set by aberturasEmFilho()), from the main window's menu (nosso) or as a plain window that reads its first screen
 // through the C API (cru), printing "primeira=MS segunda=MS".
 int benchEscalaFilho(const QStringList &argumentos)
 {

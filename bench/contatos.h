@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+class QLineEdit;
+
 // The contact figures, each against the raw side of one engine: the file's bench and the server's run
 // the same measures.
 
@@ -18,6 +20,9 @@
 extern const QByteArray TodosContatos;
 QByteArray filtroContatos(const char *coluna);
 QByteArray padraoBusca(const QString &texto);
+
+// The search text, set as if it had been there before: no query runs for it.
+void definirBusca(QLineEdit *busca, const QString &texto);
 
 // The rows a raw program keeps for one of the window's statements over `agenda`, its one marker bound
 // to `parametro` (none when null); `limite` rows at most (-1: all).

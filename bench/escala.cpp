@@ -3,7 +3,6 @@
 #include "semear.h"
 
 #include "banco.h"
-#include "conexao.h"
 #include "frmcontato.h"
 #include "frmprincipal.h"
 #include "janelas.h"
@@ -21,7 +20,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTreeView>
 
@@ -30,8 +28,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,10 +45,10 @@ namespace {
 // Raised whenever semearContatos() writes other rows: a kept agenda of an older seed is seeded anew.
 constexpr int VersaoSemente = 1;
 
-// Runs of each side: fewer where one run reads millions of rows.
+// Runs of each side, an odd number: fewer where one run reads millions of rows.
 int vezes(int n, int curto)
 {
-    return n <= 100000 ? curto : n <= 1000000 ? std::max(3, curto / 2) : std::min(curto, 3);
+    return n <= 100000 ? curto : n <= 1000000 ? std::max(3, curto / 2 | 1) : std::min(curto, 3);
 }
 
 // The file's change counter (bytes 24 to 27 of its header): any write that commits moves it.
@@ -99,15 +99,6 @@ QString agendaGuardada(int n)
     std::fflush(stdout);
     ligar(guardada, Banco::caminhoLocal());
     return guardada;
-}
-
-// The search text, set as if it had been there before: no query runs for it.
-void definirBusca(QLineEdit *busca, const QString &texto)
-{
-    busca->blockSignals(true);
-    busca->setText(texto);
-    busca->blockSignals(false);
-    QCoreApplication::processEvents();
 }
 
 void teclarComControle(QAbstractItemView *vista, int tecla)

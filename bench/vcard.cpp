@@ -20,6 +20,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <functional>
 #include <cstring>
 #include <string_view>
 #include <atomic>
@@ -226,28 +227,19 @@ std::vector<std::string_view> partes(std::string_view v)
 // The columns a card fills, in the order of the raw INSERT; the two keys follow them.
 enum Campo { Nome, Grupo, Tipo, Cpf, Nascimento, Pais, Estado, Cidade, Bairro, Endereco, Tel, Tel2, Cel, Email, Site, Local, Adicionais, Campos };
 
-// The limit of importing: the file read whole, unfolded and parsed property by property, a card
-// skipped when an earlier one has its name and its e-mail or a phone (the same rule as ours, so the
-// duplicates the seed makes are skipped on both sides), each name's sort key and each group's key
-// computed, the missing groups created and every card stored through one prepared INSERT in one
-// transaction. Returns the cards stored.
-int importarBruto(sqlite3 *db, const QString &caminho)
+using CamposCartao = std::array<std::string, Campos>;
+
+// The raw reader of the same file: read whole, unfolded and parsed property by property; `cada` gets
+// every card's columns, as read. Returns the cards read.
+int lerCartoesBrutos(const QString &caminho, const std::function<void(CamposCartao &campos)> &cada)
 {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", qPrintable(caminho));
     const QByteArray bytes = f.readAll();
     const std::string_view texto(bytes.constData(), size_t(bytes.size()));
-
-    executar(db, "BEGIN IMMEDIATE");
-    sqlite3_stmt *novoGrupo = prepararBruto(db, "INSERT INTO grupo (nome, chave) VALUES (?, ?)");
-    sqlite3_stmt *inserir = prepararBruto(
-        db, "INSERT INTO agenda (nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro, endereco, tel, tel2,"
-            " cel, email, site, local, adicionais, ordem_nome, chave_grupo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
-    QHash<QString, QByteArray> grupos; // by folded name: the key
-    Contatos vistos;
-    std::array<std::string, Campos> campos;
-    int gravados = 0;
+    CamposCartao campos;
+    int lidos = 0;
     std::string linha;
     auto propriedade = [&](std::string_view l) {
         const size_t doisPontos = l.find(':');
@@ -285,40 +277,8 @@ int importarBruto(sqlite3 *db, const QString &caminho)
         } else if (e("NOTE")) {
             campos[Adicionais] = desescapado(valor);
         } else if (e("END")) {
-            const QString nomeLido = QString::fromUtf8(campos[Nome].data(), qsizetype(campos[Nome].size()));
-            const size_t chaveNome = Contatos::nome(nomeLido);
-            const Contatos::Chave chave = Contatos::chave(QString::fromUtf8(campos[Email].data(), qsizetype(campos[Email].size())),
-                                                          QString::fromUtf8(campos[Tel2].data(), qsizetype(campos[Tel2].size())),
-                                                          QString::fromUtf8(campos[Cel].data(), qsizetype(campos[Cel].size())));
-            if (vistos.existe(chaveNome, chave))
-                return;
-            vistos.incluir(chaveNome, chave);
-            // Stored as the editor stores them: the name trimmed, the type and picture as they are,
-            // every other text trimmed with one blank appended.
-            for (int i = 0; i < Campos; ++i)
-                if (i != Tipo && i != Local)
-                    campos[size_t(i)].assign(aparado(campos[size_t(i)])).append(i == Nome ? 0 : 1, ' ');
-            const QString grupoLido = QString::fromUtf8(campos[Grupo].data(), qsizetype(campos[Grupo].size()));
-            auto grupo = grupos.constFind(grupoLido.toCaseFolded());
-            if (grupo == grupos.cend()) {
-                const QByteArray chaveGrupo = Banco::chaveGrupo(grupoLido).toUtf8();
-                const std::string_view nomeGrupo = aparado(campos[Grupo]);
-                sqlite3_bind_text(novoGrupo, 1, nomeGrupo.data(), int(nomeGrupo.size()), SQLITE_STATIC);
-                sqlite3_bind_text(novoGrupo, 2, chaveGrupo.constData(), int(chaveGrupo.size()), SQLITE_STATIC);
-                if (sqlite3_step(novoGrupo) != SQLITE_DONE)
-                    qFatal("raw group: %s", sqlite3_errmsg(db));
-                sqlite3_reset(novoGrupo);
-                grupo = grupos.insert(grupoLido.toCaseFolded(), chaveGrupo);
-            }
-            for (int i = 0; i < Campos; ++i)
-                sqlite3_bind_text(inserir, i + 1, campos[size_t(i)].data(), int(campos[size_t(i)].size()), SQLITE_STATIC);
-            const QByteArray ordem = Banco::chaveOrdem(nomeLido);
-            sqlite3_bind_blob(inserir, Campos + 1, ordem.constData(), int(ordem.size()), SQLITE_STATIC);
-            sqlite3_bind_text(inserir, Campos + 2, grupo->constData(), int(grupo->size()), SQLITE_STATIC);
-            if (sqlite3_step(inserir) != SQLITE_DONE)
-                qFatal("raw insert: %s", sqlite3_errmsg(db));
-            sqlite3_reset(inserir);
-            ++gravados;
+            cada(campos);
+            ++lidos;
         }
     };
     // Lines end in CR LF; a line that starts with a blank continues the one before.
@@ -338,6 +298,60 @@ int importarBruto(sqlite3 *db, const QString &caminho)
     }
     if (!linha.empty())
         propriedade(linha);
+    return lidos;
+}
+
+// The limit of importing: the file read as lerCartoesBrutos() reads it, a card skipped when an earlier
+// one has its name and its e-mail or a phone (the same rule as ours, so the duplicates the seed makes
+// are skipped on both sides), each name's sort key and each group's key computed, the missing groups
+// created and every card stored through one prepared INSERT in one transaction. Returns the cards
+// stored.
+int importarBruto(sqlite3 *db, const QString &caminho)
+{
+    executar(db, "BEGIN IMMEDIATE");
+    sqlite3_stmt *novoGrupo = prepararBruto(db, "INSERT INTO grupo (nome, chave) VALUES (?, ?)");
+    sqlite3_stmt *inserir = prepararBruto(
+        db, "INSERT INTO agenda (nome, grupo, tipo, cpf, nascimento, pais, estado, cidade, bairro, endereco, tel, tel2,"
+            " cel, email, site, local, adicionais, ordem_nome, chave_grupo) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    QHash<QString, QByteArray> grupos; // by folded name: the key
+    Contatos vistos;
+    int gravados = 0;
+    lerCartoesBrutos(caminho, [&](CamposCartao &campos) {
+        const QString nomeLido = QString::fromUtf8(campos[Nome].data(), qsizetype(campos[Nome].size()));
+        const size_t chaveNome = Contatos::nome(nomeLido);
+        const Contatos::Chave chave = Contatos::chave(QString::fromUtf8(campos[Email].data(), qsizetype(campos[Email].size())),
+                                                      QString::fromUtf8(campos[Tel2].data(), qsizetype(campos[Tel2].size())),
+                                                      QString::fromUtf8(campos[Cel].data(), qsizetype(campos[Cel].size())));
+        if (vistos.existe(chaveNome, chave))
+            return;
+        vistos.incluir(chaveNome, chave);
+        // Stored as the editor stores them: the name trimmed, the type and picture as they are,
+        // every other text trimmed with one blank appended.
+        for (int i = 0; i < Campos; ++i)
+            if (i != Tipo && i != Local)
+                campos[size_t(i)].assign(aparado(campos[size_t(i)])).append(i == Nome ? 0 : 1, ' ');
+        const QString grupoLido = QString::fromUtf8(campos[Grupo].data(), qsizetype(campos[Grupo].size()));
+        auto grupo = grupos.constFind(grupoLido.toCaseFolded());
+        if (grupo == grupos.cend()) {
+            const QByteArray chaveGrupo = Banco::chaveGrupo(grupoLido).toUtf8();
+            const std::string_view nomeGrupo = aparado(campos[Grupo]);
+            sqlite3_bind_text(novoGrupo, 1, nomeGrupo.data(), int(nomeGrupo.size()), SQLITE_STATIC);
+            sqlite3_bind_text(novoGrupo, 2, chaveGrupo.constData(), int(chaveGrupo.size()), SQLITE_STATIC);
+            if (sqlite3_step(novoGrupo) != SQLITE_DONE)
+                qFatal("raw group: %s", sqlite3_errmsg(db));
+            sqlite3_reset(novoGrupo);
+            grupo = grupos.insert(grupoLido.toCaseFolded(), chaveGrupo);
+        }
+        for (int i = 0; i < Campos; ++i)
+            sqlite3_bind_text(inserir, i + 1, campos[size_t(i)].data(), int(campos[size_t(i)].size()), SQLITE_STATIC);
+        const QByteArray ordem = Banco::chaveOrdem(QString::fromUtf8(campos[Nome].data(), qsizetype(campos[Nome].size())));
+        sqlite3_bind_blob(inserir, Campos + 1, ordem.constData(), int(ordem.size()), SQLITE_STATIC);
+        sqlite3_bind_text(inserir, Campos + 2, grupo->constData(), int(grupo->size()), SQLITE_STATIC);
+        if (sqlite3_step(inserir) != SQLITE_DONE)
+            qFatal("raw insert: %s", sqlite3_errmsg(db));
+        sqlite3_reset(inserir);
+        ++gravados;
+    });
     sqlite3_finalize(novoGrupo);
     sqlite3_finalize(inserir);
     executar(db, "COMMIT");
@@ -409,7 +423,7 @@ int benchVcard(int n)
     }
     Medida::imprimir(QStringLiteral("vcard_exportar"), exportar.nosso, exportar.cru);
 
-    // Reading alone, against splitting the same file into lines.
+    // Reading alone, against the raw reader of the same file.
     const Medida::Tempos ler = Medida::emTurnos(
         {[&] {
             QFile f(arquivo);
@@ -423,12 +437,8 @@ int benchVcard(int n)
                 qFatal("read %d of %d cards", lidos, n);
         }},
         {[&] {
-            std::FILE *f = std::fopen(arquivo.toLocal8Bit().constData(), "rb");
-            char linha[4096];
-            long linhas = 0;
-            while (std::fgets(linha, sizeof linha, f))
-                ++linhas;
-            std::fclose(f);
+            if (lerCartoesBrutos(arquivo, [](CamposCartao &) {}) != n)
+                qFatal("read fewer than %d raw cards", n);
         }});
     Medida::imprimir(QStringLiteral("vcard_ler"), ler.nosso, ler.cru);
 

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -14,18 +15,56 @@
 #include <functional>
 #include <optional>
 
+void LinhasBrutas::novaLinha(qint64 chave)
+{
+    if (size_t(m_contagem) % LinhasPorPedaco == 0) {
+        m_registros.push_back(std::make_unique_for_overwrite<Registro[]>(LinhasPorPedaco));
+        m_fins.push_back(std::make_unique<std::uint16_t[]>(LinhasPorPedaco * size_t(std::max(m_colunas, 1))));
+    }
+    ++m_contagem;
+    registro(m_contagem - 1) = {chave, std::uint32_t(m_blocos.size()) - 1, std::uint32_t(m_usado)};
+    m_celula = 0;
+}
+
 void LinhasBrutas::celula(std::string_view texto)
 {
-    m_inicios.push_back(std::uint32_t(m_textos.size()));
-    m_textos.append(texto);
+    Registro &r = registro(m_contagem - 1);
+    if (m_blocos.empty() || m_usado + texto.size() > TamanhoBloco) {
+        // The row written so far moves to a new block with the rest of it.
+        const size_t escrito = m_blocos.empty() ? 0 : m_usado - r.inicio;
+        if (escrito + texto.size() > TamanhoBloco)
+            qFatal("a raw row of over %zu bytes", TamanhoBloco);
+        auto bloco = std::make_unique_for_overwrite<char[]>(TamanhoBloco);
+        if (escrito > 0)
+            std::memcpy(bloco.get(), m_blocos.back().get() + r.inicio, escrito);
+        m_blocos.push_back(std::move(bloco));
+        r.bloco = std::uint32_t(m_blocos.size() - 1);
+        r.inicio = 0;
+        m_usado = escrito;
+    }
+    std::memcpy(m_blocos.back().get() + m_usado, texto.data(), texto.size());
+    m_usado += texto.size();
+    if (m_usado - r.inicio > 0xFFFF)
+        qFatal("a raw row of over 64 KiB");
+    fim(m_contagem - 1, m_celula++) = std::uint16_t(m_usado - r.inicio);
 }
 
 std::string_view LinhasBrutas::texto(int linha, int coluna) const
 {
-    const size_t indice = size_t(linha) * size_t(m_colunas) + size_t(coluna);
-    const size_t inicio = m_inicios[indice];
-    const size_t fim = indice + 1 < m_inicios.size() ? m_inicios[indice + 1] : m_textos.size();
-    return std::string_view(m_textos).substr(inicio, fim - inicio);
+    const Registro &r = registro(linha);
+    const size_t inicio = coluna > 0 ? fim(linha, coluna - 1) : 0;
+    return {m_blocos[r.bloco].get() + r.inicio + inicio, size_t(fim(linha, coluna)) - inicio};
+}
+
+LinhasBrutas LinhasBrutas::copia() const
+{
+    LinhasBrutas outra(m_colunas);
+    for (int i = 0; i < m_contagem; ++i) {
+        outra.novaLinha(chave(i));
+        for (int c = 0; c < m_colunas; ++c)
+            outra.celula(texto(i, c));
+    }
+    return outra;
 }
 
 sqlite3_stmt *prepararBruto(sqlite3 *db, const char *sql)
@@ -54,7 +93,6 @@ namespace {
 
 using namespace std::chrono;
 
-// A stored "yyyy/mm/dd", blanks around it allowed, as a calendar day; none when it is not one.
 std::optional<year_month_day> diaDe(std::string_view t)
 {
     while (!t.empty() && t.front() == ' ')
@@ -105,6 +143,11 @@ LinhasBrutas ler(sqlite3 *db, const char *sql, const char *parametro, LinhasBrut
 }
 
 } // namespace
+
+std::optional<std::chrono::year_month_day> diaGuardado(std::string_view texto)
+{
+    return diaDe(texto);
+}
 
 const ColunasContato CamposContato = {"código", "nome",   "grupo",  "tipo",   "cpf",      "nascimento",
                                       "pais",   "estado", "cidade", "bairro", "endereco", "tel",

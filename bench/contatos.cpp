@@ -24,8 +24,8 @@ namespace {
 // A keystroke takes a few milliseconds and varies most from run to run: more runs steady its median.
 constexpr int VezesTecla = 9;
 
+} // namespace
 
-// The search text, set as if it had been there before: no query runs for it.
 void definirBusca(QLineEdit *busca, const QString &texto)
 {
     busca->blockSignals(true);
@@ -33,8 +33,6 @@ void definirBusca(QLineEdit *busca, const QString &texto)
     busca->blockSignals(false);
     QCoreApplication::processEvents();
 }
-
-} // namespace
 
 const QByteArray TodosContatos = QByteArray("select * from agenda order by ") + OrdemDosContatos;
 

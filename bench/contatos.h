@@ -10,6 +10,8 @@
 #include <functional>
 #include <string>
 
+class QLineEdit;
+
 // The contact figures, each against the raw side of one engine: the file's bench and the server's run
 // the same measures.
 
@@ -18,6 +20,9 @@
 extern const QByteArray TodosContatos;
 QByteArray filtroContatos(const char *coluna);
 QByteArray padraoBusca(const QString &texto);
+
+// The search text, set as if it had been there before: no query runs for it.
+void definirBusca(QLineEdit *busca, const QString &texto);
 
 // The rows a raw program keeps for one of the window's statements over `agenda`, its one marker bound
 // to `parametro` (none when null); `limite` rows at most (-1: all).
@@ -37,6 +42,6 @@ void medirEstatisticas(int n, const std::function<LinhasBrutas(std::string &tota
 // The configured agenda's contacts (only those whose keys `somente` holds, when given) written to
 // `arquivo` as the program exports them; returns how many.
 int exportarCartoes(const QString &arquivo, const QSet<qint64> *somente = nullptr);
-// `arquivo` imported into the configured agenda, its pictures into `fotos`; the run stops unless its
-// `n` cards are there afterwards (or skipped as namesakes with the same phone, a few in a million).
-void importarCartoes(const QString &arquivo, const QString &fotos, int n);
+// `arquivo` imported into the configured agenda, its pictures into `fotos`; the run stops unless each
+// of its `n` cards is stored or skipped as a namesake with the same e-mail or phone. Returns those stored.
+int importarCartoes(const QString &arquivo, const QString &fotos, int n);

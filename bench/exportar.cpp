@@ -3,6 +3,7 @@
 
 #include "c_relatorios.h"
 #include "frmcontato.h"
+#include "bruto.h"
 #include "listatabela.h"
 
 #include <QFile>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -140,19 +143,29 @@ int contar(const QString &t)
     return n;
 }
 
-void txtCru(const ListaTabela &l, const QString &caminho)
+// The width of each of the `n` columns of a text table of `m` rows, from the characters of its header
+// and of its cells: the first column at most 35.
+template <class Cabecalho, class Celula>
+std::vector<int> larguras(int m, int n, Cabecalho cabecalho, Celula celula)
 {
-    const int m = l.contagem(), n = l.colunas();
     std::vector<int> largura(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k)
-        largura[size_t(k)] = contar(l.coluna(k).cabecalho);
+        largura[size_t(k)] = cabecalho(k);
     for (int i = 0; i < m; ++i)
         for (int k = 0; k < n; ++k) {
             const int cap = k == 0 ? 35 : 9999;
-            const int t = contar(l.texto(i, k));
+            const int t = celula(i, k);
             int &w = largura[size_t(k)];
             w = t >= cap ? cap : std::max(w, t);
         }
+    return largura;
+}
+
+void txtCru(const ListaTabela &l, const QString &caminho)
+{
+    const int m = l.contagem(), n = l.colunas();
+    const std::vector<int> largura = larguras(
+        m, n, [&](int k) { return contar(l.coluna(k).cabecalho); }, [&](int i, int k) { return contar(l.texto(i, k)); });
     // Every line of the table is as long, so the whole file is known before it is built.
     size_t porLinha = 2;
     for (int w : largura)
@@ -205,6 +218,86 @@ void htmlCru(const ListaTabela &l, const QString &caminho)
     b.linha("</table>");
     b.gravar(caminho);
 }
+
+// The next character of UTF-8 text at `p`, and the bytes it takes; a line break (CR LF, CR or LF) is
+// one character, read as a blank. The stored texts are valid UTF-8, as the program writes them.
+char32_t proximoUtf8(std::string_view t, size_t &p)
+{
+    const auto b = static_cast<unsigned char>(t[p]);
+    if (b < 0x80) {
+        ++p;
+        if (b == '\r' || b == '\n') {
+            if (b == '\r' && p < t.size() && t[p] == '\n')
+                ++p;
+            return U' ';
+        }
+        return b;
+    }
+    const int n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    char32_t c = b & (0x7F >> n);
+    for (int i = 1; i < n && p + size_t(i) < t.size(); ++i)
+        c = (c << 6) | (static_cast<unsigned char>(t[p + size_t(i)]) & 0x3F);
+    p += size_t(n);
+    return c;
+}
+
+int contarUtf8(std::string_view t)
+{
+    int n = 0;
+    for (size_t p = 0; p < t.size(); ++n)
+        proximoUtf8(t, p);
+    return n;
+}
+
+} // namespace
+
+qint64 txtBruto(const LinhasBrutas &l, const std::vector<std::string> &cabecalhos, const QString &caminho)
+{
+    const int m = l.contagem(), n = l.colunas();
+    const std::vector<int> largura = larguras(
+        m, n, [&](int k) { return contarUtf8(cabecalhos[size_t(k)]); }, [&](int i, int k) { return contarUtf8(l.texto(i, k)); });
+    FILE *f = std::fopen(qPrintable(caminho), "wb");
+    if (!f)
+        qFatal("cannot write %s", qPrintable(caminho));
+    std::string b;
+    qint64 escritos = 0;
+    auto despejar = [&](size_t acima) {
+        if (b.size() < acima)
+            return;
+        if (std::fwrite(b.data(), 1, b.size(), f) != b.size())
+            qFatal("cannot write %s", qPrintable(caminho));
+        escritos += qint64(b.size());
+        b.clear();
+    };
+    auto celula = [&](std::string_view t, int w) {
+        int feitos = 0;
+        for (size_t p = 0; p < t.size() && feitos < w; ++feitos) {
+            const int x = byteCru(proximoUtf8(t, p));
+            b += x >= 0 ? char(x) : '?';
+        }
+        b.append(size_t(w - feitos + 2), ' ');
+    };
+    for (int k = 0; k < n; ++k)
+        celula(cabecalhos[size_t(k)], largura[size_t(k)]);
+    b += "\r\n";
+    for (int k = 0; k < n; ++k) {
+        b.append(size_t(std::max(largura[size_t(k)], 1)), '*');
+        b.append(2, ' ');
+    }
+    b += "\r\n";
+    for (int i = 0; i < m; ++i) {
+        for (int k = 0; k < n; ++k)
+            celula(l.texto(i, k), largura[size_t(k)]);
+        b += "\r\n";
+        despejar(1 << 20);
+    }
+    despejar(0);
+    if (std::fclose(f) != 0)
+        qFatal("cannot write %s", qPrintable(caminho));
+    return escritos;
+}
+
+namespace {
 
 QByteArray conteudo(const QString &caminho)
 {

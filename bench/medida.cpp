@@ -55,15 +55,22 @@ double milissegundos(const std::function<void()> &passo, int vezes)
     return mediana(tempos);
 }
 
+std::vector<double> emTurnos(const std::vector<Passo> &lados, int vezes)
+{
+    std::vector<std::vector<double>> tempos(lados.size());
+    for (int i = 0; i < vezes; ++i)
+        for (size_t l = 0; l < lados.size(); ++l)
+            tempos[l].push_back(medir(lados[l]));
+    std::vector<double> medianas;
+    for (std::vector<double> &t : tempos)
+        medianas.push_back(mediana(t));
+    return medianas;
+}
+
 Tempos emTurnos(const Passo &nosso, const Passo &cru, int vezes)
 {
-    std::vector<double> nossos;
-    std::vector<double> crus;
-    for (int i = 0; i < vezes; ++i) {
-        nossos.push_back(medir(nosso));
-        crus.push_back(medir(cru));
-    }
-    return {mediana(nossos), mediana(crus)};
+    const std::vector<double> t = emTurnos(std::vector<Passo>{nosso, cru}, vezes);
+    return {t[0], t[1]};
 }
 
 void imprimir(const QString &nome, double nosso, double bruto)
@@ -76,6 +83,12 @@ void imprimir(const QString &nome, double nosso, double bruto)
 void imprimirMemoria(const QString &nome, double mb)
 {
     std::printf("%s  mb=%.0f\n", qPrintable(nome), mb);
+    std::fflush(stdout);
+}
+
+void imprimirMemoria(const QString &nome, double nosso, double bruto)
+{
+    std::printf("%s  ours=%.0fMB  raw=%.0fMB  ratio=%.2f\n", qPrintable(nome), nosso, bruto, bruto > 0 ? nosso / bruto : 0.0);
     std::fflush(stdout);
 }
 
@@ -122,6 +135,10 @@ sqlite3 *abrirBruto(const QString &caminho)
     sqlite3 *db = nullptr;
     if (sqlite3_open_v2(caminho.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         qFatal("cannot open %s", qPrintable(caminho));
+    // The program's own settings for the local file: a rollback journal, mapped reads, a 64 MB cache.
+    for (const char *pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA mmap_size = 1073741824", "PRAGMA cache_size = -65536"})
+        if (sqlite3_exec(db, pragma, nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", pragma, sqlite3_errmsg(db));
     return db;
 }
 
@@ -130,19 +147,39 @@ namespace {
 class SemMensagens : public PlataformaReal
 {
 public:
-    QMessageBox::StandardButton mensagem(QWidget *, const QString &texto, const QString &titulo, QMessageBox::Icon,
-                                         QMessageBox::StandardButtons) override
+    QMessageBox::StandardButton mensagem(QWidget *, const QString &texto, const QString &titulo, QMessageBox::Icon icone,
+                                         QMessageBox::StandardButtons botoes) override
     {
+        if (!salvarEm.isEmpty() && icone == QMessageBox::Question && botoes.testFlag(QMessageBox::No))
+            return QMessageBox::No;
         qFatal("the program said (%s): %s", qPrintable(titulo), qPrintable(texto));
     }
+    QString arquivoSalvar(QWidget *, const QString &titulo, const QString &, const QString &) override
+    {
+        if (salvarEm.isEmpty())
+            qFatal("the program asked where to save (%s)", qPrintable(titulo));
+        return salvarEm;
+    }
+
+    QString salvarEm;
 };
+
+SemMensagens &plataforma()
+{
+    static SemMensagens plataforma;
+    return plataforma;
+}
 
 } // namespace
 
 void recusarMensagens()
 {
-    static SemMensagens plataforma;
-    Plataforma::instalar(&plataforma);
+    Plataforma::instalar(&plataforma());
+}
+
+void salvarEm(const QString &caminho)
+{
+    plataforma().salvarEm = caminho;
 }
 
 void prepararAmbiente()

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 struct sqlite3;
 
@@ -26,6 +28,8 @@ struct Tempos
 // Median wall times, in milliseconds, of `vezes` runs of each side taken in turns, so that a change in
 // the shared machine's load weighs on both sides alike.
 Tempos emTurnos(const Passo &nosso, const Passo &cru, int vezes = 5);
+// The same for any number of sides, in their order: one median for each.
+std::vector<double> emTurnos(const std::vector<Passo> &lados, int vezes);
 
 // Ends the time of the step being measured now, when what follows inside the step is not part of it.
 void marcarFim();
@@ -34,6 +38,8 @@ void marcarFim();
 void imprimir(const QString &nome, double nosso, double bruto);
 // Prints "NAME  mb=87".
 void imprimirMemoria(const QString &nome, double mb);
+// Prints "NAME  ours=87MB  raw=80MB  ratio=1.09".
+void imprimirMemoria(const QString &nome, double nosso, double bruto);
 
 // Peak resident memory of the process so far, and the resident memory now, in MB.
 double picoMemoriaMb();
@@ -44,7 +50,8 @@ double memoriaPrivadaMb();
 // Resets the peak counter (Linux clear_refs), so a later peak measures one stretch only.
 void zerarPico();
 
-// A raw connection to `caminho` through the sqlite3 C API, with our collations but SQLite's own LIKE.
+// A raw connection to `caminho` through the sqlite3 C API, with SQLite's own LIKE and the pragmas the
+// program sets on the local file.
 sqlite3 *abrirBruto(const QString &caminho);
 
 // Fresh data folder and settings, the local database created empty.
@@ -53,6 +60,9 @@ void prepararAmbiente();
 // From now on a message box of the program stops the run with its text: nobody is there to click it,
 // and a figure measured past a failure measures nothing.
 void recusarMensagens();
+// From now on the program's file dialog for a save answers `caminho`, and the question that follows a
+// save (open the file now?) is answered No; "" ends that, and a save dialog stops the run again.
+void salvarEm(const QString &caminho);
 
 } // namespace Medida
 
@@ -67,3 +77,6 @@ int benchVcard(int n);
 int benchIcal(int n);
 int benchEnviar(int n);
 int benchServidor(int n);
+int benchEscala(int n);
+// One first opening of the contact list in a process of its own, for benchEscala; see escala.cpp.
+int benchEscalaFilho(const QStringList &argumentos);

@@ -48,6 +48,7 @@ public:
     explicit ModeloSimples(const QList<Coluna> &colunas) : m_colunas(colunas) {}
 
     void definir(LinhasBrutas &&linhas);
+    const LinhasBrutas &linhas() const { return m_linhas; }
 
     int rowCount(const QModelIndex &pai = {}) const override;
     int columnCount(const QModelIndex &pai = {}) const override;

@@ -21,7 +21,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTreeView>
+#include <QTableView>
 
 #include <sqlite3.h>
 
@@ -317,8 +317,9 @@ void medirListaAberta(int n, const LeitorBruto &bruto)
     medirRolagem(
         QStringLiteral("rolar_fim"), abertas, [](QAbstractItemView *vista) { teclarComControle(vista, Qt::Key_End); },
         [&](QAbstractItemView *vista) {
+            // Only the rows count: a plain table's Ctrl+End also goes to the last column.
             const QRect ultima = vista->visualRect(vista->model()->index(n - 1, 0));
-            if (!vista->viewport()->rect().intersects(ultima))
+            if (ultima.bottom() < 0 || ultima.top() >= vista->viewport()->height())
                 qFatal("rolar_fim: %s does not show its last row", qPrintable(vista->objectName()));
             if (vista == lista)
                 conferirLinha("rolar_fim", lista, todas, n - 1);

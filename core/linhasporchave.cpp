@@ -3,7 +3,8 @@
 #include "banco.h"
 
 namespace {
-// About 15 MB of contacts: a few screens around the place shown, and the rows an export reads ahead.
+// About 15 MB of contacts besides the first rows read whole: a few screens around the place shown,
+// and the rows an export reads ahead.
 constexpr size_t BlocosGuardados = 192;
 } // namespace
 
@@ -19,21 +20,11 @@ void LinhasPorChave::contar(const QVariantList &chave)
     ++m_contagem;
 }
 
-void LinhasPorChave::guardar(int inicio, const LinhasLista &linhas, const std::vector<QVariantList> &chaves)
+void LinhasPorChave::guardar(LinhasLista &&linhas, const std::vector<QVariantList> &chaves)
 {
-    for (int b = 0; b * Bloco < linhas.contagem(); ++b) {
-        LinhasLista bloco(m_colunas);
-        for (int i = b * Bloco; i < qMin(linhas.contagem(), (b + 1) * Bloco); ++i) {
-            bloco.novaLinha(linhas.chave(i));
-            for (int c = 0; c < m_colunas; ++c)
-                bloco.celula(linhas.texto(i, c));
-        }
-        m_lidas.push_front({inicio + b * Bloco, std::move(bloco)});
-        m_primeiras.push_back(chaves[size_t(b)]);
-    }
-    while (m_lidas.size() > BlocosGuardados)
-        m_lidas.pop_back();
-    m_contagem = inicio + linhas.contagem();
+    m_contagem = linhas.contagem();
+    m_primeiras = chaves;
+    m_lidas.push_front({0, m_contagem, std::move(linhas)});
 }
 
 void LinhasPorChave::buscar(int linha) const
@@ -43,12 +34,13 @@ void LinhasPorChave::buscar(int linha) const
 
 const LinhasPorChave::Lidas &LinhasPorChave::bloco(int linha) const
 {
-    const int inicio = linha - linha % Bloco;
     for (auto i = m_lidas.begin(); i != m_lidas.end(); ++i)
-        if (i->inicio == inicio) {
-            m_lidas.splice(m_lidas.begin(), m_lidas, i);
+        if (i->inicio <= linha && linha < i->fim) {
+            if (i != m_lidas.begin())
+                m_lidas.splice(m_lidas.begin(), m_lidas, i);
             return m_lidas.front();
         }
+    const int inicio = linha - linha % Bloco;
 
     LinhasLista linhas(m_colunas);
     const int quantas = qMin(Bloco, m_contagem - inicio);
@@ -66,7 +58,7 @@ const LinhasPorChave::Lidas &LinhasPorChave::bloco(int linha) const
     }
     if (m_lidas.size() >= BlocosGuardados)
         m_lidas.pop_back();
-    m_lidas.push_front({inicio, std::move(linhas)});
+    m_lidas.push_front({inicio, inicio + quantas, std::move(linhas)});
     return m_lidas.front();
 }
 

@@ -25,8 +25,8 @@ public:
     bool comecaBloco() const { return m_contagem % Bloco == 0; }
     // Counts the next row of the list, whose order key is `chave` (only needed where a block starts).
     void contar(const QVariantList &chave = {});
-    // Keeps rows read already, from row `inicio` on (a multiple of Bloco), each block with its first key.
-    void guardar(int inicio, const LinhasLista &linhas, const std::vector<QVariantList> &chaves);
+    // Keeps the first rows, read already, as they are; `chaves` has the first key of each of their blocks.
+    void guardar(LinhasLista &&linhas, const std::vector<QVariantList> &chaves);
 
     // Reads row `linha`'s block unless it is held; a failed read is told to the person, and its rows
     // read as "".
@@ -35,9 +35,11 @@ public:
     qint64 chave(int linha) const;
 
 private:
+    // Rows `inicio` to `fim` - 1, or fewer when the list changed since it was counted.
     struct Lidas
     {
         int inicio;
+        int fim;
         LinhasLista linhas;
     };
     const Lidas &bloco(int linha) const;

@@ -727,7 +727,7 @@ void ListaTabela::passarAChaves(LinhasLista &linhas)
 {
     // The rows read so far stay as the first blocks; the current row is the first one counted by key.
     auto porChave = std::make_unique<LinhasPorChave>(m_emPartes->consulta, m_emPartes->leitor, colunas());
-    porChave->guardar(0, linhas, m_primeiras);
+    porChave->guardar(std::move(linhas), m_primeiras);
     m_primeiras.clear();
     QVariantList chave;
     for (const int coluna : m_emPartes->colunasOrdem)

@@ -17,6 +17,7 @@
 #include "frmjurosdesconto.h"
 #include "frmjurosparcelado.h"
 #include "frmrede.h"
+#include "frmsobre.h"
 #include "frmretagenda.h"
 #include "frmretcompromisso.h"
 #include "janelas.h"
@@ -97,6 +98,7 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
     connect(ui->mnufaleconosco, &QAction::triggered, this, [this] { abrirPagina(QStringLiteral("/contato.aspx")); });
     connect(ui->mnunewsletter, &QAction::triggered, this, [this] { abrirPagina(QStringLiteral("/newsletter.aspx")); });
     connect(ui->mnusite, &QAction::triggered, this, [this] { abrirPagina({}); });
+    connect(ui->mnusobre, &QAction::triggered, this, [] { mostrar<frmsobre>(); });
     connect(ui->cmdregistrar, &QPushButton::clicked, this, [this] { abrirPagina(QStringLiteral("/")); });
 
     // The program's mark in the middle of the empty desk; the donation button stays free of layouts.

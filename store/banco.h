@@ -114,6 +114,10 @@ struct Trecho
 // file and a server.
 QList<Trecho> aPartirDe(const QStringList &colunas, const QVariantList &chave, bool incluida);
 
+// The engine of the shared connection with its version ("SQLite 3.40.1", "PostgreSQL 15.18"); "" while
+// it is not open.
+QString motorDaConexao();
+
 // What a failed read tells the person: `aviso` receives the whole message.
 void definirAviso(std::function<void(const QString &texto)> aviso);
 

@@ -98,6 +98,12 @@ QVariant Leitura::valor(int coluna) const
 
 namespace Banco {
 
+QString motorDaConexao()
+{
+    const QSqlDatabase db = Conexao();
+    return db.isOpen() ? motorDe(db).nomeEVersao(db).trimmed() : QString();
+}
+
 QList<Trecho> aPartirDe(const QStringList &colunas, const QVariantList &chave, bool incluida)
 {
     const QString depois = incluida ? QStringLiteral(" >= ") : QStringLiteral(" > ");

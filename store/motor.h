@@ -67,6 +67,8 @@ public:
                                                     const QStringList &colunas) const = 0;
     // Whether it is a database server's, whose data is not in a file of this machine.
     virtual bool ehServidor() const = 0;
+    // Its name and version, as people know them ("SQLite 3.40.1", the server's "PostgreSQL 15.18").
+    virtual QString nomeEVersao(const QSqlDatabase &db) const = 0;
     // The statement that opens a write transaction.
     virtual QString inicioDaEscrita() const = 0;
     // Commits the write transaction on `db`; false, with `erro` set, when nothing was written. A server

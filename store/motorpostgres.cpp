@@ -398,6 +398,12 @@ public:
         return conexao ? std::make_unique<InsercaoPostgres>(conexao, tabela, colunas) : nullptr;
     }
     bool ehServidor() const override { return true; }
+    QString nomeEVersao(const QSqlDatabase &db) const override
+    {
+        PGconn *conexao = Postgres::conexaoDe(db);
+        const char *versao = conexao ? PQparameterStatus(conexao, "server_version") : nullptr;
+        return QStringLiteral("PostgreSQL ") + QString::fromUtf8(versao ? versao : "");
+    }
     // The wait goes with each write, as SET LOCAL: a SET would be undone by the rollback that ends a
     // read, and the server takes 0 for no limit at all, where the file takes it for no wait.
     QString inicioDaEscrita() const override

@@ -502,6 +502,10 @@ public:
         return std::make_unique<InsercaoSqlite>(*this, db, tabela, colunas);
     }
     bool ehServidor() const override { return false; }
+    QString nomeEVersao(const QSqlDatabase &) const override
+    {
+        return QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion());
+    }
     QString inicioDaEscrita() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     bool confirmar(QSqlDatabase &db, QString &erro) const override { return executar(db, QStringLiteral("COMMIT"), erro); }
     void definirEspera(const QSqlDatabase &db, int ms) const override

@@ -24,6 +24,8 @@
 #include "frmrede.h"
 #include "frmretagenda.h"
 #include "frmprincipal.h"
+#include "frmsobre.h"
+#include "servidorconfigurado.h"
 #include "janelas.h"
 #include "linhacomando.h"
 #include "listatabela.h"
@@ -41,6 +43,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+
+#include <sqlite3.h>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -58,6 +62,7 @@ private slots:
     void init() { Ambiente::limpar(); }
 
     void menus();
+    void sobre();
     void barraDeFerramentas();
     void paginasDoFabricante_data();
     void paginasDoFabricante();
@@ -107,6 +112,35 @@ QString descrever(QMenu *menu)
 
 } // namespace
 
+void tst_app::sobre()
+{
+    PlataformaFalsa plataforma;
+    QCoreApplication::setApplicationVersion(QStringLiteral("9.8.7"));
+    frmprincipal p;
+    p.findChild<QAction *>(QStringLiteral("mnusobre"))->trigger();
+    QWidget *janela = aberta<frmsobre>();
+    QVERIFY(janela);
+    QCOMPARE(janela->windowTitle(), QStringLiteral("Sobre o Lumaro"));
+    const auto texto = [janela](const char *nome) { return janela->findChild<QLabel *>(QString::fromLatin1(nome))->text(); };
+    QCOMPARE(texto("lblnome"), QStringLiteral("Lumaro 9.8.7"));
+    QVERIFY(texto("lbllicenca").startsWith(QStringLiteral("Copyright © ")));
+    if (ServidorConfigurado::escolhido()) {
+        QVERIFY2(texto("lbldados").startsWith(QStringLiteral("servidor ")), qPrintable(texto("lbldados")));
+        QVERIFY2(texto("lblmotor").startsWith(QStringLiteral("PostgreSQL 1")), qPrintable(texto("lblmotor")));
+    } else {
+        QCOMPARE(texto("lbldados"), QDir::toNativeSeparators(Banco::caminhoLocal()));
+        QCOMPARE(texto("lblmotor"), QStringLiteral("SQLite ") + QString::fromLatin1(sqlite3_libversion()));
+    }
+    QCOMPARE(texto("lblconfiguracoes"),
+             QDir::toNativeSeparators(QFileInfo(QSettings(QStringLiteral("Lumaro"), QStringLiteral("Lumaro")).fileName()).absolutePath()));
+    // Paths and names come from outside: never read as rich text.
+    for (const char *nome : {"lblnome", "lbldados", "lblmotor", "lblconfiguracoes"})
+        QCOMPARE(janela->findChild<QLabel *>(QString::fromLatin1(nome))->textFormat(), Qt::PlainText);
+    QTest::keyClick(janela, Qt::Key_Escape);
+    QTRY_VERIFY(!aberta<frmsobre>());
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
 void tst_app::menus()
 {
     frmprincipal p;
@@ -129,7 +163,7 @@ void tst_app::menus()
         "mnucalparcelas=Calculadora de juros em parcelas,-,mnucalcdias=Calculadora de dias,-,mnucalc=Calculadora,-,"
         "mnunotepad=Bloco de notas]",
         "mnuajuda=Ajuda[mnusoftware=O software,-,mnusuporte=Suporte Técnico,mnufaleconosco=Fale conosco,-,"
-        "mnunewsletter=Newsletter (boletim de novidades),-,mnusite=Visite nosso site]",
+        "mnunewsletter=Newsletter (boletim de novidades),-,mnusite=Visite nosso site,-,mnusobre=Sobre o Lumaro]",
     }));
     QCOMPARE(p.statusBar()->findChild<QLabel *>()->text(), QStringLiteral("Seja bem vindo ao software"));
     QCOMPARE(p.findChild<QPushButton *>(QStringLiteral("cmdregistrar"))->text(), QStringLiteral("Faça Uma Doação"));

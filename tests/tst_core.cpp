@@ -1819,7 +1819,6 @@ void tst_core::leituraDeArquivoDanificado()
     QCOMPARE(plataforma.mensagens.size(), 1);
     QCOMPARE(plataforma.mensagens.first().texto,
              QStringLiteral("Ocorreu o seguinte erro ao tentar ler o banco de dados: o banco de dados está danificado."));
-
 }
 
 void tst_core::danificadoDepoisDaPrimeiraLista_data()

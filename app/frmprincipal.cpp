@@ -65,6 +65,10 @@ frmprincipal::frmprincipal(QWidget *pai) : QMainWindow(pai), ui(new Ui::frmprinc
         {ui->tbfechar, "fechar"},
     });
     connect(ui->tbrbarra, &QToolBar::actionTriggered, this, &frmprincipal::botaoClicado);
+    // The launchers answer Ctrl+1, Ctrl+2, … in their order on the toolbar.
+    int numero = 0;
+    for (QAction *lancador : {ui->tbcontato, ui->tbcompromisso, ui->tbaniversariante, ui->tbdespertador, ui->tbanotacoes})
+        lancador->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + numero++)));
 
     connect(ui->mnucadcontato, &QAction::triggered, this, [] { mostrar<frmcontato>()->Carregartudo(); });
     connect(ui->nugrupocont, &QAction::triggered, this, [] { mostrar<frmgrupo>(); });

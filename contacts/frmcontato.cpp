@@ -10,6 +10,7 @@
 #include "saidalista.h"
 #include "textos.h"
 
+#include <QShortcut>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -100,6 +101,13 @@ frmcontato::frmcontato(QWidget *pai) : JanelaLista(pai), ui(new Ui::frmcontato)
     m_busca.setSingleShot(true);
     m_busca.setInterval(0);
     connect(ui->txtbusca, &QLineEdit::textChanged, &m_busca, qOverload<>(&QTimer::start));
+    // Ctrl+F puts the cursor in the search box; Esc there empties it, which lists every contact again.
+    connect(new QShortcut(QKeySequence::Find, this), &QShortcut::activated, this, [this] {
+        ui->txtbusca->setFocus(Qt::ShortcutFocusReason);
+        ui->txtbusca->selectAll();
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), ui->txtbusca, nullptr, nullptr, Qt::WidgetShortcut),
+            &QShortcut::activated, ui->txtbusca, &QLineEdit::clear);
     connect(&m_busca, &QTimer::timeout, this, &frmcontato::buscaAlterada);
     connect(ui->cmdtudo, &QPushButton::clicked, this, &frmcontato::Carregartudo);
 

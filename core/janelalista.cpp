@@ -9,11 +9,43 @@
 #include <QMenu>
 #include <QToolBar>
 
+namespace {
+
+// The keys desktop programs give these actions, shown in the pop-up menu. The buttons' tips keep their
+// own texts.
+QKeySequence atalho(const QAction *acao)
+{
+    const QString chave = acao->data().toString();
+    if (chave == QLatin1String("novo"))
+        return QKeySequence(QKeySequence::New);
+    if (chave == QLatin1String("remover"))
+        return QKeySequence(QKeySequence::Delete);
+    if (chave == QLatin1String("imprimir"))
+        return QKeySequence(QKeySequence::Print);
+    if (chave == QLatin1String("fechar"))
+        return QKeySequence(Qt::CTRL | Qt::Key_W);
+    return {};
+}
+
+// `contexto` Qt::WidgetShortcut shows the key without binding it, for a second action of the same key.
+void darAtalho(QAction *acao, Qt::ShortcutContext contexto)
+{
+    const QKeySequence tecla = atalho(acao);
+    if (tecla.isEmpty())
+        return;
+    acao->setShortcut(tecla);
+    acao->setShortcutContext(contexto);
+}
+
+} // namespace
+
 void JanelaLista::ligar(ListaTabela *lista, QToolBar *barra, Chaves botoes, Chaves entradas,
                         std::initializer_list<QAction *> extras)
 {
     m_lista = lista;
     definirChaves(botoes);
+    for (const auto &[acao, chave] : botoes)
+        darAtalho(acao, Qt::WindowShortcut);
     connect(barra, &QToolBar::actionTriggered, this, &JanelaLista::acionar);
     connect(lista, &ListaTabela::duploClique, this, &JanelaLista::editar);
     connect(&m_mudancas, &QTimer::timeout, this, &JanelaLista::conferirMudancas);
@@ -21,6 +53,8 @@ void JanelaLista::ligar(ListaTabela *lista, QToolBar *barra, Chaves botoes, Chav
         return;
 
     definirChaves(entradas);
+    for (const auto &[acao, chave] : entradas)
+        darAtalho(acao, Qt::WidgetShortcut);
     auto *mnupopup = new QMenu(this);
     mnupopup->setObjectName(QStringLiteral("mnupopup"));
     const auto grupo = [&entradas, mnupopup](std::initializer_list<const char *> chaves) {

@@ -63,6 +63,7 @@ private slots:
 
     void menus();
     void sobre();
+    void atalhosDosLancadores();
     void barraDeFerramentas();
     void paginasDoFabricante_data();
     void paginasDoFabricante();
@@ -138,6 +139,22 @@ void tst_app::sobre()
         QCOMPARE(janela->findChild<QLabel *>(QString::fromLatin1(nome))->textFormat(), Qt::PlainText);
     QTest::keyClick(janela, Qt::Key_Escape);
     QTRY_VERIFY(!aberta<frmsobre>());
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_app::atalhosDosLancadores()
+{
+    PlataformaFalsa plataforma;
+    frmprincipal p;
+    p.show();
+    QVERIFY(QTest::qWaitForWindowActive(&p));
+    QTest::keyClick(&p, Qt::Key_1, Qt::ControlModifier);
+    QTRY_VERIFY(aberta<frmcontato>());
+    aberta<frmcontato>()->close();
+    QVERIFY(QTest::qWaitForWindowActive(&p));
+    QTest::keyClick(&p, Qt::Key_2, Qt::ControlModifier);
+    QTRY_VERIFY(aberta<frmcompromisso>());
+    aberta<frmcompromisso>()->close();
     QVERIFY(plataforma.mensagens.isEmpty());
 }
 

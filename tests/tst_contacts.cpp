@@ -4,6 +4,7 @@
 
 #include "conexao.h"
 #include "configuracoes.h"
+#include "frmcadcontato.h"
 #include "frmcontato.h"
 #include "janelas.h"
 #include "linhas.h"
@@ -122,6 +123,7 @@ private slots:
     void init() { Ambiente::limpar(); }
 
     void janelaEControles();
+    void atalhosDoTeclado();
     void cabecalhos();
     void listaVazia();
     void colunasDoContato_data();
@@ -199,6 +201,49 @@ void tst_contacts::janelaEControles()
                                 "mnuemail|Enviar e-mail", "mnusite|Acessar site"}));
 
     acionar("btnfechar");
+    QTRY_VERIFY(!aberta<frmcontato>());
+}
+
+void tst_contacts::atalhosDoTeclado()
+{
+    PlataformaFalsa plataforma;
+    inserirNomes({"Mariana", "Ana", "Bruno"});
+    abrir();
+    QVERIFY(QTest::qWaitForWindowActive(janela));
+    // Shown in the pop-up menu beside their entries.
+    QCOMPARE(janela->findChild<QAction *>(QStringLiteral("mnunovo"))->shortcut(), QKeySequence(QKeySequence::New));
+    QCOMPARE(janela->findChild<QAction *>(QStringLiteral("mnuremover"))->shortcut(), QKeySequence(QKeySequence::Delete));
+
+    lista()->setFocus();
+    QTest::keyClick(lista(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), busca());
+    digitar(QStringLiteral("ana"));
+    QTRY_COMPARE(lista()->contagem(), 2);
+    // Esc empties the search, and every contact is listed again.
+    QTest::keyClick(busca(), Qt::Key_Escape);
+    QCOMPARE(busca()->text(), QString());
+    QTRY_COMPARE(lista()->contagem(), 3);
+    QVERIFY(aberta<frmcontato>());
+
+    // Delete in the search box deletes a letter; on the list it asks to remove the row.
+    digitar(QStringLiteral("x"));
+    QTest::keyClick(busca(), Qt::Key_Home);
+    QTest::keyClick(busca(), Qt::Key_Delete);
+    QCOMPARE(busca()->text(), QString());
+    QVERIFY(plataforma.mensagens.isEmpty());
+    QTRY_COMPARE(lista()->contagem(), 3);
+    lista()->setFocus();
+    plataforma.respostas << QMessageBox::No;
+    QTest::keyClick(lista(), Qt::Key_Delete);
+    QCOMPARE(plataforma.mensagens.size(), 1);
+    QCOMPARE(plataforma.mensagens.first().texto,
+             QStringLiteral("Tem certeza que deseja remover o item selecionado do banco de dados?"));
+
+    QTest::keyClick(lista(), Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(aberta<frmcadcontato>());
+    aberta<frmcadcontato>()->close();
+    QVERIFY(QTest::qWaitForWindowActive(janela));
+    QTest::keyClick(lista(), Qt::Key_W, Qt::ControlModifier);
     QTRY_VERIFY(!aberta<frmcontato>());
 }
 

@@ -378,6 +378,7 @@ private slots:
     void recarregarMantemOLugar();
     void listaLongaLidaPorChave_data();
     void listaLongaLidaPorChave();
+    void compromissosSemDataLidosPorChave();
 
     void likeSemCaso_data();
     void likeSemCaso();
@@ -1185,6 +1186,35 @@ void tst_core::recarregarMantemOLugar()
     QVERIFY(plataforma.mensagens.isEmpty());
 }
 
+// Appointments without a date come where the engine orders NULL, first on a file and last on a server,
+// in the count by keys as in the rows read whole.
+void tst_core::compromissosSemDataLidosPorChave()
+{
+    PlataformaFalsa plataforma;
+    ConectarBanco();
+    Ambiente::executar(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200)"
+                                      " INSERT INTO compromisso (Data, Titulo) SELECT CASE WHEN i % 5 = 0 THEN NULL"
+                                      " ELSE '2026/12/' || (10 + i % 20) END, 'Compromisso' FROM n"));
+    const int limite = ListaTabela::limiteInteira();
+    const auto restaurar = qScopeGuard([limite] { ListaTabela::definirLimiteInteira(limite); });
+    ListaTabela::definirLimiteInteira(512);
+    ListaTabela lista;
+    lista.definirColunas({{"Código", 60, 0}});
+    const ConsultaLista consulta{QStringLiteral("compromisso"), {}, {}, {QStringLiteral("data"), QStringLiteral("codigo")}};
+    lista.carregar(consulta, [](const Leitura &primeira) {
+        return [codigo = primeira.coluna(u"codigo")](const Leitura &c, LinhasLista &linhas) {
+            linhas.novaLinha(c.inteiro(codigo));
+            linhas.celula(c.texto(codigo));
+        };
+    });
+    lista.concluir();
+    const QStringList esperada = Ambiente::lerColuna(QStringLiteral("select codigo from compromisso order by data, codigo"));
+    QCOMPARE(lista.contagem(), 1200);
+    for (int i = lista.contagem() - 1; i >= 0; --i)
+        QCOMPARE(lista.texto(i, 0), esperada[i]);
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
 void tst_core::listaLongaLidaPorChave_data()
 {
     QTest::addColumn<QString>("semChave"); // empties the order key of some rows, as another tool may
@@ -1238,7 +1268,7 @@ void tst_core::listaLongaLidaPorChave()
     lista.concluir();
     const QStringList antes = esperada();
     QCOMPARE(lista.contagem(), 1500);
-    // Back to front, so that the first blocks are read again after they were let go.
+    // Back to front: the rows past the first 512 are read again by key, block by block.
     for (int i = lista.contagem() - 1; i >= 0; --i) {
         QCOMPARE(lista.texto(i, 0), antes[i]);
         QCOMPARE(QString::number(lista.chave(i)), antes[i]);

@@ -20,6 +20,7 @@ frmcadcompromisso::frmcadcompromisso(QWidget *pai)
 
     connect(ui->cmdok, &QPushButton::clicked, this, &frmcadcompromisso::confirmar);
     connect(ui->cmdsair, &QPushButton::clicked, this, &frmcadcompromisso::close);
+    teclasDeEditor(this, ui->cmdok, ui->cmdsair);
     m_topo = new TopoEditor(this, ui->cbodata);
     ui->cbodata->definirData(Plataforma::atual().agora().date());
     // The picker would take the focus first and so drop the window from the top at once.

@@ -42,6 +42,7 @@ frmcadcontato::frmcadcontato(QWidget *pai) : QWidget(pai), ui(new Ui::frmcadcont
     connect(ui->cmdok, &QPushButton::clicked, this, &frmcadcontato::confirmar);
     connect(ui->cmdsair, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->cmdgrupo, &QPushButton::clicked, this, &frmcadcontato::abrirGrupos);
+    teclasDeEditor(this, ui->cmdok, ui->cmdsair);
     // The picker's calendar must not open behind an always-on-top window.
     m_topo = new TopoEditor(this, ui->cbonascimento);
     ui->XTab1->setCurrentIndex(0);

@@ -3,6 +3,7 @@
 #include "plataforma.h"
 #include "seletordata.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -118,6 +119,39 @@ void AbrirArquivo(const QString &arquivo, QWidget *)
 
 namespace {
 
+class TeclasDeEditor : public QObject
+{
+public:
+    TeclasDeEditor(QWidget *janela, QAbstractButton *confirmar, QAbstractButton *cancelar)
+        : QObject(janela), m_confirmar(confirmar), m_cancelar(cancelar)
+    {
+    }
+
+protected:
+    // Only what reaches the window itself: a field that uses the key keeps it.
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (objeto != parent() || evento->type() != QEvent::KeyPress)
+            return false;
+        const auto *tecla = static_cast<QKeyEvent *>(evento);
+        if (tecla->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        if (tecla->key() == Qt::Key_Escape) {
+            m_cancelar->click();
+            return true;
+        }
+        if (tecla->key() != Qt::Key_Return && tecla->key() != Qt::Key_Enter)
+            return false;
+        auto *focado = qobject_cast<QAbstractButton *>(static_cast<QWidget *>(parent())->focusWidget());
+        (focado ? focado : m_confirmar.data())->click();
+        return true;
+    }
+
+private:
+    QPointer<QAbstractButton> m_confirmar;
+    QPointer<QAbstractButton> m_cancelar;
+};
+
 class FiltroTeclas : public QObject
 {
 public:
@@ -150,6 +184,11 @@ void despachar(const QAction *botao, std::initializer_list<std::pair<const char 
             return;
         }
     }
+}
+
+void teclasDeEditor(QWidget *janela, QAbstractButton *confirmar, QAbstractButton *cancelar)
+{
+    janela->installEventFilter(new TeclasDeEditor(janela, confirmar, cancelar));
 }
 
 void descartarTeclas(QComboBox *caixa)

@@ -95,5 +95,10 @@ void definirChaves(std::initializer_list<std::pair<QAction *, const char *>> bot
 // that matches none does nothing.
 void despachar(const QAction *botao, std::initializer_list<std::pair<const char *, std::function<void()>>> acoes);
 
+class QAbstractButton;
+// An editor's keys: Enter that no field keeps (a one-line box, not a text of several lines) presses
+// `confirmar`, or the button that has the focus; Esc presses `cancelar`.
+void teclasDeEditor(QWidget *janela, QAbstractButton *confirmar, QAbstractButton *cancelar);
+
 // Discards typed characters, so the box only changes by picking an item from its list.
 void descartarTeclas(QComboBox *caixa);

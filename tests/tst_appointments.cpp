@@ -202,6 +202,7 @@ private slots:
     void cancelar_data();
     void cancelar();
     void sempreNoTopoForaDaData();
+    void escCancelaOEditor();
 
     void estatisticasAoAbrir();
     void estatisticas_data();
@@ -813,6 +814,18 @@ void tst_appointments::cancelar()
     QCOMPARE(quantos(), 1);
     QCOMPARE(guardado(codigo), original);
     QCOMPARE(topo(), filtrado);
+    QVERIFY(plataforma.mensagens.isEmpty());
+}
+
+void tst_appointments::escCancelaOEditor()
+{
+    PlataformaFalsa plataforma;
+    abrir();
+    abrirEditor(QStringLiteral("barra novo"));
+    QTest::keyClicks(campo("txtlocal"), QStringLiteral("Sala 2"));
+    QTest::keyClick(campo("txtlocal"), Qt::Key_Escape);
+    QTRY_VERIFY(!editor());
+    QCOMPARE(Ambiente::lerColuna(QStringLiteral("select count(*) from compromisso")), QStringList({"0"}));
     QVERIFY(plataforma.mensagens.isEmpty());
 }
 

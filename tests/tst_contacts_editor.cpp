@@ -238,6 +238,42 @@ private slots:
         QCOMPARE(corDaFoto(editarLinha(0)), QColor(Qt::red));
     }
 
+    // Enter from a one-line box saves, as the confirm button; a text of several lines keeps it; on a
+    // button it presses that button; Esc cancels.
+    void teclasDoEditor()
+    {
+        PlataformaFalsa plataforma;
+        inserirGrupos({QStringLiteral("Trabalho")});
+        frmcadcontato *editor = novoContato();
+        filho<QTabWidget>(editor, "XTab1")->setCurrentIndex(2);
+        digitar(editor, "txtadicionais", QStringLiteral("linha\noutra"));
+        QVERIFY(aberta<frmcadcontato>());
+        filho<QTabWidget>(editor, "XTab1")->setCurrentIndex(0);
+        digitar(editor, "txtnome", QStringLiteral("Ana"));
+        QPointer<frmcadcontato> janela(editor);
+        QTest::keyClick(filho<QWidget>(editor, "txtnome"), Qt::Key_Return);
+        descartarFechadas();
+        QVERIFY(!janela);
+        QCOMPARE(contatos(), 1);
+        QVERIFY(contatoGravado(1).value(QStringLiteral("adicionais")).toString().startsWith(QStringLiteral("linha\noutra")));
+
+        for (const bool noBotao : {false, true}) {
+            editor = novoContato();
+            janela = editor;
+            digitar(editor, "txtnome", QStringLiteral("Bruno"));
+            if (noBotao) {
+                filho<QWidget>(editor, "cmdsair")->setFocus();
+                QTest::keyClick(filho<QWidget>(editor, "cmdsair"), Qt::Key_Return);
+            } else {
+                QTest::keyClick(filho<QWidget>(editor, "txtnome"), Qt::Key_Escape);
+            }
+            descartarFechadas();
+            QVERIFY(!janela);
+            QCOMPARE(contatos(), 1);
+        }
+        QVERIFY(plataforma.mensagens.isEmpty());
+    }
+
     void editorRecemAberto()
     {
         PlataformaFalsa plataforma;

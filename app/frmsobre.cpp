@@ -2,6 +2,7 @@
 #include "ui_frmsobre.h"
 
 #include "conexao.h"
+#include "configuracoes.h"
 #include "janelas.h"
 #include "servidorconfigurado.h"
 
@@ -33,7 +34,7 @@ frmsobre::frmsobre(QWidget *pai) : QWidget(pai), ui(new Ui::frmsobre)
     }
     const QString motor = Banco::motorDaConexao();
     ui->lblmotor->setText(motor.isEmpty() ? QStringLiteral("sem conexão") : motor);
-    const QSettings configuracoes(QStringLiteral("Lumaro"), QStringLiteral("Lumaro"));
+    const QSettings configuracoes(Configuracoes::Aplicacao, Configuracoes::Aplicacao);
     ui->lblconfiguracoes->setText(QDir::toNativeSeparators(QFileInfo(configuracoes.fileName()).absolutePath()));
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }

@@ -38,11 +38,13 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QTranslator traducao;
 
-    // Help, the version and a wrong option are answered without a display, which a terminal may lack.
-    if (lerLinhaDeComando(semOpcoesDoQt(QList<QByteArray>(argv, argv + argc))).acao != LinhaDeComando::Acao::Executar) {
+    // Help, the version and a wrong option are answered without a display, which a terminal may lack;
+    // read again once the translation is in.
+    const QList<QByteArray> semQt = semOpcoesDoQt(QList<QByteArray>(argv, argv + argc));
+    if (lerLinhaDeComando(semQt).acao != LinhaDeComando::Acao::Executar) {
         QCoreApplication app(argc, argv);
         traduzir(app, traducao);
-        return responder(lerLinhaDeComando(semOpcoesDoQt(QList<QByteArray>(argv, argv + argc))));
+        return responder(lerLinhaDeComando(semQt));
     }
 
     QApplication app(argc, argv);

@@ -20,10 +20,10 @@ void LinhasPorChave::contar(const QVariantList &chave)
     ++m_contagem;
 }
 
-void LinhasPorChave::guardar(LinhasLista &&linhas, const std::vector<QVariantList> &chaves)
+void LinhasPorChave::guardar(LinhasLista &&linhas, std::vector<QVariantList> chaves)
 {
     m_contagem = linhas.contagem();
-    m_primeiras = chaves;
+    m_primeiras = std::move(chaves);
     m_lidas.push_front({0, m_contagem, std::move(linhas)});
 }
 

@@ -26,7 +26,7 @@ public:
     // Counts the next row of the list, whose order key is `chave` (only needed where a block starts).
     void contar(const QVariantList &chave = {});
     // Keeps the first rows, read already, as they are; `chaves` has the first key of each of their blocks.
-    void guardar(LinhasLista &&linhas, const std::vector<QVariantList> &chaves);
+    void guardar(LinhasLista &&linhas, std::vector<QVariantList> chaves);
 
     // Reads row `linha`'s block unless it is held; a failed read is told to the person, and its rows
     // read as "".

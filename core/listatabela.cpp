@@ -557,10 +557,10 @@ void ListaTabela::carregar(std::unique_ptr<Leitura> consulta, LerLinha lerLinha)
     iniciarCarga(std::move(consulta), std::move(lerLinha));
 }
 
-void ListaTabela::carregar(const ConsultaLista &consulta, Leitor leitor)
+void ListaTabela::carregar(const ConsultaLista &consulta, Leitor leitor, bool *preparada)
 {
     limpar();
-    iniciarCarga(consulta, std::move(leitor));
+    iniciarCarga(consulta, std::move(leitor), preparada);
 }
 
 bool ListaTabela::iniciarCarga(const ConsultaLista &consulta, Leitor leitor, bool *preparada)
@@ -727,8 +727,7 @@ void ListaTabela::passarAChaves(LinhasLista &linhas)
 {
     // The rows read so far stay as the first blocks; the current row is the first one counted by key.
     auto porChave = std::make_unique<LinhasPorChave>(m_emPartes->consulta, m_emPartes->leitor, colunas());
-    porChave->guardar(std::move(linhas), m_primeiras);
-    m_primeiras.clear();
+    porChave->guardar(std::move(linhas), std::exchange(m_primeiras, {}));
     QVariantList chave;
     for (const int coluna : m_emPartes->colunasOrdem)
         chave << m_consulta->valor(coluna);

@@ -180,7 +180,7 @@ public:
     // The same for a query in parts: a list longer than a few screens holds only the rows around the
     // place read, and counts the rest by their keys alone. `preparada` tells whether the query could
     // be prepared at all.
-    void carregar(const ConsultaLista &consulta, Leitor leitor);
+    void carregar(const ConsultaLista &consulta, Leitor leitor, bool *preparada = nullptr);
     bool recarregar(const ConsultaLista &consulta, Leitor leitor, bool *preparada = nullptr);
     bool carregando() const { return m_consulta != nullptr || m_soltada; }
     // Reads what the load has left now: whatever acts on the whole list waits for it.

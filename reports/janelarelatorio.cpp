@@ -21,10 +21,11 @@ void JanelaRelatorio::carregarConsulta(const ConsultaRelatorio &consulta, Leitor
     m_lista->limpar();
     const Banco::Acao acao;
     ConectarBanco();
-    if (!Leitura(Conexao(), consulta.consulta.sql(), consulta.consulta.valores).valida())
-        return;
     // The summary counts every row, so the count is read to its end now; the rows stay in parts.
-    m_lista->carregar(consulta.consulta, std::move(leitor));
+    bool preparada = false;
+    m_lista->carregar(consulta.consulta, std::move(leitor), &preparada);
+    if (!preparada)
+        return;
     m_lista->concluir();
     m_topo->setText(consulta.linha1 + QStringLiteral("\r\n") + consulta.rotuloTotal
                     + QString::number(m_lista->contagem()));
